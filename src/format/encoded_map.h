@@ -1,0 +1,34 @@
+#pragma once
+// EncodedMap and HeldMap: a map's encoding output, and the record that a
+// JavaScript SourceMap object holds.
+
+#include <optional>
+#include <vector>
+
+#include "format/map_error.h"
+#include "model/result.h"
+#include "model/source_map.h"
+#include "model/text.h"
+
+namespace vornik {
+
+struct EncodedMap {
+  Text mappings;                   // the Base64 VLQ mappings text
+  std::vector<Text> names;         // the map's tables at encoding time
+  std::vector<Text> sources;
+  std::vector<Text> sourcesContent;  // may be shorter than `sources`
+};
+
+struct HeldMap {
+  SourceMap map;
+  std::optional<EncodedMap> encoded;  // left by the last encodeMappings
+
+  // An independent copy of the map and of the cached encoding.
+  HeldMap deepCopy() const;
+};
+
+// Sorts the map's lines and writes its mappings text; stores the EncodedMap in
+// `held.encoded` (replacing the previous one) and returns it.
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held);
+
+}  // namespace vornik

@@ -1,0 +1,22 @@
+#include "format/input_text.h"
+
+#include <cstring>
+
+namespace vornik {
+
+InputText::InputText(std::size_t size)
+    : bytes_(new char[size + kPadding]()), size_(size) {}
+
+InputText InputText::copyOf(std::string_view bytes) {
+  InputText text(bytes.size());
+  if (!bytes.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
+  return text;
+}
+
+void InputText::shrink(std::size_t size) noexcept {
+  if (size >= size_) return;
+  std::memset(bytes_.get() + size, 0, size_ - size);
+  size_ = size;
+}
+
+}  // namespace vornik

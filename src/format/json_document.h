@@ -1,0 +1,31 @@
+#pragma once
+// MapDocument: the Source Map Revision 3 JSON document, and its writer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/encoded_map.h"
+#include "model/text.h"
+
+namespace vornik {
+
+struct MapDocument {
+  std::uint8_t version = 3;
+  Text mappings;
+  std::vector<Text> names;
+  std::vector<std::optional<Text>> sources;
+  std::vector<std::optional<Text>> sourcesContent;
+  std::optional<Text> file;        // written as null when absent
+  std::optional<Text> sourceRoot;  // left out when absent
+
+  // The document that toString writes for an encoded map.
+  static MapDocument from(const EncodedMap& encoded);
+};
+
+// Compact JSON: keys version, mappings, names, sources, sourcesContent, file
+// (and sourceRoot when present), in that order, with no whitespace.
+std::string writeJsonDocument(const MapDocument& document);
+
+}  // namespace vornik

@@ -1,0 +1,29 @@
+#pragma once
+// Decoding of a Base64 VLQ mappings text into a map.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "model/model_error.h"
+#include "model/source_map.h"
+#include "model/text.h"
+
+namespace vornik {
+
+// Decoding refuses a segment whose generated line (the full running value) is
+// this or more, with ValueTooLarge: a huge line offset would otherwise make it
+// append billions of empty lines.
+inline constexpr std::int64_t kMaxGeneratedLines = 16777216;  // 2^24
+
+// Adds one input map to `map`: its sources, names and contents enter the tables,
+// then the mappings text is decoded in one pass straight into the map's lines,
+// shifted by `lineOffset` and `columnOffset` (which applies to every line).
+// Stops at the first error; what was added before stays.
+ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
+                           std::span<const Text> sources,
+                           std::span<const Text> sourcesContent,
+                           std::span<const Text> names,
+                           std::int64_t lineOffset, std::int64_t columnOffset);
+
+}  // namespace vornik

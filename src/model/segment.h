@@ -1,0 +1,45 @@
+#pragma once
+// Segment: one mapping that starts at a column of a generated line.
+
+#include <cstdint>
+#include <limits>
+
+namespace vornik {
+
+// Marks an absent source (no original position) or an absent name. A table can
+// never hold 2^32 entries in memory, so the value is never a real index.
+inline constexpr std::uint32_t kNoIndex = std::numeric_limits<std::uint32_t>::max();
+
+// A segment is in one of three states: generated column only; with an original
+// position; with an original position and a name. Kept as a 20-byte value with
+// no allocation of its own.
+struct Segment {
+  std::uint32_t generatedColumn = 0;  // 0-based column in the generated line
+  std::uint32_t source = kNoIndex;    // index into `sources`; kNoIndex: no original position
+  std::uint32_t originalLine = 0;     // 0-based line in the original source
+  std::uint32_t originalColumn = 0;   // 0-based column in the original source
+  std::uint32_t name = kNoIndex;      // index into `names`; kNoIndex: no name
+
+  bool hasOriginal() const noexcept { return source != kNoIndex; }
+  bool hasName() const noexcept { return name != kNoIndex; }
+
+  // Drops the original position (and with it the name).
+  void clearOriginal() noexcept {
+    source = kNoIndex;
+    originalLine = 0;
+    originalColumn = 0;
+    name = kNoIndex;
+  }
+
+  static Segment columnOnly(std::uint32_t column) noexcept { return Segment{column}; }
+  static Segment mapped(std::uint32_t column, std::uint32_t source, std::uint32_t line,
+                        std::uint32_t originalColumn, std::uint32_t name = kNoIndex) noexcept {
+    return Segment{column, source, line, originalColumn, name};
+  }
+
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+static_assert(sizeof(Segment) == 20);
+
+}  // namespace vornik

@@ -1,0 +1,52 @@
+#pragma once
+// SourceMap: one source map in memory, organised by generated line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/generated_line.h"
+#include "model/model_error.h"
+#include "model/text.h"
+#include "model/text_table.h"
+
+namespace vornik {
+
+struct SourceMap {
+  SourceMap() = default;
+  explicit SourceMap(std::string_view root) : projectRoot(root) {}
+
+  // Copying is explicit (deepCopy); moving hands the whole map over.
+  SourceMap(SourceMap&&) noexcept = default;
+  SourceMap& operator=(SourceMap&&) noexcept = default;
+  SourceMap(const SourceMap&) = delete;
+  SourceMap& operator=(const SourceMap&) = delete;
+
+  // An independent copy: its own tables, lines, segments and flags. Texts are
+  // immutable and shared between the two.
+  SourceMap deepCopy() const;
+
+  std::string projectRoot;           // base for making absolute source paths relative
+  TextTable sources;                 // stored source paths, each once
+  std::vector<Text> sourcesContent;  // content of source i at i; never longer than `sources`
+  TextTable names;                   // original names, each once
+  std::vector<GeneratedLine> lines;  // index n is generated line n
+
+  // Number of segments over all lines.
+  std::size_t segmentCount() const noexcept;
+
+  // Field-by-field equality, for tests.
+  friend bool operator==(const SourceMap& a, const SourceMap& b);
+};
+
+// Index of `path` in `sources` in its stored form (see source_path.h), adding it
+// when it is not there yet. Never fails.
+std::uint32_t internSource(SourceMap& map, const Text& path);
+// Index of `name` in `names`, adding it when it is not there yet. Never fails.
+std::uint32_t internName(SourceMap& map, const Text& name);
+// Stores `content` for source `source`, padding `sourcesContent` with empty
+// texts up to it. Fails with SourceIndexOutOfRange when there is no such source.
+ModelStatus setSourceContent(SourceMap& map, std::uint32_t source, Text content);
+
+}  // namespace vornik

@@ -1,0 +1,25 @@
+#pragma once
+// Normalisation of source paths before they enter a map's `sources`.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornik {
+
+// The components of a path: cut at every "/" and "\", empty and "." parts
+// dropped, ".." kept as it is.
+std::vector<std::string_view> splitPath(std::string_view path);
+// The components with one "/" between each two; no leading or trailing "/".
+std::string joinPath(const std::vector<std::string_view>& components);
+// `path` relative to `root`: one ".." per root component past the common
+// prefix, then the rest of `path`.
+std::vector<std::string_view> relativeToRoot(const std::vector<std::string_view>& path,
+                                             const std::vector<std::string_view>& root);
+
+// The form in which `path` is stored in `sources` of a map with `projectRoot`:
+// a "file://" prefix (any case) removed; absolute and drive paths made relative
+// to the root; paths with ":" kept unchanged; other paths split and joined.
+std::string storedSourcePath(std::string_view path, std::string_view projectRoot);
+
+}  // namespace vornik

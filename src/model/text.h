@@ -1,0 +1,39 @@
+#pragma once
+// Text: an immutable UTF-8 byte string that is cheap to copy.
+//
+// A Text either owns a private copy of its bytes or shares a larger immutable
+// buffer (for example the buffer a JSON reader unescaped its strings into).
+// Copies share the bytes; nothing can change them, so sharing is never visible.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vornik {
+
+class Text {
+ public:
+  Text() noexcept = default;
+
+  // A Text with its own copy of `bytes`.
+  static Text copyOf(std::string_view bytes);
+  // A Text that takes over `bytes` without copying them.
+  static Text adopt(std::string&& bytes);
+  // A Text for `bytes` inside a buffer that `owner` keeps alive.
+  static Text sharing(std::shared_ptr<const void> owner, std::string_view bytes) noexcept;
+
+  std::string_view view() const noexcept { return bytes_; }
+  const char* data() const noexcept { return bytes_.data(); }
+  std::size_t size() const noexcept { return bytes_.size(); }
+  bool empty() const noexcept { return bytes_.empty(); }
+
+  friend bool operator==(const Text& a, const Text& b) noexcept { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const Text& a, std::string_view b) noexcept { return a.bytes_ == b; }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::string_view bytes_;
+};
+
+}  // namespace vornik
