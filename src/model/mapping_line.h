@@ -9,11 +9,16 @@
 
 namespace vornik {
 
-// Sorts the line by generated column (stable) unless it is known to be sorted.
+// Sorts the line by generated column (stable: equal columns keep their append
+// order) unless it is known to be sorted; afterwards `isSorted` is true.
 void sortSegments(GeneratedLine& line);
 
 // The segment of `line` that covers `column`, or nothing for a line the map
-// does not have or that holds no segments. Sorts the line first.
+// does not have or that holds no segments. Sorts the line first, then binary
+// searches it: an exact column hit is the segment the search probes first
+// (of several with that column, not necessarily the first); otherwise the last
+// segment starting before `column`, or the first segment when `column` lies
+// before all of them.
 std::optional<Segment> lookupSegment(SourceMap& map, std::uint32_t line, std::uint32_t column);
 
 }  // namespace vornik
