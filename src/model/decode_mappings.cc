@@ -44,9 +44,11 @@ class MappingsDecoder {
         ++cursor_;
         nextLine();
       } else if (readSegment() != Step::Ok) {
+        flush();
         return ModelError{error_, std::move(detail_)};
       }
     }
+    flush();
     return {};
   }
 
@@ -56,10 +58,6 @@ class MappingsDecoder {
     return Step::Failed;
   }
 
-  bool atSegmentEnd() const noexcept {
-    return cursor_ == end_ || *cursor_ == ',' || *cursor_ == ';';
-  }
-
   void nextLine() noexcept {
     // Counting stops at the largest value rather than overflow; such a line is
     // far beyond the limit anyway.
@@ -67,41 +65,84 @@ class MappingsDecoder {
     column_ = columnOffset_;
   }
 
-  // One VLQ number, starting at the cursor.
-  Step readNumber(std::int64_t& number) noexcept {
+  // One VLQ number at `p`. Single-digit numbers, by far the most common, take
+  // the first branch.
+  static Step readNumber(const char*& p, const char* end, std::int64_t& number,
+                         ModelErrorKind& error) noexcept {
+    if (p == end) {
+      error = ModelErrorKind::VlqUnexpectedEnd;
+      return Step::Failed;
+    }
+    std::uint8_t digit = kDigitValue[static_cast<unsigned char>(*p)];
+    if (digit < 32) {
+      ++p;
+      const std::int64_t magnitude = digit >> 1;
+      number = (digit & 1) ? -magnitude : magnitude;
+      return Step::Ok;
+    }
     std::uint64_t value = 0;
     unsigned shift = 0;
     for (;;) {
-      if (cursor_ == end_) return fail(ModelErrorKind::VlqUnexpectedEnd);
-      const std::uint8_t digit = kDigitValue[static_cast<unsigned char>(*cursor_)];
-      if (digit == kNotDigit) return fail(ModelErrorKind::VlqInvalidDigit);
-      if (shift > 63) return fail(ModelErrorKind::VlqOverflow);
-      ++cursor_;
+      if (digit == kNotDigit) {
+        error = ModelErrorKind::VlqInvalidDigit;
+        return Step::Failed;
+      }
+      if (shift > 63) {
+        error = ModelErrorKind::VlqOverflow;
+        return Step::Failed;
+      }
+      ++p;
       value += static_cast<std::uint64_t>(digit & 31) << shift;
       shift += 5;
       if ((digit & 32) == 0) break;
+      if (p == end) {
+        error = ModelErrorKind::VlqUnexpectedEnd;
+        return Step::Failed;
+      }
+      digit = kDigitValue[static_cast<unsigned char>(*p)];
     }
     const auto magnitude = static_cast<std::int64_t>(value >> 1);
     number = (value & 1) ? -magnitude : magnitude;
     return Step::Ok;
   }
 
-  // Reads a delta and adds it to `running`, which must stay within 0..2^32-1.
-  Step readDelta(std::int64_t& running) noexcept {
+  // Reads a delta at `p` and adds it to `running`, which must stay within
+  // 0..2^32-1.
+  static Step readDelta(const char*& p, const char* end, std::int64_t& running,
+                        ModelErrorKind& error) noexcept {
     std::int64_t delta = 0;
-    if (readNumber(delta) != Step::Ok) return Step::Failed;
-    if (__builtin_add_overflow(running, delta, &running)) return fail(ModelErrorKind::ValueTooLarge);
-    if (running > kMaxValue) return fail(ModelErrorKind::ValueTooLarge);
-    if (running < 0) return fail(ModelErrorKind::NegativeValue);
+    if (readNumber(p, end, delta, error) != Step::Ok) return Step::Failed;
+    if (__builtin_add_overflow(running, delta, &running) || running > kMaxValue) {
+      error = ModelErrorKind::ValueTooLarge;
+      return Step::Failed;
+    }
+    if (running < 0) {
+      error = ModelErrorKind::NegativeValue;
+      return Step::Failed;
+    }
     return Step::Ok;
   }
 
-  Step readSegment() {
-    if (readDelta(column_) != Step::Ok) return Step::Failed;
-    if (atSegmentEnd()) return store(Segment::columnOnly(static_cast<std::uint32_t>(column_)));
+  static bool atSegmentEnd(const char* p, const char* end) noexcept {
+    return p == end || *p == ',' || *p == ';';
+  }
 
-    if (readDelta(source_) != Step::Ok || readDelta(originalLine_) != Step::Ok ||
-        readDelta(originalColumn_) != Step::Ok) {
+  // One segment at the cursor; the running values stay in locals meanwhile.
+  Step readSegment() {
+    const char* p = cursor_;
+    const Step step = readSegmentAt(p);
+    cursor_ = p;
+    return step;
+  }
+
+  Step readSegmentAt(const char*& p) {
+    const char* const end = end_;
+    if (readDelta(p, end, column_, error_) != Step::Ok) return Step::Failed;
+    if (atSegmentEnd(p, end)) return store(Segment::columnOnly(static_cast<std::uint32_t>(column_)));
+
+    if (readDelta(p, end, source_, error_) != Step::Ok ||
+        readDelta(p, end, originalLine_, error_) != Step::Ok ||
+        readDelta(p, end, originalColumn_, error_) != Step::Ok) {
       return Step::Failed;
     }
     if (static_cast<std::uint64_t>(source_) >= sources_.size()) {
@@ -110,9 +151,9 @@ class MappingsDecoder {
     Segment segment = Segment::mapped(static_cast<std::uint32_t>(column_), sources_[source_],
                                       static_cast<std::uint32_t>(originalLine_),
                                       static_cast<std::uint32_t>(originalColumn_));
-    if (atSegmentEnd()) return store(segment);
+    if (atSegmentEnd(p, end)) return store(segment);
 
-    if (readDelta(name_) != Step::Ok) return Step::Failed;
+    if (readDelta(p, end, name_, error_) != Step::Ok) return Step::Failed;
     if (static_cast<std::uint64_t>(name_) >= names_.size()) {
       return fail(ModelErrorKind::NameIndexOutOfRange);
     }
@@ -129,13 +170,24 @@ class MappingsDecoder {
       return fail(ModelErrorKind::ValueTooLarge);
     }
     const auto index = static_cast<std::size_t>(line_);
-    if (index != currentIndex_ || current_ == nullptr) {
+    if (index != pendingLine_) {
+      flush();
       if (map_.lines.size() <= index) map_.lines.resize(index + 1);
-      current_ = &map_.lines[index];
-      currentIndex_ = index;
+      pendingLine_ = index;
     }
-    current_->append(segment);
+    pending_.push_back(segment);
     return Step::Ok;
+  }
+
+  // Moves the segments gathered for the current line into it with one
+  // allocation: growing every line's list segment by segment costs several
+  // allocations per line.
+  void flush() {
+    if (pending_.empty()) return;
+    GeneratedLine& line = map_.lines[pendingLine_];
+    line.segments.reserve(line.segments.size() + pending_.size());
+    for (const Segment& segment : pending_) line.append(segment);
+    pending_.clear();
   }
 
   SourceMap& map_;
@@ -150,8 +202,8 @@ class MappingsDecoder {
   std::int64_t originalLine_ = 0;
   std::int64_t originalColumn_ = 0;
   std::int64_t name_ = 0;
-  GeneratedLine* current_ = nullptr;  // the line last appended to (lines only grow after it)
-  std::size_t currentIndex_ = 0;
+  std::vector<Segment> pending_;  // segments of line `pendingLine_` not yet stored
+  std::size_t pendingLine_ = static_cast<std::size_t>(-1);
   ModelErrorKind error_ = ModelErrorKind::VlqInvalidDigit;
   std::optional<std::string> detail_;
 };
