@@ -9,6 +9,8 @@ namespace vornik {
 namespace {
 
 constexpr std::int64_t kMaxValue = 4294967295;  // largest value a 32-bit field can hold
+// Runs are addressed with 32-bit indices; no real text comes near this.
+constexpr std::size_t kMaxSegments = 0xFFFFFFF0u;
 
 // Base64 digit values; kNotDigit for every other byte.
 constexpr std::uint8_t kNotDigit = 0xFF;
@@ -44,11 +46,9 @@ class MappingsDecoder {
         ++cursor_;
         nextLine();
       } else if (readSegment() != Step::Ok) {
-        flush();
         return ModelError{error_, std::move(detail_)};
       }
     }
-    flush();
     return {};
   }
 
@@ -170,24 +170,18 @@ class MappingsDecoder {
       return fail(ModelErrorKind::ValueTooLarge);
     }
     const auto index = static_cast<std::size_t>(line_);
-    if (index != pendingLine_) {
-      flush();
-      if (map_.lines.size() <= index) map_.lines.resize(index + 1);
-      pendingLine_ = index;
+    if (index != openIndex_ || open_ == nullptr) {
+      open_ = &map_.openLineForAppend(index);
+      openIndex_ = index;
     }
-    pending_.push_back(segment);
+    if (map_.segmentStore.size() >= kMaxSegments) return fail(ModelErrorKind::ValueTooLarge);
+    // Segments of a line go straight to the end of the store, where the
+    // line's run ends.
+    if (open_->isSorted && open_->lastColumn > segment.generatedColumn) open_->isSorted = false;
+    map_.segmentStore.push_back(segment);
+    open_->lastColumn = segment.generatedColumn;
+    ++open_->count;
     return Step::Ok;
-  }
-
-  // Moves the segments gathered for the current line into it with one
-  // allocation: growing every line's list segment by segment costs several
-  // allocations per line.
-  void flush() {
-    if (pending_.empty()) return;
-    GeneratedLine& line = map_.lines[pendingLine_];
-    line.segments.reserve(line.segments.size() + pending_.size());
-    for (const Segment& segment : pending_) line.append(segment);
-    pending_.clear();
   }
 
   SourceMap& map_;
@@ -202,8 +196,8 @@ class MappingsDecoder {
   std::int64_t originalLine_ = 0;
   std::int64_t originalColumn_ = 0;
   std::int64_t name_ = 0;
-  std::vector<Segment> pending_;  // segments of line `pendingLine_` not yet stored
-  std::size_t pendingLine_ = static_cast<std::size_t>(-1);
+  GeneratedLine* open_ = nullptr;  // the line being appended to; lines change only in openLineForAppend
+  std::size_t openIndex_ = 0;
   ModelErrorKind error_ = ModelErrorKind::VlqInvalidDigit;
   std::optional<std::string> detail_;
 };
@@ -227,6 +221,9 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
     if (ModelStatus status = setSourceContent(map, sourceIndex[i], sourcesContent[i])) return status;
   }
 
+  // A segment takes at least two bytes of text with its separator; most take
+  // five or more.
+  map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   return MappingsDecoder(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset).run();
 }
 
