@@ -18,7 +18,11 @@ SourceMap SourceMap::deepCopy() const {
 }
 
 GeneratedLine& SourceMap::openLineForAppend(std::size_t line) {
-  if (lines.size() <= line) lines.resize(line + 1);
+  if (lines.size() == line) {
+    lines.emplace_back();
+  } else if (lines.size() < line) {
+    lines.resize(line + 1);
+  }
   GeneratedLine& run = lines[line];
   if (run.count == 0) {
     run.first = static_cast<std::uint32_t>(segmentStore.size());
