@@ -16,7 +16,6 @@ HeldMap makeHeld(std::uint32_t lines) {
   const std::uint32_t perLine = kSegments / lines;
   std::mt19937 random(3);
   HeldMap held;
-  held.map.lines.resize(lines);
   std::uint32_t source = 0;
   std::uint32_t originalLine = 0;
   for (std::uint32_t line = 0; line < lines; ++line) {
@@ -27,10 +26,10 @@ HeldMap makeHeld(std::uint32_t lines) {
       if (random() % 8 == 0) originalLine += 1;
       const std::uint32_t originalColumn = static_cast<std::uint32_t>(random() % 120);
       if (random() % 16 == 0) {
-        held.map.lines[line].append(Segment::columnOnly(column));
+        held.map.appendSegment(line, Segment::columnOnly(column));
       } else {
         const std::uint32_t name = i % 3 == 0 ? static_cast<std::uint32_t>(random() % 5000) : kNoIndex;
-        held.map.lines[line].append(Segment::mapped(column, source, originalLine, originalColumn, name));
+        held.map.appendSegment(line, Segment::mapped(column, source, originalLine, originalColumn, name));
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,10 @@ char* writeSegment(char* out, RunningState& state, const Segment& segment) noexc
 }
 
 // Writes the segments of one sorted line, separated by commas.
-void writeLine(VlqWriter& writer, RunningState& state, const GeneratedLine& line) {
+void writeLine(VlqWriter& writer, RunningState& state, std::span<const Segment> segments) {
   state.generatedColumn = 0;
   bool first = true;
-  for (const Segment& segment : line.segments) {
+  for (const Segment& segment : segments) {
     char* out = writer.room(VlqWriter::kSegmentRoom);
     if (!first) *out++ = ',';
     first = false;
@@ -68,8 +69,8 @@ std::string writeMappings(SourceMap& map) {
       *out++ = ';';
       writer.advance(out);
     }
-    sortSegments(map.lines[i]);
-    writeLine(writer, state, map.lines[i]);
+    sortSegments(map, i);
+    writeLine(writer, state, map.segments(i));
   }
   return std::move(writer).finish();
 }

@@ -41,8 +41,8 @@ ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
 ModelStatus rewriteSegments(SourceMap& later, SourceMap& earlier,
                             const std::vector<std::uint32_t>& sourceTranslation,
                             const std::vector<std::uint32_t>& nameTranslation) {
-  for (GeneratedLine& line : later.lines) {
-    for (Segment& segment : line.segments) {
+  for (const GeneratedLine& line : later.lines) {
+    for (Segment& segment : later.segments(line)) {
       if (!segment.hasOriginal()) continue;
       const std::optional<Segment> found =
           lookupSegment(earlier, segment.originalLine, segment.originalColumn);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 
 namespace vornik {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // size = hi - lo, and the first probe that meets the column ends it. So among
 // equal columns the hit is the one the sequence reaches first, not
 // necessarily the first of them.
-std::size_t chooseSegment(const std::vector<Segment>& segments, std::uint32_t column) noexcept {
+std::size_t chooseSegment(std::span<const Segment> segments, std::uint32_t column) noexcept {
   const std::size_t n = segments.size();
   std::size_t lo = 0;
   std::size_t hi = n;
@@ -39,21 +40,21 @@ std::size_t chooseSegment(const std::vector<Segment>& segments, std::uint32_t co
 
 }  // namespace
 
-void sortSegments(GeneratedLine& line) {
-  if (line.isSorted) return;
-  std::stable_sort(line.segments.begin(), line.segments.end(),
-                   [](const Segment& a, const Segment& b) {
-                     return a.generatedColumn < b.generatedColumn;
-                   });
-  line.isSorted = true;
+void sortSegments(SourceMap& map, std::size_t line) {
+  GeneratedLine& run = map.lines[line];
+  if (run.isSorted) return;
+  const std::span<Segment> segments = map.segments(run);
+  std::stable_sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
+    return a.generatedColumn < b.generatedColumn;
+  });
+  run.isSorted = true;
 }
 
 std::optional<Segment> lookupSegment(SourceMap& map, std::uint32_t line, std::uint32_t column) {
-  if (line >= map.lines.size()) return std::nullopt;
-  GeneratedLine& generated = map.lines[line];
-  if (generated.segments.empty()) return std::nullopt;
-  sortSegments(generated);
-  return generated.segments[chooseSegment(generated.segments, column)];
+  if (line >= map.lines.size() || map.lines[line].empty()) return std::nullopt;
+  sortSegments(map, line);
+  const std::span<const Segment> segments = map.segments(line);
+  return segments[chooseSegment(segments, column)];
 }
 
 }  // namespace vornik

@@ -1,6 +1,7 @@
 #pragma once
 // Sorting a generated line and finding the segment that covers a column.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -9,9 +10,10 @@
 
 namespace vornik {
 
-// Sorts the line by generated column (stable: equal columns keep their append
-// order) unless it is known to be sorted; afterwards `isSorted` is true.
-void sortSegments(GeneratedLine& line);
+// Sorts line `line` of `map` by generated column (stable: equal columns keep
+// their append order) unless it is known to be sorted; afterwards its
+// `isSorted` is true. The line's run stays where it is in the segment store.
+void sortSegments(SourceMap& map, std::size_t line);
 
 // The segment of `line` that covers `column`, or nothing for a line the map
 // does not have or that holds no segments. Sorts the line first, then binary

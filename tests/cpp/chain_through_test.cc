@@ -24,13 +24,12 @@ SourceMap makeEarlier() {
   internSource(earlier, t("e1.js"));
   internName(earlier, t("eName0"));
   internName(earlier, t("eName1"));
-  earlier.lines.resize(3);
-  earlier.lines[0].append(Segment::mapped(0, 0, 10, 0));
-  earlier.lines[0].append(Segment::mapped(4, 1, 11, 4, 1));
-  earlier.lines[0].append(Segment::columnOnly(8));
-  earlier.lines[0].append(Segment::mapped(12, 0, 12, 12));
-  earlier.lines[2].append(Segment::mapped(7, 1, 20, 7, 0));
-  earlier.lines[2].append(Segment::mapped(3, 0, 21, 3));
+  earlier.appendSegment(0, Segment::mapped(0, 0, 10, 0));
+  earlier.appendSegment(0, Segment::mapped(4, 1, 11, 4, 1));
+  earlier.appendSegment(0, Segment::columnOnly(8));
+  earlier.appendSegment(0, Segment::mapped(12, 0, 12, 12));
+  earlier.appendSegment(2, Segment::mapped(7, 1, 20, 7, 0));
+  earlier.appendSegment(2, Segment::mapped(3, 0, 21, 3));
   return earlier;
 }
 
@@ -42,7 +41,7 @@ SourceMap makeLater(const std::vector<Segment>& line0) {
   internSource(later, t("e1.js"));
   internName(later, t("mName0"));
   later.lines.resize(1);
-  for (const Segment& segment : line0) later.lines[0].append(segment);
+  for (const Segment& segment : line0) later.appendSegment(0, segment);
   return later;
 }
 
@@ -65,8 +64,8 @@ TEST_P(ChainThroughSegment, RewritesTheOriginalPosition) {
   SourceMap earlier = makeEarlier();
   SourceMap later = makeLater({c.later});
   ASSERT_FALSE(chainThrough(later, earlier).has_value());
-  ASSERT_EQ(later.lines[0].segments.size(), 1u);
-  EXPECT_EQ(later.lines[0].segments[0], c.expected) << c.what;
+  ASSERT_EQ(later.segments(0).size(), 1u);
+  EXPECT_EQ(later.segments(0)[0], c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,14 +104,13 @@ TEST(ChainThrough, KeepsTheLaterMapsLayoutAndSortsTheEarlierOne) {
   SourceMap later = makeLater({Segment::mapped(9, 0, 0, 12), Segment::columnOnly(4),
                                Segment::mapped(1, 0, 2, 7, 0)});
   ASSERT_FALSE(chainThrough(later, earlier).has_value());
-  const GeneratedLine& line = later.lines[0];
-  EXPECT_FALSE(line.isSorted);
-  EXPECT_EQ(line.lastColumn, 1u);
-  EXPECT_EQ(line.segments, (std::vector<Segment>{Segment::mapped(9, kE0, 12, 12),
-                                                 Segment::columnOnly(4),
-                                                 Segment::mapped(1, kE1, 20, 7, kEName0)}));
+  EXPECT_FALSE(later.lines[0].isSorted);
+  EXPECT_EQ(later.lines[0].lastColumn, 1u);
+  const std::vector<Segment> segments(later.segments(0).begin(), later.segments(0).end());
+  EXPECT_EQ(segments, (std::vector<Segment>{Segment::mapped(9, kE0, 12, 12), Segment::columnOnly(4),
+                                            Segment::mapped(1, kE1, 20, 7, kEName0)}));
   EXPECT_TRUE(earlier.lines[2].isSorted);
-  EXPECT_EQ(earlier.lines[2].segments[0].generatedColumn, 3u);
+  EXPECT_EQ(earlier.segments(2)[0].generatedColumn, 3u);
 }
 
 std::vector<std::string> texts(std::span<const Text> table) {
@@ -132,15 +130,13 @@ TEST(ChainThrough, AddsTheEarlierTablesAfterTheLaterOnes) {
 TEST(ChainThrough, SharesSourcesWithTheSameStoredPath) {
   SourceMap earlier;
   internSource(earlier, t("/abs/a.js"));  // stored as abs/a.js
-  earlier.lines.resize(1);
-  earlier.lines[0].append(Segment::mapped(0, 0, 1, 2));
+  earlier.appendSegment(0, Segment::mapped(0, 0, 1, 2));
   SourceMap later;
   internSource(later, t("./abs//a.js"));
-  later.lines.resize(1);
-  later.lines[0].append(Segment::mapped(0, 0, 0, 0));
+  later.appendSegment(0, Segment::mapped(0, 0, 0, 0));
   ASSERT_FALSE(chainThrough(later, earlier).has_value());
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"abs/a.js"}));
-  EXPECT_EQ(later.lines[0].segments[0], Segment::mapped(0, 0, 1, 2));
+  EXPECT_EQ(later.segments(0)[0], Segment::mapped(0, 0, 1, 2));
 }
 
 TEST(ChainThrough, EarlierContentsReplaceLaterOnes) {
@@ -188,21 +184,19 @@ TEST_P(ChainThroughBrokenEarlier, FailsAndKeepsWhatWasRewritten) {
   SourceMap earlier;
   internSource(earlier, t("e.js"));
   internName(earlier, t("n"));
-  earlier.lines.resize(2);
-  earlier.lines[0].append(c.earlierSegment);
-  earlier.lines[1].append(Segment::mapped(0, 0, 7, 7, 0));
+  earlier.appendSegment(0, c.earlierSegment);
+  earlier.appendSegment(1, Segment::mapped(0, 0, 7, 7, 0));
   SourceMap later;
-  later.lines.resize(2);
-  later.lines[0].append(Segment::mapped(0, 0, 1, 0));  // fine
-  later.lines[1].append(Segment::mapped(0, 0, 0, 0));  // meets the broken segment
-  later.lines[1].append(Segment::mapped(1, 0, 1, 0));  // not reached
+  later.appendSegment(0, Segment::mapped(0, 0, 1, 0));  // fine
+  later.appendSegment(1, Segment::mapped(0, 0, 0, 0));  // meets the broken segment
+  later.appendSegment(1, Segment::mapped(1, 0, 1, 0));  // not reached
   ModelStatus failed = chainThrough(later, earlier);
   ASSERT_TRUE(failed.has_value()) << c.what;
   EXPECT_EQ(failed->kind, c.kind);
   EXPECT_FALSE(failed->detail.has_value());
-  EXPECT_EQ(later.lines[0].segments[0], Segment::mapped(0, 0, 7, 7, 0));
-  EXPECT_EQ(later.lines[1].segments[0], Segment::mapped(0, 0, 0, 0));
-  EXPECT_EQ(later.lines[1].segments[1], Segment::mapped(1, 0, 1, 0));
+  EXPECT_EQ(later.segments(0)[0], Segment::mapped(0, 0, 7, 7, 0));
+  EXPECT_EQ(later.segments(1)[0], Segment::mapped(0, 0, 0, 0));
+  EXPECT_EQ(later.segments(1)[1], Segment::mapped(1, 0, 1, 0));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"e.js"}));
 }
 

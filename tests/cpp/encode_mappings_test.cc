@@ -19,7 +19,7 @@ HeldMap heldWithLines(const Lines& lines) {
   HeldMap held;
   held.map.lines.resize(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    for (const Segment& segment : lines[i]) held.map.lines[i].append(segment);
+    for (const Segment& segment : lines[i]) held.map.appendSegment(i, segment);
   }
   return held;
 }
@@ -90,8 +90,8 @@ TEST(EncodeMappings, LeavesTheMapsLinesSorted) {
   HeldMap held = heldWithLines({{col(10), col(0)}, {}, {col(7), col(2), col(2)}});
   ASSERT_EQ(encodedText(held), "A,U;;E,A,K");
   for (const GeneratedLine& line : held.map.lines) EXPECT_TRUE(line.isSorted);
-  EXPECT_EQ(held.map.lines[0].segments[0], col(0));
-  EXPECT_EQ(held.map.lines[2].segments[2], col(7));
+  EXPECT_EQ(held.map.segments(0)[0], col(0));
+  EXPECT_EQ(held.map.segments(2)[2], col(7));
 }
 
 TEST(EncodeMappings, ReplacesTheEncodingOfAnEarlierCall) {
@@ -99,7 +99,7 @@ TEST(EncodeMappings, ReplacesTheEncodingOfAnEarlierCall) {
   ASSERT_EQ(encodedText(held), "C");
   const std::string first(held.encoded->mappings.view());
   ASSERT_EQ(encodedText(held), first);
-  held.map.lines[0].append(col(3));
+  held.map.appendSegment(0, col(3));
   EXPECT_EQ(encodedText(held), "C,E");
   EXPECT_EQ(held.encoded->mappings, "C,E");
 }
@@ -140,16 +140,16 @@ TEST(HeldMapDeepCopy, IsIndependentOfTheOriginal) {
   EXPECT_FALSE(copy.encoded.has_value());
   ASSERT_EQ(encodedText(copy), "A,U");
   EXPECT_FALSE(held.map.lines[0].isSorted);
-  EXPECT_EQ(held.map.lines[0].segments[0], col(10));
+  EXPECT_EQ(held.map.segments(0)[0], col(10));
   EXPECT_FALSE(held.encoded.has_value());
 
   // The cached encoding travels with the copy and stays as it was.
   HeldMap second = copy.deepCopy();
   ASSERT_TRUE(second.encoded.has_value());
-  copy.map.lines[0].append(col(12));
+  copy.map.appendSegment(0, col(12));
   ASSERT_EQ(encodedText(copy), "A,U,E");
   EXPECT_EQ(second.encoded->mappings, "A,U");
-  EXPECT_EQ(second.map.lines[0].segments.size(), 2u);
+  EXPECT_EQ(second.map.segments(0).size(), 2u);
 }
 
 // Generates mappings texts in the form the encoder writes: canonical VLQ

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <optional>
@@ -14,9 +15,8 @@ namespace {
 // points to original column i, so a found segment tells its own index.
 SourceMap lineWithColumns(const std::vector<std::uint32_t>& columns) {
   SourceMap map;
-  map.lines.resize(1);
   for (std::uint32_t i = 0; i < columns.size(); ++i) {
-    map.lines[0].append(Segment::mapped(columns[i], 0, 0, i));
+    map.appendSegment(0, Segment::mapped(columns[i], 0, 0, i));
   }
   return map;
 }
@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LookupSegment, FindsNothingOnAMissingOrEmptyLine) {
   SourceMap map;
   EXPECT_FALSE(lookupSegment(map, 0, 0).has_value());
-  map.lines.resize(4);
-  map.lines[3].append(Segment::columnOnly(2));
+  map.appendSegment(3, Segment::columnOnly(2));
   EXPECT_FALSE(lookupSegment(map, 0, 2).has_value());
   EXPECT_FALSE(lookupSegment(map, 4, 2).has_value());
   EXPECT_FALSE(lookupSegment(map, 4294967295u, 2).has_value());
@@ -77,74 +76,81 @@ TEST(LookupSegment, FindsNothingOnAMissingOrEmptyLine) {
 
 TEST(LookupSegment, ReturnsASegmentWithoutOriginalAsItIs) {
   SourceMap map;
-  map.lines.resize(4);
-  map.lines[3].append(Segment::columnOnly(2));
+  map.appendSegment(3, Segment::columnOnly(2));
   EXPECT_EQ(lookupSegment(map, 3, 5), Segment::columnOnly(2));
+}
+
+std::vector<std::uint32_t> columnsOf(const SourceMap& map, std::size_t line) {
+  std::vector<std::uint32_t> columns;
+  for (const Segment& segment : map.segments(line)) columns.push_back(segment.generatedColumn);
+  return columns;
 }
 
 TEST(LookupSegment, SortsTheSearchedLineOnly) {
   SourceMap map;
-  map.lines.resize(2);
-  for (std::uint32_t column : {9u, 0u, 5u}) {
-    map.lines[0].append(Segment::mapped(column, 0, 0, column));
-    map.lines[1].append(Segment::mapped(column, 0, 0, column));
+  for (std::size_t line : {0, 1}) {
+    for (std::uint32_t column : {9u, 0u, 5u}) map.appendSegment(line, Segment::mapped(column, 0, 0, column));
   }
   ASSERT_FALSE(map.lines[0].isSorted);
   std::optional<Segment> found = lookupSegment(map, 0, 6);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->generatedColumn, 5u);
   EXPECT_TRUE(map.lines[0].isSorted);
-  EXPECT_EQ(map.lines[0].segments.front().generatedColumn, 0u);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{0, 5, 9}));
   EXPECT_FALSE(map.lines[1].isSorted);
-  EXPECT_EQ(map.lines[1].segments.front().generatedColumn, 9u);
-}
-
-std::vector<std::uint32_t> columnsOf(const GeneratedLine& line) {
-  std::vector<std::uint32_t> columns;
-  for (const Segment& segment : line.segments) columns.push_back(segment.generatedColumn);
-  return columns;
+  EXPECT_EQ(columnsOf(map, 1), (std::vector<std::uint32_t>{9, 0, 5}));
 }
 
 TEST(SortSegments, OrdersByColumnOnceAndKeepsLastColumn) {
-  GeneratedLine line;
-  for (std::uint32_t column : {9u, 0u, 5u}) line.append(Segment::columnOnly(column));
-  ASSERT_FALSE(line.isSorted);
-  sortSegments(line);
-  EXPECT_EQ(columnsOf(line), (std::vector<std::uint32_t>{0, 5, 9}));
-  EXPECT_TRUE(line.isSorted);
-  EXPECT_EQ(line.lastColumn, 5u);
-  GeneratedLine sorted = line;
-  sortSegments(line);
-  EXPECT_EQ(line, sorted);
+  SourceMap map;
+  for (std::uint32_t column : {9u, 0u, 5u}) map.appendSegment(0, Segment::columnOnly(column));
+  ASSERT_FALSE(map.lines[0].isSorted);
+  sortSegments(map, 0);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{0, 5, 9}));
+  EXPECT_TRUE(map.lines[0].isSorted);
+  EXPECT_EQ(map.lines[0].lastColumn, 5u);
+  sortSegments(map, 0);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{0, 5, 9}));
+  EXPECT_TRUE(map.lines[0].isSorted);
 }
 
 TEST(SortSegments, KeepsTheAppendOrderOfEqualColumns) {
-  GeneratedLine line;
+  SourceMap map;
   // Original column tells the append order.
   const std::uint32_t columns[] = {7, 3, 7, 0, 3, 7, 0};
-  for (std::uint32_t i = 0; i < 7; ++i) line.append(Segment::mapped(columns[i], 0, 0, i));
-  sortSegments(line);
+  for (std::uint32_t i = 0; i < 7; ++i) map.appendSegment(0, Segment::mapped(columns[i], 0, 0, i));
+  sortSegments(map, 0);
   std::vector<std::uint32_t> order;
-  for (const Segment& segment : line.segments) order.push_back(segment.originalColumn);
+  for (const Segment& segment : map.segments(0)) order.push_back(segment.originalColumn);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{3, 6, 1, 4, 0, 2, 5}));
 }
 
 TEST(SortSegments, ComparesColumnsAsUnsigned) {
-  GeneratedLine line;
-  line.append(Segment::columnOnly(4294967295u));
-  line.append(Segment::columnOnly(2147483648u));
-  line.append(Segment::columnOnly(1));
-  sortSegments(line);
-  EXPECT_EQ(columnsOf(line), (std::vector<std::uint32_t>{1, 2147483648u, 4294967295u}));
+  SourceMap map;
+  for (std::uint32_t column : {4294967295u, 2147483648u, 1u}) map.appendSegment(0, Segment::columnOnly(column));
+  sortSegments(map, 0);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{1, 2147483648u, 4294967295u}));
+}
+
+TEST(SortSegments, SortsOnlyItsOwnLine) {
+  SourceMap map;
+  for (std::size_t line : {0, 1, 2}) {
+    for (std::uint32_t column : {3u, 1u, 2u}) map.appendSegment(line, Segment::columnOnly(column));
+  }
+  sortSegments(map, 1);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{3, 1, 2}));
+  EXPECT_EQ(columnsOf(map, 1), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(columnsOf(map, 2), (std::vector<std::uint32_t>{3, 1, 2}));
 }
 
 TEST(SortSegments, TrustsALineMarkedSorted) {
   // Sorting is lazy: the flag alone decides, so a sorted line costs nothing.
-  GeneratedLine line;
-  line.segments = {Segment::columnOnly(9), Segment::columnOnly(0)};
-  line.isSorted = true;
-  sortSegments(line);
-  EXPECT_EQ(columnsOf(line), (std::vector<std::uint32_t>{9, 0}));
+  SourceMap map;
+  map.appendSegment(0, Segment::columnOnly(9));
+  map.appendSegment(0, Segment::columnOnly(0));
+  map.lines[0].isSorted = true;
+  sortSegments(map, 0);
+  EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{9, 0}));
 }
 
 }  // namespace
