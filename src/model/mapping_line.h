@@ -13,6 +13,7 @@ namespace vornik {
 // Sorts line `line` of `map` by generated column (stable: equal columns keep
 // their append order) unless it is known to be sorted; afterwards its
 // `isSorted` is true. The line's run stays where it is in the segment store.
+// `line` must be a line of the map.
 void sortSegments(SourceMap& map, std::size_t line);
 
 // The segment of `line` that covers `column`, or nothing for a line the map

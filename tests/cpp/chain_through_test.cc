@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/decode_mappings.h"
+
 namespace vornik {
 namespace {
 
@@ -209,6 +211,29 @@ INSTANTIATE_TEST_SUITE_P(
                    ModelErrorKind::NameIndexOutOfRange},
         BrokenCase{"source checked before name", Segment::mapped(0, 5, 0, 0, 5),
                    ModelErrorKind::SourceIndexOutOfRange}));
+
+TEST(ChainThrough, ChainsDecodedMaps) {
+  // E: line 0 col 0 -> a.js 0:0, col 5 -> a.js 0:5 "foo"; line 1 col 0 -> a.js 1:0.
+  const Text earlierSources[] = {t("a.js")};
+  const Text earlierNames[] = {t("foo")};
+  SourceMap earlier;
+  ASSERT_FALSE(decodeMappings(earlier, "AAAA,KAAKA;AACL", earlierSources, {}, earlierNames, 0, 0));
+  // M, all into b.js: col 0 -> 1:0, col 3 -> 0:7, col 8 -> 0:2, col 9 -> 4:0.
+  const Text laterSources[] = {t("b.js")};
+  SourceMap later;
+  ASSERT_FALSE(decodeMappings(later, "AACA,GADO,KAAL,CAIF", laterSources, {}, {}, 0, 0));
+
+  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"b.js", "a.js"}));
+  EXPECT_EQ(texts(later.names.entries()), (std::vector<std::string>{"foo"}));
+  const std::vector<Segment> segments(later.segments(0).begin(), later.segments(0).end());
+  EXPECT_EQ(segments, (std::vector<Segment>{
+                          Segment::mapped(0, 1, 1, 0),
+                          Segment::mapped(3, 1, 0, 5, 0),  // beyond E's last segment on line 0
+                          Segment::mapped(8, 1, 0, 0),
+                          Segment::columnOnly(9),  // E has no line 4
+                      }));
+}
 
 }  // namespace
 }  // namespace vornik
