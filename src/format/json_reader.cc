@@ -59,7 +59,7 @@ bool JsonReader::start(JsonItem& root) {
     case simdjson::UNCLOSED_STRING: return failWith(explainEncodingFault(text_));
     case simdjson::CAPACITY: return fail("the text is too large to read (4 GiB or more)", 0);
     case simdjson::MEMALLOC: return fail("out of memory while reading the text", 0);
-    default: return fail(std::string("malformed JSON: ") + simdjson::error_message(scan), 0);
+    default: return fail("malformed JSON", 0);
   }
 
   root = JsonItem{};
@@ -83,24 +83,30 @@ bool JsonReader::finish() {
 bool JsonReader::readText(JsonItem& item, Text& out) {
   assert(item.kind == JsonKind::String);
   const std::string_view token = rawToken(item);
-  if (token.size() < kSharedTextMinBytes) {
-    std::string_view value;
-    if (!readString(item, value)) return false;
-    out = Text::copyOf(value);
-    return true;
-  }
-  // The unescaped string is never longer than its JSON form; the unescaper
-  // may store up to SIMDJSON_PADDING bytes past its end.
   ondemand::raw_json_string raw;
   if (!rawString(item, raw)) return false;
-  auto buffer = std::make_shared_for_overwrite<char[]>(token.size() + simdjson::SIMDJSON_PADDING);
-  auto* dst = reinterpret_cast<std::uint8_t*>(buffer.get());
+  // The unescaped string is never longer than its JSON form; the unescaper
+  // may store up to SIMDJSON_PADDING bytes past its end.
+  const std::size_t room = token.size() + simdjson::SIMDJSON_PADDING;
   std::string_view value;
-  if (parser_.unescape(raw, dst).get(value) != simdjson::SUCCESS) {
+  if (token.size() < kSharedTextMinBytes) {
+    if (!unescape(item, raw, shortTexts_.reserve(room), value)) return false;
+    out = shortTexts_.commit(value.size());
+  } else {
+    auto buffer = std::make_shared_for_overwrite<char[]>(room);
+    if (!unescape(item, raw, buffer.get(), value)) return false;
+    out = Text::sharing(std::shared_ptr<const void>(std::move(buffer)), value);
+  }
+  cursor_ = item.offset + token.size();
+  return true;
+}
+
+bool JsonReader::unescape(const JsonItem& item, ondemand::raw_json_string raw, char* dst,
+                          std::string_view& value) {
+  auto* out = reinterpret_cast<std::uint8_t*>(dst);
+  if (parser_.unescape(raw, out).get(value) != simdjson::SUCCESS) {
     return failWith(explainBadString(text_, item.offset));
   }
-  out = Text::sharing(std::shared_ptr<const void>(std::move(buffer)), value);
-  cursor_ = item.offset + token.size();
   return true;
 }
 
@@ -268,7 +274,9 @@ bool JsonReader::fail(std::string message, std::size_t offset) {
 JsonItem JsonReader::itemOf(ondemand::value value, char closer) noexcept {
   JsonItem item;
   item.offset = static_cast<std::size_t>(value.raw_json_token().data() - text_.data());
-  // Past the last token simdjson points at the zero padding.
+  // Past the last token simdjson points at the zero padding; a value can only
+  // lie after what has been read.
+  if (item.offset < cursor_ || item.offset > text_.size()) item.offset = text_.size();
   item.kind = item.offset < text_.size() ? kindOf(text_[item.offset]) : JsonKind::Invalid;
   item.closer = closer;
   item.value = value;

@@ -22,11 +22,13 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "format/input_text.h"
 #include "format/json_fault.h"
+#include "format/text_chunks.h"
 #include "model/text.h"
 
 namespace vornik {
@@ -37,7 +39,8 @@ static_assert(InputText::kPadding >= simdjson::SIMDJSON_PADDING, "simdjson reads
 inline constexpr int kMaxJsonDepth = 1024;
 
 // Strings whose JSON form (quotes included) is at least this long are unescaped
-// into a buffer of their own that the Text shares; shorter ones are copied.
+// into a buffer of their own that the Text shares; shorter ones are unescaped
+// into shared chunks (TextChunks).
 inline constexpr std::size_t kSharedTextMinBytes = 1024;
 
 // The kind of a value, told by its first byte; a literal or number is checked
@@ -125,6 +128,9 @@ class JsonReader {
   JsonItem itemOf(simdjson::ondemand::value value, char closer) noexcept;
   std::string_view rawToken(JsonItem& item) noexcept;
   bool rawString(JsonItem& item, simdjson::ondemand::raw_json_string& raw);
+  // Unescapes the string into `dst` (room for its JSON form plus padding).
+  bool unescape(const JsonItem& item, simdjson::ondemand::raw_json_string raw, char* dst,
+                std::string_view& value);
   bool failWith(JsonFault fault);
   bool checkDepth(const JsonItem& item, int depth);
 
@@ -133,6 +139,7 @@ class JsonReader {
   simdjson::ondemand::parser parser_;
   simdjson::ondemand::document document_;
   std::size_t cursor_ = 0;  // just past the last value read; only whitespace until the next token
+  TextChunks shortTexts_;
   JsonFault fault_;
 };
 

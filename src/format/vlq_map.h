@@ -18,14 +18,14 @@
 
 namespace vornik {
 
-// Texts: each string is unescaped once, straight from the input into the
-// memory the record keeps. A string whose JSON form is 1 KiB or longer (the
-// mappings, most source contents) gets a buffer of its own, which its Text
-// shares; a shorter one (paths, names) is unescaped into the reader's scratch
-// space and copied into a Text of its own. So a Text keeps alive only its own
-// bytes: a map that keeps one source path or one content does not keep the
-// input, the mappings or any other string with it. The input text may be
-// released as soon as readVlqMap returns.
+// Texts: each string is unescaped once, by simdjson, straight from the input
+// into the memory the record keeps. A string whose JSON form is 1 KiB or longer
+// (the mappings, most source contents) gets a buffer of its own, which its
+// Text shares. Shorter ones (paths, names) are packed into shared chunks of
+// 16 KiB, which saves an allocation per text. So a Text keeps alive its own
+// bytes and, if it is short, at most one chunk of the record's other short
+// texts: never the input, the mappings or another source's content. The input
+// may be released as soon as readVlqMap returns.
 struct VlqMap {
   Text mappings;                                              // required
   std::optional<std::vector<std::optional<Text>>> sources;    // null entries absent
