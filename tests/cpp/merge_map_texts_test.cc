@@ -46,12 +46,12 @@ class MergeOnPool : public testing::TestWithParam<int> {
 
 TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 40; ++i) texts.push_back(R"({"mappings":"M)" + std::to_string(i) + R"("})");
+  for (int i = 0; i < 40; ++i) texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
   std::vector<InputText> in = inputs(texts);
   auto records = parseVlqMaps(in, &pool_);
   ASSERT_TRUE(records);
   ASSERT_EQ(records.value().size(), 40u);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, "M" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, std::string("M").append(std::to_string(i)));
 }
 
 TEST_P(MergeOnPool, DecodesMapIFromViewI) {
