@@ -1,0 +1,88 @@
+#include "merge/decode_vlq_maps.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include "model/decode_mappings.h"
+
+namespace vornik {
+namespace {
+
+// State that every thread of one decoding step shares.
+struct DecodeStep {
+  const std::vector<VlqMapView>& views;
+  std::atomic<bool> stopFlag{false};
+  std::mutex firstErrorMutex;
+  std::optional<MapError> firstErrorSlot;
+
+  // Keeps the error unless another thread holds the slot or filled it first;
+  // nobody ever waits for the lock.
+  void reportFailure(MapError error) {
+    if (firstErrorMutex.try_lock()) {
+      if (!firstErrorSlot) firstErrorSlot = std::move(error);
+      firstErrorMutex.unlock();
+    }
+    stopFlag.store(true);
+  }
+
+  // Decodes views [begin, end) in order into `out`, stopping on failure.
+  void decodePiece(std::size_t begin, std::size_t end, std::vector<SourceMap>& out) {
+    if (stopFlag.load()) return;
+    for (std::size_t i = begin; i < end; ++i) {
+      const VlqMapView& view = views[i];
+      SourceMap map;
+      ModelStatus status = decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent,
+                                          view.names, view.lineOffset.value_or(0),
+                                          view.columnOffset.value_or(0));
+      if (status) {
+        reportFailure(toMapError(*status));
+        return;
+      }
+      if (stopFlag.load()) return;
+      out.push_back(std::move(map));
+    }
+  }
+};
+
+// The maps of one piece of work; pieces join lower index range first.
+struct PieceMaps {
+  DecodeStep* step;
+  std::vector<SourceMap> maps;
+
+  explicit PieceMaps(DecodeStep* s) : step(s) {}
+  PieceMaps(PieceMaps& other, tbb::split) : step(other.step) {}
+  void operator()(const tbb::blocked_range<std::size_t>& range) {
+    step->decodePiece(range.begin(), range.end(), maps);
+  }
+  void join(PieceMaps& right) {
+    maps.reserve(maps.size() + right.maps.size());
+    for (SourceMap& map : right.maps) maps.push_back(std::move(map));
+  }
+};
+
+}  // namespace
+
+MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
+
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
+                                                        WorkPool* pool) {
+  const std::size_t n = views.size();
+  DecodeStep step{views};
+  PieceMaps joined(&step);
+  if (n < 2 || pool == nullptr) {
+    step.decodePiece(0, n, joined.maps);
+  } else {
+    pool->run([&] {
+      tbb::parallel_reduce(tbb::blocked_range<std::size_t>(0, n, 1), joined, tbb::simple_partitioner());
+    });
+  }
+  if (step.firstErrorSlot) return std::move(*step.firstErrorSlot);
+  if (joined.maps.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};
+  return std::move(joined.maps);
+}
+
+}  // namespace vornik
