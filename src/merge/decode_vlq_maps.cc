@@ -14,6 +14,8 @@ namespace {
 
 // State that every thread of one decoding step shares.
 struct DecodeStep {
+  explicit DecodeStep(const std::vector<VlqMapView>& v) : views(v) {}
+
   const std::vector<VlqMapView>& views;
   std::atomic<bool> stopFlag{false};
   std::mutex firstErrorMutex;
@@ -71,7 +73,7 @@ MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Int
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
                                                         WorkPool* pool) {
   const std::size_t n = views.size();
-  DecodeStep step{views};
+  DecodeStep step(views);
   PieceMaps joined(&step);
   if (n < 2 || pool == nullptr) {
     step.decodePiece(0, n, joined.maps);

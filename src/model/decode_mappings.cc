@@ -9,6 +9,8 @@ namespace vornik {
 namespace {
 
 constexpr std::int64_t kMaxValue = 4294967295;  // largest value a 32-bit field can hold
+// Runs are addressed with 32-bit indices; no real text comes near this.
+constexpr std::size_t kMaxSegments = 0xFFFFFFF0u;
 
 // Base64 digit values; kNotDigit for every other byte.
 constexpr std::uint8_t kNotDigit = 0xFF;
@@ -23,190 +25,146 @@ constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
   return table;
 }();
 
-// The hot loop passes plain codes; the ModelError is built once at the end.
-enum class Step : std::uint8_t { Ok = 0, Failed };
+#define VORNIK_INLINE inline __attribute__((always_inline))
 
-// Reads the mappings text from left to right, keeping the running values.
-class MappingsDecoder {
- public:
-  MappingsDecoder(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sources,
-                  const std::vector<std::uint32_t>& names, std::int64_t lineOffset,
-                  std::int64_t columnOffset)
-      : map_(map), cursor_(text.data()), end_(text.data() + text.size()), sources_(sources),
-        names_(names), line_(lineOffset), columnOffset_(columnOffset), column_(columnOffset) {}
-
-  ModelStatus run() {
-    while (cursor_ != end_) {
-      const char c = *cursor_;
-      if (c == ',') {
-        ++cursor_;
-      } else if (c == ';') {
-        ++cursor_;
-        nextLine();
-      } else if (readSegment() != Step::Ok) {
-        flush();
-        return ModelError{error_, std::move(detail_)};
-      }
+// One VLQ number at `p`. Single-digit numbers, by far the most common, take
+// the first branch.
+VORNIK_INLINE bool readNumber(const char*& p, const char* end, std::int64_t& number,
+                              ModelErrorKind& error) noexcept {
+  if (p == end) {
+    error = ModelErrorKind::VlqUnexpectedEnd;
+    return false;
+  }
+  std::uint8_t digit = kDigitValue[static_cast<unsigned char>(*p)];
+  if (digit < 32) {
+    ++p;
+    const std::int64_t magnitude = digit >> 1;
+    number = (digit & 1) ? -magnitude : magnitude;
+    return true;
+  }
+  std::uint64_t value = 0;
+  unsigned shift = 0;
+  for (;;) {
+    if (digit == kNotDigit) {
+      error = ModelErrorKind::VlqInvalidDigit;
+      return false;
     }
-    flush();
-    return {};
-  }
-
- private:
-  Step fail(ModelErrorKind kind) noexcept {
-    error_ = kind;
-    return Step::Failed;
-  }
-
-  void nextLine() noexcept {
-    // Counting stops at the largest value rather than overflow; such a line is
-    // far beyond the limit anyway.
-    if (line_ < std::numeric_limits<std::int64_t>::max()) ++line_;
-    column_ = columnOffset_;
-  }
-
-  // One VLQ number at `p`. Single-digit numbers, by far the most common, take
-  // the first branch.
-  static Step readNumber(const char*& p, const char* end, std::int64_t& number,
-                         ModelErrorKind& error) noexcept {
+    if (shift > 63) {
+      error = ModelErrorKind::VlqOverflow;
+      return false;
+    }
+    ++p;
+    value += static_cast<std::uint64_t>(digit & 31) << shift;
+    shift += 5;
+    if ((digit & 32) == 0) break;
     if (p == end) {
       error = ModelErrorKind::VlqUnexpectedEnd;
-      return Step::Failed;
+      return false;
     }
-    std::uint8_t digit = kDigitValue[static_cast<unsigned char>(*p)];
-    if (digit < 32) {
+    digit = kDigitValue[static_cast<unsigned char>(*p)];
+  }
+  const auto magnitude = static_cast<std::int64_t>(value >> 1);
+  number = (value & 1) ? -magnitude : magnitude;
+  return true;
+}
+
+// Reads a delta at `p` and adds it to `running`, which must stay within
+// 0..2^32-1.
+VORNIK_INLINE bool readDelta(const char*& p, const char* end, std::int64_t& running,
+                             ModelErrorKind& error) noexcept {
+  std::int64_t delta = 0;
+  if (!readNumber(p, end, delta, error)) return false;
+  if (__builtin_add_overflow(running, delta, &running) || running > kMaxValue) {
+    error = ModelErrorKind::ValueTooLarge;
+    return false;
+  }
+  if (running < 0) {
+    error = ModelErrorKind::NegativeValue;
+    return false;
+  }
+  return true;
+}
+
+VORNIK_INLINE bool atSegmentEnd(const char* p, const char* end) noexcept {
+  return p == end || *p == ',' || *p == ';';
+}
+
+std::string lineLimitDetail(std::int64_t line) {
+  return "generated line " + std::to_string(line) + " is beyond the limit of " +
+         std::to_string(kMaxGeneratedLines) + " lines";
+}
+
+// Reads the mappings text from left to right in one pass, every segment going
+// straight to the end of the map's store. The running values stay in locals.
+ModelStatus decodeSegments(SourceMap& map, std::string_view text,
+                           const std::vector<std::uint32_t>& sourceIndex,
+                           const std::vector<std::uint32_t>& nameIndex,
+                           std::int64_t lineOffset, std::int64_t columnOffset) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const std::uint64_t sourceCount = sourceIndex.size();
+  const std::uint64_t nameCount = nameIndex.size();
+  std::int64_t line = lineOffset;
+  std::int64_t column = columnOffset;
+  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
+  GeneratedLine* open = nullptr;  // the line appended to; `lines` changes only in openLineForAppend
+  std::int64_t openLine = -1;
+  std::vector<Segment>& store = map.segmentStore;
+  ModelErrorKind error = ModelErrorKind::VlqInvalidDigit;
+
+  while (p != end) {
+    const char c = *p;
+    if (c == ',') {
       ++p;
-      const std::int64_t magnitude = digit >> 1;
-      number = (digit & 1) ? -magnitude : magnitude;
-      return Step::Ok;
+      continue;
     }
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    for (;;) {
-      if (digit == kNotDigit) {
-        error = ModelErrorKind::VlqInvalidDigit;
-        return Step::Failed;
-      }
-      if (shift > 63) {
-        error = ModelErrorKind::VlqOverflow;
-        return Step::Failed;
-      }
+    if (c == ';') {
       ++p;
-      value += static_cast<std::uint64_t>(digit & 31) << shift;
-      shift += 5;
-      if ((digit & 32) == 0) break;
-      if (p == end) {
-        error = ModelErrorKind::VlqUnexpectedEnd;
-        return Step::Failed;
+      // Counting stops at the largest value rather than overflow; such a line
+      // is far beyond the limit anyway.
+      if (line < std::numeric_limits<std::int64_t>::max()) ++line;
+      column = columnOffset;
+      continue;
+    }
+
+    Segment segment;
+    if (!readDelta(p, end, column, error)) return ModelError{error, {}};
+    segment.generatedColumn = static_cast<std::uint32_t>(column);
+    if (!atSegmentEnd(p, end)) {
+      if (!readDelta(p, end, source, error) || !readDelta(p, end, originalLine, error) ||
+          !readDelta(p, end, originalColumn, error)) {
+        return ModelError{error, {}};
       }
-      digit = kDigitValue[static_cast<unsigned char>(*p)];
+      if (static_cast<std::uint64_t>(source) >= sourceCount) {
+        return ModelError{ModelErrorKind::SourceIndexOutOfRange, {}};
+      }
+      segment.source = sourceIndex[static_cast<std::size_t>(source)];
+      segment.originalLine = static_cast<std::uint32_t>(originalLine);
+      segment.originalColumn = static_cast<std::uint32_t>(originalColumn);
+      // A five-field segment needs no separator: the next byte starts afresh.
+      if (!atSegmentEnd(p, end)) {
+        if (!readDelta(p, end, name, error)) return ModelError{error, {}};
+        if (static_cast<std::uint64_t>(name) >= nameCount) {
+          return ModelError{ModelErrorKind::NameIndexOutOfRange, {}};
+        }
+        segment.name = nameIndex[static_cast<std::size_t>(name)];
+      }
     }
-    const auto magnitude = static_cast<std::int64_t>(value >> 1);
-    number = (value & 1) ? -magnitude : magnitude;
-    return Step::Ok;
+
+    if (line < 0) continue;  // read and validated, but before the first line
+    if (line >= kMaxGeneratedLines) return ModelError{ModelErrorKind::ValueTooLarge, lineLimitDetail(line)};
+    if (line != openLine) {
+      open = &map.openLineForAppend(static_cast<std::size_t>(line));
+      openLine = line;
+    }
+    if (store.size() >= kMaxSegments) return ModelError{ModelErrorKind::ValueTooLarge, {}};
+    if (open->isSorted && open->lastColumn > segment.generatedColumn) open->isSorted = false;
+    store.push_back(segment);
+    open->lastColumn = segment.generatedColumn;
+    ++open->count;
   }
-
-  // Reads a delta at `p` and adds it to `running`, which must stay within
-  // 0..2^32-1.
-  static Step readDelta(const char*& p, const char* end, std::int64_t& running,
-                        ModelErrorKind& error) noexcept {
-    std::int64_t delta = 0;
-    if (readNumber(p, end, delta, error) != Step::Ok) return Step::Failed;
-    if (__builtin_add_overflow(running, delta, &running) || running > kMaxValue) {
-      error = ModelErrorKind::ValueTooLarge;
-      return Step::Failed;
-    }
-    if (running < 0) {
-      error = ModelErrorKind::NegativeValue;
-      return Step::Failed;
-    }
-    return Step::Ok;
-  }
-
-  static bool atSegmentEnd(const char* p, const char* end) noexcept {
-    return p == end || *p == ',' || *p == ';';
-  }
-
-  // One segment at the cursor; the running values stay in locals meanwhile.
-  Step readSegment() {
-    const char* p = cursor_;
-    const Step step = readSegmentAt(p);
-    cursor_ = p;
-    return step;
-  }
-
-  Step readSegmentAt(const char*& p) {
-    const char* const end = end_;
-    if (readDelta(p, end, column_, error_) != Step::Ok) return Step::Failed;
-    if (atSegmentEnd(p, end)) return store(Segment::columnOnly(static_cast<std::uint32_t>(column_)));
-
-    if (readDelta(p, end, source_, error_) != Step::Ok ||
-        readDelta(p, end, originalLine_, error_) != Step::Ok ||
-        readDelta(p, end, originalColumn_, error_) != Step::Ok) {
-      return Step::Failed;
-    }
-    if (static_cast<std::uint64_t>(source_) >= sources_.size()) {
-      return fail(ModelErrorKind::SourceIndexOutOfRange);
-    }
-    Segment segment = Segment::mapped(static_cast<std::uint32_t>(column_), sources_[source_],
-                                      static_cast<std::uint32_t>(originalLine_),
-                                      static_cast<std::uint32_t>(originalColumn_));
-    if (atSegmentEnd(p, end)) return store(segment);
-
-    if (readDelta(p, end, name_, error_) != Step::Ok) return Step::Failed;
-    if (static_cast<std::uint64_t>(name_) >= names_.size()) {
-      return fail(ModelErrorKind::NameIndexOutOfRange);
-    }
-    segment.name = names_[name_];
-    // A five-field segment needs no separator: the next byte starts afresh.
-    return store(segment);
-  }
-
-  Step store(const Segment& segment) {
-    if (line_ < 0) return Step::Ok;  // read and validated, but before the first line
-    if (line_ >= kMaxGeneratedLines) {
-      detail_ = "generated line " + std::to_string(line_) + " is beyond the limit of " +
-                std::to_string(kMaxGeneratedLines) + " lines";
-      return fail(ModelErrorKind::ValueTooLarge);
-    }
-    const auto index = static_cast<std::size_t>(line_);
-    if (index != pendingLine_) {
-      flush();
-      if (map_.lines.size() <= index) map_.lines.resize(index + 1);
-      pendingLine_ = index;
-    }
-    pending_.push_back(segment);
-    return Step::Ok;
-  }
-
-  // Moves the segments gathered for the current line into it with one
-  // allocation: growing every line's list segment by segment costs several
-  // allocations per line.
-  void flush() {
-    if (pending_.empty()) return;
-    GeneratedLine& line = map_.lines[pendingLine_];
-    line.segments.reserve(line.segments.size() + pending_.size());
-    for (const Segment& segment : pending_) line.append(segment);
-    pending_.clear();
-  }
-
-  SourceMap& map_;
-  const char* cursor_;
-  const char* end_;
-  const std::vector<std::uint32_t>& sources_;  // input source index -> map source index
-  const std::vector<std::uint32_t>& names_;    // input name index -> map name index
-  std::int64_t line_;
-  const std::int64_t columnOffset_;
-  std::int64_t column_;
-  std::int64_t source_ = 0;
-  std::int64_t originalLine_ = 0;
-  std::int64_t originalColumn_ = 0;
-  std::int64_t name_ = 0;
-  std::vector<Segment> pending_;  // segments of line `pendingLine_` not yet stored
-  std::size_t pendingLine_ = static_cast<std::size_t>(-1);
-  ModelErrorKind error_ = ModelErrorKind::VlqInvalidDigit;
-  std::optional<std::string> detail_;
-};
+  return {};
+}
 
 }  // namespace
 
@@ -221,13 +179,17 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
 
   std::vector<std::uint32_t> nameIndex;
   nameIndex.reserve(names.size());
+  map.names.reserve(map.names.size() + names.size());
   for (const Text& name : names) nameIndex.push_back(internName(map, name));
 
   for (std::size_t i = 0; i < sourcesContent.size() && i < sources.size(); ++i) {
     if (ModelStatus status = setSourceContent(map, sourceIndex[i], sourcesContent[i])) return status;
   }
 
-  return MappingsDecoder(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset).run();
+  // A segment takes at least two bytes of text with its separator; most take
+  // five or more.
+  map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
+  return decodeSegments(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
 }
 
 }  // namespace vornik

@@ -30,7 +30,7 @@ std::string dump(const SourceMap& map) {
   std::string out;
   for (std::size_t l = 0; l < map.lines.size(); ++l) {
     if (l > 0) out += '|';
-    const auto& segments = map.lines[l].segments;
+    const auto segments = map.segments(l);
     for (std::size_t s = 0; s < segments.size(); ++s) {
       const Segment& seg = segments[s];
       if (s > 0) out += ',';
@@ -154,7 +154,7 @@ TEST(Decode, TracksWhetherEachLineIsSorted) {
   // A second call appends to the existing lines and keeps tracking.
   ASSERT_FALSE(decodeMappings(map, ";A", {}, {}, {}, 0, 0));
   EXPECT_FALSE(map.lines[1].isSorted);
-  EXPECT_EQ(map.lines[1].segments.size(), 4u);
+  EXPECT_EQ(map.segments(1).size(), 4u);
 }
 
 TEST(Decode, KeepsWhatWasAddedBeforeAnError) {

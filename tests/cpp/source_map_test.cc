@@ -72,22 +72,40 @@ TEST(SourceMap, NewMapIsEmpty) {
   EXPECT_TRUE(map.lines.empty());
 }
 
+TEST(SourceMap, AppendingToAnEarlierLineKeepsEveryLinesSegments) {
+  SourceMap map;
+  map.appendSegment(2, Segment::columnOnly(4));
+  EXPECT_EQ(map.lines.size(), 3u);
+  EXPECT_TRUE(map.lines[0].empty());
+  map.appendSegment(3, Segment::columnOnly(1));
+  map.appendSegment(2, Segment::columnOnly(2));  // line 2 no longer ends the store
+  map.appendSegment(3, Segment::columnOnly(0));
+  ASSERT_EQ(map.segments(2).size(), 2u);
+  EXPECT_EQ(map.segments(2)[0].generatedColumn, 4u);
+  EXPECT_EQ(map.segments(2)[1].generatedColumn, 2u);
+  EXPECT_FALSE(map.lines[2].isSorted);
+  EXPECT_EQ(map.lines[2].lastColumn, 2u);
+  ASSERT_EQ(map.segments(3).size(), 2u);
+  EXPECT_EQ(map.segments(3)[0].generatedColumn, 1u);
+  EXPECT_EQ(map.segments(3)[1].generatedColumn, 0u);
+  EXPECT_EQ(map.segmentCount(), 4u);
+}
+
 TEST(SourceMap, DeepCopyIsIndependent) {
   SourceMap map("/root");
   internSource(map, T("a.js"));
   internName(map, T("n"));
-  map.lines.resize(1);
-  map.lines[0].append(Segment::columnOnly(9));
-  map.lines[0].append(Segment::mapped(0, 0, 1, 2, 0));
+  map.appendSegment(0, Segment::columnOnly(9));
+  map.appendSegment(0, Segment::mapped(0, 0, 1, 2, 0));
   ASSERT_FALSE(map.lines[0].isSorted);
 
   SourceMap copy = map.deepCopy();
   EXPECT_EQ(copy, map);
-  copy.lines[0].segments[0].generatedColumn = 1;
+  copy.segments(0)[0].generatedColumn = 1;
   copy.lines[0].isSorted = true;
   internSource(copy, T("b.js"));
   internName(copy, T("m"));
-  EXPECT_EQ(map.lines[0].segments[0].generatedColumn, 9u);
+  EXPECT_EQ(map.segments(0)[0].generatedColumn, 9u);
   EXPECT_FALSE(map.lines[0].isSorted);
   EXPECT_EQ(map.sources.size(), 1u);
   EXPECT_EQ(map.names.size(), 1u);
