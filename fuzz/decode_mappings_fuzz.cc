@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SourceMap map;
   (void)decodeMappings(map, mappings, sources, contents, names, lineOffset, columnOffset);
   for (const GeneratedLine& line : map.lines) {
-    for (const Segment& segment : line.segments) {
+    for (const Segment& segment : map.segments(line)) {
       if (segment.hasOriginal() && segment.source >= map.sources.size()) std::abort();
       if (segment.hasName() && (!segment.hasOriginal() || segment.name >= map.names.size())) std::abort();
     }

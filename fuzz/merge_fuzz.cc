@@ -6,6 +6,7 @@
 // The input is split into texts at each "\n====\n".
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,7 +38,7 @@ std::vector<InputText> splitTexts(std::string_view data) {
 void checkTables(const SourceMap& map) {
   if (map.sourcesContent.size() > map.sources.size()) std::abort();
   for (const GeneratedLine& line : map.lines) {
-    for (const Segment& segment : line.segments) {
+    for (const Segment& segment : map.segments(line)) {
       if (segment.hasOriginal() && segment.source >= map.sources.size()) std::abort();
       if (segment.hasName() && segment.name >= map.names.size()) std::abort();
     }
@@ -63,12 +64,13 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   // Trailing empty lines are not written back.
   if (again.lines.size() > map.lines.size()) std::abort();
   for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    const auto& want = map.lines[l].segments;
+    const auto want = map.segments(l);
     if (l >= again.lines.size()) {
       if (!want.empty()) std::abort();
       continue;
     }
-    if (again.lines[l].segments != want) std::abort();
+    const auto got = again.segments(l);
+    if (!std::equal(got.begin(), got.end(), want.begin(), want.end())) std::abort();
   }
 }
 

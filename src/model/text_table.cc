@@ -22,7 +22,7 @@ std::uint32_t hashText(std::string_view text) noexcept {
     n -= 8;
   }
   std::uint64_t tail = 0;
-  __builtin_memcpy(&tail, p, n);
+  if (n > 0) __builtin_memcpy(&tail, p, n);
   h = (h ^ tail) * 0x100000001b3ull;
   h ^= h >> 32;
   h *= 0x9e3779b97f4a7c15ull;
