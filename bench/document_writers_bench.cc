@@ -43,6 +43,20 @@ void BM_WriteJsonDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteJsonDocument)->Args({5 << 20, 1})->Args({5 << 20, 0});
 
+// Many short strings: a names table of 100,000 identifiers.
+void BM_WriteJsonDocumentNames(benchmark::State& state) {
+  MapDocument document;
+  for (int i = 0; i < 100000; ++i) document.names.push_back(Text::copyOf("name" + std::to_string(i)));
+  std::size_t written = 0;
+  for (auto _ : state) {
+    std::string json = writeJsonDocument(document);
+    written = json.size();
+    benchmark::DoNotOptimize(json.data());
+  }
+  bench::reportBytes(state, written);
+}
+BENCHMARK(BM_WriteJsonDocumentNames);
+
 void BM_WriteDataUrl(benchmark::State& state) {
   const std::string document = sourceLikeText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {

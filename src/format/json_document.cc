@@ -1,5 +1,6 @@
 #include "format/json_document.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -109,6 +110,50 @@ class DocumentOutput {
   char* at_ = buffer_;
 };
 
+#if defined(__SSE2__)
+// Bytes the escapes marked in `mask` add to the 16-byte block at `p`.
+inline std::size_t blockGrowth(const char* p, unsigned mask) noexcept {
+  std::size_t growth = 0;
+  for (; mask != 0; mask &= mask - 1) {
+    growth += kEscapes[static_cast<unsigned char>(p[__builtin_ctz(mask)])].length - 1u;
+  }
+  return growth;
+}
+
+// Writes the first `valid` bytes of the block at `p`, whose escapes `mask`
+// marks, and returns the end of what it meant to write. Reads up to p + 32:
+// the plain bytes after each escape move as one 16-byte store from inside
+// the block.
+inline char* writeBlock(char* out, const char* p, unsigned mask, std::size_t valid) noexcept {
+  std::size_t done = 0;  // bytes of the block already written
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = static_cast<std::size_t>(__builtin_ctz(mask));
+    store16(out, p + done);
+    out += at - done;
+    out += storeEscape(out, kEscapes[static_cast<unsigned char>(p[at])]);
+    done = at + 1;
+  }
+  store16(out, p + done);
+  return out + (valid - done);
+}
+
+// The last bytes of a text (fewer than 32), padded with a plain byte, so that
+// short texts such as names go through the block code too.
+struct PaddedTail {
+  PaddedTail(const char* p, std::size_t n) noexcept : size(n) {
+    std::memset(bytes, 'a', sizeof bytes);
+    std::memcpy(bytes, p, n);
+  }
+  // Escapes among the `valid` real bytes of the block at `offset`.
+  unsigned maskAt(std::size_t offset, std::size_t valid) const noexcept {
+    return escapeMask(bytes + offset) & ((1u << valid) - 1u);
+  }
+
+  alignas(16) char bytes[64];
+  std::size_t size;
+};
+#endif
+
 // Length of `text` written as a JSON string, quotes included.
 std::size_t jsonStringLength(std::string_view text) noexcept {
   std::size_t length = text.size() + 2;
@@ -118,22 +163,19 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
   // Plain runs are the common case: test 64 bytes at a time for any escape.
   for (; end - p >= 64; p += 64) {
     if ((escapeMask(p) | escapeMask(p + 16) | escapeMask(p + 32) | escapeMask(p + 48)) == 0) continue;
-    for (int block = 0; block < 64; block += 16) {
-      for (unsigned mask = escapeMask(p + block); mask != 0; mask &= mask - 1) {
-        length += kEscapes[static_cast<unsigned char>(p[block + __builtin_ctz(mask)])].length - 1u;
-      }
-    }
+    for (int block = 0; block < 64; block += 16) length += blockGrowth(p + block, escapeMask(p + block));
   }
-  for (; end - p >= 16; p += 16) {
-    for (unsigned mask = escapeMask(p); mask != 0; mask &= mask - 1) {
-      length += kEscapes[static_cast<unsigned char>(p[__builtin_ctz(mask)])].length - 1u;
-    }
+  for (; end - p >= 16; p += 16) length += blockGrowth(p, escapeMask(p));
+  if (p != end) {
+    const PaddedTail tail(p, static_cast<std::size_t>(end - p));
+    length += blockGrowth(tail.bytes, tail.maskAt(0, tail.size));
   }
-#endif
+#else
   for (; p != end; ++p) {
     const std::uint8_t escaped = kEscapes[static_cast<unsigned char>(*p)].length;
     if (escaped != 0) length += escaped - 1u;
   }
+#endif
   return length;
 }
 
@@ -145,22 +187,16 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
 #if defined(__SSE2__)
-  // A block with escapes re-reads from inside itself up to 16 bytes on, so the
-  // loop keeps 32 bytes of input ahead.
-  for (; end - p >= 32; p += 16) {
-    char* out = output.room(kMaxBlockOutput);
-    std::size_t done = 0;  // bytes of the block already written
-    for (unsigned mask = escapeMask(p); mask != 0; mask &= mask - 1) {
-      const std::size_t at = static_cast<std::size_t>(__builtin_ctz(mask));
-      store16(out, p + done);
-      out += at - done;
-      out += storeEscape(out, kEscapes[static_cast<unsigned char>(p[at])]);
-      done = at + 1;
+  // writeBlock reads 32 bytes ahead, so the loop stops 32 bytes before the end.
+  for (; end - p >= 32; p += 16) output.advance(writeBlock(output.room(kMaxBlockOutput), p, escapeMask(p), 16));
+  if (p != end) {
+    const PaddedTail tail(p, static_cast<std::size_t>(end - p));
+    for (std::size_t offset = 0; offset < tail.size; offset += 16) {
+      const std::size_t valid = std::min<std::size_t>(16, tail.size - offset);
+      output.advance(writeBlock(output.room(kMaxBlockOutput), tail.bytes + offset, tail.maskAt(offset, valid), valid));
     }
-    store16(out, p + done);
-    output.advance(out + (16 - done));
   }
-#endif
+#else
   for (; p != end; ++p) {
     char* out = output.room(8);
     const ByteEscape& escape = kEscapes[static_cast<unsigned char>(*p)];
@@ -171,6 +207,7 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
       output.advance(out + storeEscape(out, escape));
     }
   }
+#endif
   output.put('"');
 }
 
