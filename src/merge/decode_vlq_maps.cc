@@ -1,8 +1,5 @@
 #include "merge/decode_vlq_maps.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_reduce.h>
-
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -50,22 +47,6 @@ struct DecodeStep {
   }
 };
 
-// The maps of one piece of work; pieces join lower index range first.
-struct PieceMaps {
-  DecodeStep* step;
-  std::vector<SourceMap> maps;
-
-  explicit PieceMaps(DecodeStep* s) : step(s) {}
-  PieceMaps(PieceMaps& other, tbb::split) : step(other.step) {}
-  void operator()(const tbb::blocked_range<std::size_t>& range) {
-    step->decodePiece(range.begin(), range.end(), maps);
-  }
-  void join(PieceMaps& right) {
-    maps.reserve(maps.size() + right.maps.size());
-    for (SourceMap& map : right.maps) maps.push_back(std::move(map));
-  }
-};
-
 }  // namespace
 
 MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
@@ -74,17 +55,24 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapV
                                                         WorkPool* pool) {
   const std::size_t n = views.size();
   DecodeStep step(views);
-  PieceMaps joined(&step);
+  std::vector<SourceMap> joined;
   if (n < 2 || pool == nullptr) {
-    step.decodePiece(0, n, joined.maps);
+    step.decodePiece(0, n, joined);
   } else {
-    pool->run([&] {
-      tbb::parallel_reduce(tbb::blocked_range<std::size_t>(0, n, 1), joined, tbb::simple_partitioner());
+    // Each piece keeps its maps in the list of its first index; the lists
+    // then join in index order, so the maps stand in input order.
+    std::vector<std::vector<SourceMap>> pieces(n);
+    pool->forEachPiece(n, [&](std::size_t begin, std::size_t end) {
+      step.decodePiece(begin, end, pieces[begin]);
     });
+    joined.reserve(n);
+    for (std::vector<SourceMap>& piece : pieces) {
+      for (SourceMap& map : piece) joined.push_back(std::move(map));
+    }
   }
   if (step.firstErrorSlot) return std::move(*step.firstErrorSlot);
-  if (joined.maps.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};
-  return std::move(joined.maps);
+  if (joined.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};
+  return joined;
 }
 
 }  // namespace vornik

@@ -1,8 +1,5 @@
 #include "merge/parse_vlq_maps.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <atomic>
 #include <optional>
 #include <string>
@@ -45,11 +42,7 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
   if (n < 2 || pool == nullptr) {
     readPiece(0, n);
   } else {
-    pool->run([&] {
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1),
-                        [&](const tbb::blocked_range<std::size_t>& r) { readPiece(r.begin(), r.end()); },
-                        tbb::simple_partitioner());
-    });
+    pool->forEachPiece(n, readPiece);
   }
 
   const std::size_t failed = lowestFailure.load();
