@@ -21,7 +21,7 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool
   std::vector<std::optional<SourceMap>> slots;
   slots.reserve(decoded.value().size());
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-  return chainMaps(slots);
+  return chainMaps(slots, pool);
 }
 
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool) {
