@@ -32,8 +32,6 @@ const CLASSES = {
     'an earlier map has no segment on the line the position points into: we keep the segment with no original position, remapping drops it (so its result falls back to the segment before)',
   'before-first-segment':
     'the column lies before the first segment of its line in an earlier map: we take that first segment, remapping drops the segment',
-  'beyond-last-segment':
-    'the column lies beyond the last segment of its line in an earlier map: we take the line\'s first segment, remapping its last',
   'equal-columns':
     'an earlier map has several segments at the looked-up column: we take the one our binary search meets first, remapping the first of them',
   'name-from-later-map':
@@ -41,9 +39,6 @@ const CLASSES = {
   'source-path-form':
     'same position, source path written differently: we drop "file://", leading "/" and "." or empty components',
 };
-
-// Where a column after the last segment of a line resolves in our lookup.
-const BEYOND_LAST_TAKES = 'first';
 
 // ---------------------------------------------------------------------------
 // Our rules, as the README states them.
@@ -60,8 +55,8 @@ function storedSourcePath(raw) {
 }
 
 // The segment chosen for column `column` of a column-sorted line: an exact hit
-// is the first one the binary search meets; otherwise the segment before the
-// column, or the first segment before the line's first segment.
+// is the first one the binary search meets; otherwise the last segment before
+// the column, or, before the line's first segment, that first segment.
 function ourLookup(line, column) {
   const n = line.length;
   if (n === 0) return -1;
@@ -76,9 +71,7 @@ function ourLookup(line, column) {
     else return mid;
     size = hi - lo;
   }
-  if (lo === 0) return 0;
-  if (lo === n) return BEYOND_LAST_TAKES === 'last' ? n - 1 : 0;
-  return lo - 1;
+  return lo === 0 ? 0 : lo - 1;
 }
 
 // remapping's lookup (trace-mapping, greatest lower bound): an exact hit is
@@ -130,7 +123,6 @@ function traceBoth(chain, seg) {
     if (o === -1) return { ours: null, cls: 'kept-unmapped' };
     if (o !== t) {
       if (t === -1) cls = 'before-first-segment';
-      else if (column > line[line.length - 1][COLUMN]) cls = 'beyond-last-segment';
       else if (line[o][COLUMN] === column && line[t][COLUMN] === column) cls = 'equal-columns';
       else cls = 'unexplained';
       // Our rules go on alone from here.

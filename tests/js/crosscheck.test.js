@@ -59,7 +59,7 @@ const last = JSON.stringify({
       [0, 0, 0, 2],        // before line 0's first segment          -> before-first-segment
       [3, 0, 0, 8, 0],     // exactly on the named segment           -> agree (alpha)
       [5, 0, 0, 5, 0],     // on the unnamed segment; beta only here  -> name-from-later-map
-      [9, 0, 0, 12],       // beyond line 0's last segment            -> beyond-last-segment
+      [9, 0, 0, 12],       // beyond line 0's last segment: the last  -> agree (alpha)
       [12, 0, 1, 0],       // into an empty line                      -> kept-unmapped
       [14, 0, 7, 0],       // into a line the map does not have       -> kept-unmapped
     ],
@@ -79,11 +79,10 @@ test('each documented difference is recognised on a chain made to show it', () =
   assert.deepStrictEqual(report.classes, {
     'before-first-segment': 1,
     'name-from-later-map': 1,
-    'beyond-last-segment': 1,
     'kept-unmapped': 2,
     'equal-columns': 1,
   });
-  assert.strictEqual(report.agree, 3);
+  assert.strictEqual(report.agree, 4);
 });
 
 test('the example chain (tsc, Babel, terser) has no unexplained difference', () => {
