@@ -1,7 +1,76 @@
-// Entry point of the Node.js add-on.
+// Entry point of the Node.js add-on: defines the class SourceMap and sets it on
+// the exports object of every environment that loads the module.
+
 #include <node_api.h>
 
-extern "C" NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
-  (void)env;
+#include <cstdint>
+
+#include "addon/call_error.h"
+#include "addon/instance.h"
+#include "addon/members.h"
+
+namespace vornik::addon {
+namespace {
+
+constexpr char kClassName[] = "SourceMap";
+constexpr const char* kRegistrationFailure =
+    "Failed to register class `SourceMap` generate by struct `SourceMap`";
+
+constexpr napi_property_descriptor member(const char* name, napi_callback method,
+                                          napi_property_attributes attributes) {
+  return napi_property_descriptor{name, nullptr, method, nullptr, nullptr, nullptr, attributes, nullptr};
+}
+
+// In this order. None is writable, enumerable or configurable.
+constexpr napi_property_descriptor kMembers[] = {
+    member("mergeMaps", mergeMaps, napi_static),
+    member("newFromExternalSourcemap", newFromExternalSourcemap, napi_static),
+    member("toComment", toComment, napi_default),
+    member("toExternalSourcemap", toExternalSourcemap, napi_default),
+    member("toMap", toMap, napi_default),
+    member("toString", toString, napi_default),
+    member("toUrl", toUrl, napi_default),
+};
+
+// JavaScript cannot construct the class: only createInstance, whose flag lets
+// its own construction through, makes objects of it.
+napi_value constructorCallback(napi_env env, napi_callback_info /*info*/) {
+  if (!creatingInstance()) napi_throw_error(env, nullptr, "Class contains no `constructor`, can not new it!");
+  return nullptr;
+}
+
+void throwRegistrationFailure(napi_env env, napi_status status) noexcept {
+  try {
+    throwCallError(env, CallError{status, kRegistrationFailure});
+  } catch (...) {
+    throwOutOfMemory(env);
+  }
+}
+
+napi_value registerModule(napi_env env, napi_value exports) noexcept {
+  napi_value sourceMapClass = nullptr;
+  napi_status status = napi_define_class(env, kClassName, sizeof kClassName - 1, constructorCallback, nullptr,
+                                         sizeof kMembers / sizeof kMembers[0], kMembers, &sourceMapClass);
+  if (status != napi_ok) {
+    throwRegistrationFailure(env, status);
+    return exports;
+  }
+  status = napi_set_named_property(env, exports, kClassName, sourceMapClass);
+  if (status != napi_ok) throwRegistrationFailure(env, status);
   return exports;
+}
+
+}  // namespace
+}  // namespace vornik::addon
+
+extern "C" {
+
+// The Node-API version the module is built against.
+NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION; }
+
+// Called once for every environment (main thread or worker) that loads the module.
+NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
+  return vornik::addon::registerModule(env, exports);
+}
+
 }

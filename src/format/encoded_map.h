@@ -28,7 +28,9 @@ struct HeldMap {
 };
 
 // Sorts the map's lines and writes its mappings text; stores the EncodedMap in
-// `held.encoded` (replacing the previous one) and returns it.
+// `held.encoded` (replacing the previous one) and returns it. Fails with
+// Utf8Encoding, leaving `held.encoded` as it was, if the text is not valid
+// UTF-8 (it never is anything but Base64 digits, "," and ";").
 Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held);
 
 }  // namespace vornik

@@ -4,8 +4,10 @@
 
 namespace vornik {
 
-InputText::InputText(std::size_t size)
-    : bytes_(new char[size + kPadding]()), size_(size) {}
+// Only the padding is zeroed: the text itself is written by the caller.
+InputText::InputText(std::size_t size) : bytes_(new char[size + kPadding]), size_(size) {
+  std::memset(bytes_.get() + size, 0, kPadding);
+}
 
 InputText InputText::copyOf(std::string_view bytes) {
   InputText text(bytes.size());

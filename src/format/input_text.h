@@ -14,7 +14,7 @@ class InputText {
   static constexpr std::size_t kPadding = 64;
 
   InputText() = default;
-  // A zero-filled buffer for `size` bytes plus the padding; fill it through data().
+  // A buffer for `size` bytes, to be filled through data(), plus zeroed padding.
   explicit InputText(std::size_t size);
   // A padded copy of `bytes`.
   static InputText copyOf(std::string_view bytes);

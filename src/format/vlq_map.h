@@ -1,5 +1,11 @@
 #pragma once
 // VlqMap: the input map record read from one JSON text, and its reader.
+//
+// A text is either an object with the keys "mappings", "sources",
+// "sourcesContent", "names", "lineOffset" and "columnOffset" (other keys are
+// read, checked and dropped; a field's key given twice is an error), or an
+// array of exactly these six values in this order. The JSON must be strict
+// RFC 8259 throughout, dropped values included.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +18,14 @@
 
 namespace vornik {
 
+// Texts: each string is unescaped once, by simdjson, straight from the input
+// into the memory the record keeps. A string whose JSON form is 1 KiB or longer
+// (the mappings, most source contents) gets a buffer of its own, which its
+// Text shares. Shorter ones (paths, names) are packed into shared chunks of
+// 16 KiB, which saves an allocation per text. So a Text keeps alive its own
+// bytes and, if it is short, at most one chunk of the record's other short
+// texts: never the input, the mappings or another source's content. The input
+// may be released as soon as readVlqMap returns.
 struct VlqMap {
   Text mappings;                                              // required
   std::optional<std::vector<std::optional<Text>>> sources;    // null entries absent
@@ -22,15 +36,26 @@ struct VlqMap {
 };
 
 // Why a text could not be read, and where reading stopped.
-// (Position convention: documented by the reader's implementation below.)
+//
+// The position is that of the byte at which the error was found: the first
+// byte of the offending token or character (a value of the wrong type: its
+// first byte; a repeated field: the quote opening its key; a missing
+// "mappings": the closing `}`; too few elements: the closing `]`; a bad
+// escape: its backslash), or, when the input ended too early, the position
+// just past its last byte. Lines are counted by line feeds.
 struct ReadError {
   std::string message;
   std::uint32_t line = 1;    // 1-based
-  std::uint32_t column = 1;  // 1-based, in bytes
+  std::uint32_t column = 1;  // 1-based, in bytes from the start of the line
+
+  friend bool operator==(const ReadError&, const ReadError&) = default;
 };
 
-// Reads one JSON text (object or array form) into a record. The record's texts
-// may share a buffer that the reader made; they need not copy it again.
+// Reads one JSON text (object or array form) into a record, stopping at the
+// first error. Encoding errors (invalid UTF-8, unescaped control characters in
+// strings, a string left open) are found by a scan of the whole text before
+// anything else is read, so they are reported even when an error of the record
+// comes earlier in the text. Runs on any thread; shares nothing between calls.
 Result<VlqMap, ReadError> readVlqMap(const InputText& text);
 
 }  // namespace vornik

@@ -18,5 +18,7 @@ namespace vornik {
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool);
 // The same on the process-wide pool.
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts);
+// The same on `pool`, or all on the calling thread when it is null.
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool);
 
 }  // namespace vornik

@@ -9,7 +9,13 @@ namespace vornik {
 // Rewrites every original position of `later` (whose original positions are
 // generated positions of `earlier`) into the position that `earlier` gives for
 // it, so that `later` leads straight to the sources of `earlier`. The tables of
-// `earlier` are added to those of `later`; `earlier` only gets its lines sorted.
+// `earlier` are added to those of `later`, and a content of `earlier` replaces
+// the one `later` holds for the same source; `earlier` only gets its lines
+// sorted. A rewritten segment takes its name from `earlier` or has none. A
+// position that `earlier` does not map loses its original position. Fails with
+// SourceIndexOutOfRange or NameIndexOutOfRange when a segment of `earlier`
+// refers beyond its own tables; what was rewritten before stays. The two maps
+// must be distinct objects.
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
 
 }  // namespace vornik

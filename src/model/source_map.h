@@ -2,12 +2,14 @@
 // SourceMap: one source map in memory, organised by generated line.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/generated_line.h"
 #include "model/model_error.h"
+#include "model/segment.h"
 #include "model/text.h"
 #include "model/text_table.h"
 
@@ -32,11 +34,30 @@ struct SourceMap {
   std::vector<Text> sourcesContent;  // content of source i at i; never longer than `sources`
   TextTable names;                   // original names, each once
   std::vector<GeneratedLine> lines;  // index n is generated line n
+  std::vector<Segment> segmentStore;  // every line's segments, each line's run contiguous
+
+  // The segments of a line of this map, in stored order.
+  std::span<Segment> segments(const GeneratedLine& line) noexcept {
+    return {segmentStore.data() + line.first, line.count};
+  }
+  std::span<const Segment> segments(const GeneratedLine& line) const noexcept {
+    return {segmentStore.data() + line.first, line.count};
+  }
+  std::span<Segment> segments(std::size_t line) noexcept { return segments(lines[line]); }
+  std::span<const Segment> segments(std::size_t line) const noexcept { return segments(lines[line]); }
+
+  // Appends a segment to line `line`, creating empty lines up to it, and keeps
+  // the line's `isSorted` and `lastColumn` up to date.
+  void appendSegment(std::size_t line, const Segment& segment);
+  // Makes line `line` the last run of the store, so that appending to it
+  // needs no move of other lines' segments. Creates empty lines up to it.
+  GeneratedLine& openLineForAppend(std::size_t line);
 
   // Number of segments over all lines.
   std::size_t segmentCount() const noexcept;
 
-  // Field-by-field equality, for tests.
+  // Equality of projectRoot, tables, and each line's segments, lastColumn and
+  // isSorted (not of where the runs lie in the store), for tests.
   friend bool operator==(const SourceMap& a, const SourceMap& b);
 };
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/text.h"
@@ -24,6 +23,8 @@ class TextTable {
   std::uint32_t intern(const Text& text);
   // Index of the entry equal to `text`, or kNoIndex.
   std::uint32_t find(std::string_view text) const;
+  // Room for `count` entries without rehashing.
+  void reserve(std::size_t count);
 
   std::size_t size() const noexcept { return entries_.size(); }
   bool empty() const noexcept { return entries_.empty(); }
@@ -33,10 +34,18 @@ class TextTable {
   friend bool operator==(const TextTable& a, const TextTable& b) { return a.entries_ == b.entries_; }
 
  private:
+  // Open addressing with linear probing; a slot holds entry index + 1 (0 is
+  // empty) and the entry's hash, so probing rarely touches the texts.
+  struct Slot {
+    std::uint32_t entryPlusOne = 0;
+    std::uint32_t hash = 0;
+  };
+
+  std::size_t probe(std::string_view text, std::uint32_t hash) const noexcept;
+  void grow();
+
   std::vector<Text> entries_;
-  // Keys view the bytes of `entries_`, which are immutable and live as long as
-  // the entries; copies of the table share them, so a copied index stays valid.
-  std::unordered_map<std::string_view, std::uint32_t> index_;
+  std::vector<Slot> slots_;  // size is 0 or a power of two, at most half full
 };
 
 }  // namespace vornik

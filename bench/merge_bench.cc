@@ -1,0 +1,45 @@
+#include "merge/merge_map_texts.h"
+
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+#include "map_text_fixture.h"
+
+namespace vornik {
+namespace {
+
+const std::vector<std::string>& eightInputs() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < 8; ++i) out.push_back(bench::makeMapText(600 << 10, 1400 << 10, i + 1));
+    return out;
+  }();
+  return texts;
+}
+
+// Merging 8 inputs of about 2 MB each on a pool of range(0) threads (0: the
+// process pool). Compare the two rows for the pool's speed-up.
+void BM_MergeEightInputs(benchmark::State& state) {
+  const auto& texts = eightInputs();
+  std::size_t bytes = 0;
+  for (const std::string& text : texts) bytes += text.size();
+  WorkPool single(1);
+  WorkPool& pool = state.range(0) == 1 ? single : WorkPool::process();
+  state.counters["threads"] = pool.threadCount();
+  for (auto _ : state) {
+    std::vector<InputText> inputs;
+    for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
+    auto merged = mergeMapTexts(std::move(inputs), pool);
+    if (!merged) {
+      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(merged.value().lines.data());
+  }
+  bench::reportBytes(state, bytes);
+}
+BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vornik

@@ -1,0 +1,89 @@
+// The whole native merge of up to four texts, then encoding and writing the
+// document, with the invariants of the result checked:
+//  - every source and name index lies within its table;
+//  - sourcesContent is no longer than sources;
+//  - the document is JSON whose mappings decode back to the merged segments.
+// The input is split into texts at each "\n====\n".
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/encoded_map.h"
+#include "format/json_document.h"
+#include "merge/merge_map_texts.h"
+#include "model/decode_mappings.h"
+
+using namespace vornik;
+
+namespace {
+
+std::vector<InputText> splitTexts(std::string_view data) {
+  constexpr std::string_view kSeparator = "\n====\n";
+  std::vector<InputText> texts;
+  while (texts.size() < 3) {
+    const std::size_t at = data.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    texts.push_back(InputText::copyOf(data.substr(0, at)));
+    data.remove_prefix(at + kSeparator.size());
+  }
+  texts.push_back(InputText::copyOf(data));
+  return texts;
+}
+
+void checkTables(const SourceMap& map) {
+  if (map.sourcesContent.size() > map.sources.size()) std::abort();
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) {
+      if (segment.hasOriginal() && segment.source >= map.sources.size()) std::abort();
+      if (segment.hasName() && segment.name >= map.names.size()) std::abort();
+    }
+  }
+}
+
+// Decodes the document's mappings again and compares with the (now sorted) map.
+void checkDocument(const std::string& document, const SourceMap& map) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(document).get(root)) std::abort();
+  std::string_view mappings;
+  if (root["mappings"].get_string().get(mappings)) std::abort();
+  simdjson::dom::array sources, names;
+  if (root["sources"].get_array().get(sources) || root["names"].get_array().get(names)) std::abort();
+  if (sources.size() != map.sources.size() || names.size() != map.names.size()) std::abort();
+
+  std::vector<Text> sourceTexts, nameTexts;
+  for (std::size_t i = 0; i < map.sources.size(); ++i) sourceTexts.push_back(Text::adopt("s" + std::to_string(i)));
+  for (std::size_t i = 0; i < map.names.size(); ++i) nameTexts.push_back(Text::adopt("n" + std::to_string(i)));
+  SourceMap again;
+  if (decodeMappings(again, mappings, sourceTexts, {}, nameTexts, 0, 0)) std::abort();
+  // Trailing empty lines are not written back.
+  if (again.lines.size() > map.lines.size()) std::abort();
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    const auto want = map.segments(l);
+    if (l >= again.lines.size()) {
+      if (!want.empty()) std::abort();
+      continue;
+    }
+    const auto got = again.segments(l);
+    if (!std::equal(got.begin(), got.end(), want.begin(), want.end())) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static WorkPool pool(2);
+  auto merged = mergeMapTexts(splitTexts(std::string_view(reinterpret_cast<const char*>(data), size)), pool);
+  if (!merged) return 0;
+  HeldMap held{std::move(merged).value(), std::nullopt};
+  checkTables(held.map);
+  auto encoded = encodeMappings(held);
+  if (!encoded) std::abort();
+  checkDocument(writeJsonDocument(MapDocument::from(*encoded.value())), held.map);
+  return 0;
+}

@@ -1,0 +1,105 @@
+#include "addon/call.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "addon/type_tags.h"
+
+namespace vornik::addon {
+namespace {
+
+constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
+
+// Slots reserved up front for an array's texts; a larger (possibly sparse)
+// array grows the list as it is read instead of reserving its whole length.
+constexpr std::uint32_t kReservedTexts = 4096;
+
+const char* receiverFailure(ReceiverMode mode) noexcept {
+  return mode == ReceiverMode::Shared
+             ? "Failed to unwrap shared reference of `SourceMap` type from napi value"
+             : "Failed to unwrap exclusive reference of `SourceMap` type from napi value";
+}
+
+std::string elementFailure(std::uint32_t index) {
+  return "Failed to get element with index `" + std::to_string(index) + "`";
+}
+
+}  // namespace
+
+Result<CallInfo, CallError> getCallInfo(napi_env env, napi_callback_info info, std::size_t argumentCount) {
+  CallInfo call;
+  call.env = env;
+  napi_value arguments[1] = {nullptr};
+  std::size_t count = std::min<std::size_t>(argumentCount, 1);
+  const napi_status status =
+      napi_get_cb_info(env, info, &count, count != 0 ? arguments : nullptr, &call.receiver, nullptr);
+  if (status != napi_ok) return CallError{status, "Failed to initialize napi function call."};
+  call.argument = arguments[0];
+  return call;
+}
+
+Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, ReceiverMode mode) {
+  // The tag comes first: napi_unwrap yields whatever pointer any module stored.
+  // A receiver without it is refused with the status napi_unwrap gives a value
+  // that holds nothing of ours.
+  bool tagged = false;
+  if (napi_check_object_type_tag(env, receiver, &kSourceMapTag, &tagged) != napi_ok || !tagged) {
+    return CallError{napi_invalid_arg, receiverFailure(mode)};
+  }
+  void* data = nullptr;
+  const napi_status status = napi_unwrap(env, receiver, &data);
+  if (status != napi_ok) return CallError{status, receiverFailure(mode)};
+  return static_cast<MapShare*>(data);
+}
+
+Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value) {
+  bool isArray = false;
+  napi_status status = napi_is_array(env, value, &isArray);
+  if (status != napi_ok) return CallError{status, "Failed to check given napi value is array"};
+  if (!isArray) return CallError{napi_invalid_arg, "Given napi value is not an array"};
+  std::uint32_t length = 0;
+  status = napi_get_array_length(env, value, &length);
+  if (status != napi_ok) return CallError{status, "Failed to get Array length"};
+
+  std::vector<InputText> texts;
+  texts.reserve(std::min(length, kReservedTexts));
+  for (std::uint32_t index = 0; index < length; ++index) {
+    napi_value element = nullptr;
+    status = napi_get_element(env, value, index, &element);
+    if (status != napi_ok) return CallError{status, elementFailure(index)};
+    Result<InputText, CallError> text = readString(env, element);
+    if (!text) return std::move(text).error();
+    texts.push_back(std::move(text).value());
+  }
+  return texts;
+}
+
+Result<InputText, CallError> readString(napi_env env, napi_value value) {
+  std::size_t length = 0;
+  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  if (status != napi_ok) return CallError{status, kReadStringFailed};
+  // The buffer holds the text, the host's terminating NUL and the reader's padding.
+  InputText text(length);
+  std::size_t written = 0;
+  status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &written);
+  if (status != napi_ok) return CallError{status, kReadStringFailed};
+  text.shrink(written);
+  return text;
+}
+
+Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
+  napi_value string = nullptr;
+  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+  if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
+  return string;
+}
+
+Result<napi_value, CallError> makeUndefined(napi_env env) {
+  napi_value undefined = nullptr;
+  const napi_status status = napi_get_undefined(env, &undefined);
+  if (status != napi_ok) return CallError{status, "Failed to create napi null value"};
+  return undefined;
+}
+
+}  // namespace vornik::addon

@@ -1,0 +1,49 @@
+#pragma once
+// The calling pattern of the members: reading the call, reaching the receiver's
+// map, converting arguments and results.
+
+#include <node_api.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "addon/call_error.h"
+#include "addon/map_share.h"
+#include "format/input_text.h"
+#include "model/result.h"
+
+namespace vornik::addon {
+
+struct CallInfo {
+  napi_env env = nullptr;
+  napi_value receiver = nullptr;  // `this` of the call
+  napi_value argument = nullptr;  // the first argument, when one was asked for
+};
+
+// Reads the receiver and `argumentCount` (0 or 1) arguments. A missing argument
+// comes back as undefined; further arguments are ignored.
+Result<CallInfo, CallError> getCallInfo(napi_env env, napi_callback_info info, std::size_t argumentCount);
+
+// How a member uses the receiver's map; only the failure message differs.
+enum class ReceiverMode {
+  /// The member only reads the map.
+  Shared,
+  /// The member may change the map (sort its lines, store an encoding).
+  Exclusive,
+};
+
+// The map share wrapped in a SourceMap object made by createInstance. Refuses
+// any other receiver, an object wrapped by another native module included.
+Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, ReceiverMode mode);
+
+// The texts of a JavaScript array of strings, in element order.
+Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value);
+// The UTF-8 bytes of one JavaScript string, copied once into a padded buffer.
+Result<InputText, CallError> readString(napi_env env, napi_value value);
+
+// A JavaScript string of the bytes of `text`, which is released either way.
+Result<napi_value, CallError> makeJsString(napi_env env, std::string text);
+Result<napi_value, CallError> makeUndefined(napi_env env);
+
+}  // namespace vornik::addon

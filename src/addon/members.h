@@ -1,0 +1,22 @@
+#pragma once
+// The callbacks of the SourceMap class's members.
+
+#include <node_api.h>
+
+namespace vornik::addon {
+
+// Static: merges an array of input map texts into a new SourceMap object.
+napi_value mergeMaps(napi_env env, napi_callback_info info);
+// Static: a new SourceMap object holding a copy of the map behind an external.
+napi_value newFromExternalSourcemap(napi_env env, napi_callback_info info);
+
+// Prototype: return undefined and leave the map untouched.
+napi_value toComment(napi_env env, napi_callback_info info);
+napi_value toMap(napi_env env, napi_callback_info info);
+// Prototype: an external handle that shares the receiver's map.
+napi_value toExternalSourcemap(napi_env env, napi_callback_info info);
+// Prototype: the map as a JSON document, and as a data URL of that document.
+napi_value toString(napi_env env, napi_callback_info info);
+napi_value toUrl(napi_env env, napi_callback_info info);
+
+}  // namespace vornik::addon

@@ -1,0 +1,31 @@
+// SourceMap.mergeMaps: the binding around mergeMapTexts.
+
+#include <optional>
+#include <utility>
+
+#include "addon/call.h"
+#include "addon/instance.h"
+#include "addon/member_call.h"
+#include "addon/members.h"
+#include "merge/merge_map_texts.h"
+
+namespace vornik::addon {
+
+napi_value mergeMaps(napi_env env, napi_callback_info info) {
+  return runMember(env, [&]() -> Result<napi_value, CallError> {
+    Result<CallInfo, CallError> call = getCallInfo(env, info, 1);
+    if (!call) return std::move(call).error();
+    Result<std::vector<InputText>, CallError> texts = readStringList(env, call.value().argument);
+    if (!texts) return std::move(texts).error();
+    // A merge needs at least one map; an empty chain has no map to return.
+    if (texts.value().empty()) {
+      return CallError{napi_invalid_arg, "Given array is empty: at least one source map is needed"};
+    }
+    Result<SourceMap, MapError> merged = mergeMapTexts(std::move(texts).value());
+    if (!merged) return fromMapError(merged.error());
+    return createInstance(env, call.value().receiver, "mergeMaps",
+                          HeldMap{std::move(merged).value(), std::nullopt});
+  });
+}
+
+}  // namespace vornik::addon

@@ -1,0 +1,311 @@
+#include "format/json_document.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vornik {
+namespace {
+
+// How one byte is written inside a JSON string: `length` 0 means as it is;
+// otherwise the `length` bytes of `escape` (padded so that it can be stored as
+// one 8-byte word).
+struct ByteEscape {
+  char escape[8] = {};
+  std::uint8_t length = 0;
+};
+
+constexpr std::array<ByteEscape, 256> makeEscapeTable() {
+  std::array<ByteEscape, 256> table{};
+  constexpr char kHex[] = "0123456789abcdef";
+  for (int byte = 0; byte < 0x20; ++byte) {
+    table[byte] = ByteEscape{{'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]}, 6};
+  }
+  table['\b'] = ByteEscape{{'\\', 'b'}, 2};
+  table['\t'] = ByteEscape{{'\\', 't'}, 2};
+  table['\n'] = ByteEscape{{'\\', 'n'}, 2};
+  table['\f'] = ByteEscape{{'\\', 'f'}, 2};
+  table['\r'] = ByteEscape{{'\\', 'r'}, 2};
+  table['"'] = ByteEscape{{'\\', '"'}, 2};
+  table['\\'] = ByteEscape{{'\\', '\\'}, 2};
+  return table;
+}
+constexpr std::array<ByteEscape, 256> kEscapes = makeEscapeTable();
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 16 at `p` needs an escape.
+inline unsigned escapeMask(const char* p) noexcept {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // An unsigned byte is at most 0x1F exactly when min(byte, 0x1F) equals it.
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+
+inline void store16(char* out, const char* in) noexcept {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+}
+#endif
+
+// Every store of the string writer is a whole 16-byte block or 8-byte escape
+// word, so it may write up to this many bytes past the bytes it means.
+constexpr std::size_t kWriteSlack = 16;
+// Most bytes one 16-byte input block can become: all escaped as \u00XX.
+constexpr std::size_t kMaxBlockOutput = 16 * 6;
+
+// Writes one escape word and returns how far the output moved.
+inline std::size_t storeEscape(char* out, const ByteEscape& escape) noexcept {
+  std::memcpy(out, escape.escape, 8);
+  return escape.length;
+}
+
+// Collects the document in a small buffer that stays in cache and appends it
+// to the result in large pieces. The stores past the meant bytes land in the
+// buffer's slack, and the result (reserved at its exact length) is written
+// once, without being zeroed first.
+class DocumentOutput {
+ public:
+  explicit DocumentOutput(std::string& document) noexcept : document_(document) {}
+  DocumentOutput(const DocumentOutput&) = delete;
+  DocumentOutput& operator=(const DocumentOutput&) = delete;
+
+  // The write position, with room for `bytes` more bytes and the slack.
+  char* room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end() - at_) < bytes + kWriteSlack) flush();
+    return at_;
+  }
+  // Moves the write position to `to`, after writing through room().
+  void advance(char* to) noexcept { at_ = to; }
+
+  void put(char c) { *room(1) = c; ++at_; }
+  void put(std::string_view bytes) {
+    if (bytes.size() > kCapacity / 2) {
+      flush();
+      document_.append(bytes);
+      return;
+    }
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void flush() {
+    document_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    at_ = buffer_;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 16384;
+  char* end() noexcept { return buffer_ + kCapacity; }
+
+  std::string& document_;
+  alignas(16) char buffer_[kCapacity];
+  char* at_ = buffer_;
+};
+
+#if defined(__SSE2__)
+// Bytes the escapes marked in `mask` add to the 16-byte block at `p`.
+inline std::size_t blockGrowth(const char* p, unsigned mask) noexcept {
+  std::size_t growth = 0;
+  for (; mask != 0; mask &= mask - 1) {
+    growth += kEscapes[static_cast<unsigned char>(p[__builtin_ctz(mask)])].length - 1u;
+  }
+  return growth;
+}
+
+// Writes the first `valid` bytes of the block at `p`, whose escapes `mask`
+// marks, and returns the end of what it meant to write. Reads up to p + 32:
+// the plain bytes after each escape move as one 16-byte store from inside
+// the block.
+inline char* writeBlock(char* out, const char* p, unsigned mask, std::size_t valid) noexcept {
+  std::size_t done = 0;  // bytes of the block already written
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = static_cast<std::size_t>(__builtin_ctz(mask));
+    store16(out, p + done);
+    out += at - done;
+    out += storeEscape(out, kEscapes[static_cast<unsigned char>(p[at])]);
+    done = at + 1;
+  }
+  store16(out, p + done);
+  return out + (valid - done);
+}
+
+// The last bytes of a text (fewer than 32), padded with a plain byte, so that
+// short texts such as names go through the block code too.
+struct PaddedTail {
+  PaddedTail(const char* p, std::size_t n) noexcept : size(n) {
+    std::memset(bytes, 'a', sizeof bytes);
+    std::memcpy(bytes, p, n);
+  }
+  // Escapes among the `valid` real bytes of the block at `offset`.
+  unsigned maskAt(std::size_t offset, std::size_t valid) const noexcept {
+    return escapeMask(bytes + offset) & ((1u << valid) - 1u);
+  }
+
+  alignas(16) char bytes[64];
+  std::size_t size;
+};
+#endif
+
+// Length of `text` written as a JSON string, quotes included.
+std::size_t jsonStringLength(std::string_view text) noexcept {
+  std::size_t length = text.size() + 2;
+  const char* p = text.data();
+  const char* end = p + text.size();
+#if defined(__SSE2__)
+  // Plain runs are the common case: test 64 bytes at a time for any escape.
+  for (; end - p >= 64; p += 64) {
+    if ((escapeMask(p) | escapeMask(p + 16) | escapeMask(p + 32) | escapeMask(p + 48)) == 0) continue;
+    for (int block = 0; block < 64; block += 16) length += blockGrowth(p + block, escapeMask(p + block));
+  }
+  for (; end - p >= 16; p += 16) length += blockGrowth(p, escapeMask(p));
+  if (p != end) {
+    const PaddedTail tail(p, static_cast<std::size_t>(end - p));
+    length += blockGrowth(tail.bytes, tail.maskAt(0, tail.size));
+  }
+#else
+  for (; p != end; ++p) {
+    const std::uint8_t escaped = kEscapes[static_cast<unsigned char>(*p)].length;
+    if (escaped != 0) length += escaped - 1u;
+  }
+#endif
+  return length;
+}
+
+// Writes `text` as a JSON string. Runs of plain bytes move as whole 16-byte
+// blocks; source contents of megabytes pass through here, so this is the
+// writer's hot loop.
+void writeJsonString(DocumentOutput& output, std::string_view text) {
+  output.put('"');
+  const char* p = text.data();
+  const char* end = p + text.size();
+#if defined(__SSE2__)
+  // writeBlock reads 32 bytes ahead, so the loop stops 32 bytes before the end.
+  for (; end - p >= 32; p += 16) output.advance(writeBlock(output.room(kMaxBlockOutput), p, escapeMask(p), 16));
+  if (p != end) {
+    const PaddedTail tail(p, static_cast<std::size_t>(end - p));
+    for (std::size_t offset = 0; offset < tail.size; offset += 16) {
+      const std::size_t valid = std::min<std::size_t>(16, tail.size - offset);
+      output.advance(writeBlock(output.room(kMaxBlockOutput), tail.bytes + offset, tail.maskAt(offset, valid), valid));
+    }
+  }
+#else
+  for (; p != end; ++p) {
+    char* out = output.room(8);
+    const ByteEscape& escape = kEscapes[static_cast<unsigned char>(*p)];
+    if (escape.length == 0) {
+      *out = *p;
+      output.advance(out + 1);
+    } else {
+      output.advance(out + storeEscape(out, escape));
+    }
+  }
+#endif
+  output.put('"');
+}
+
+constexpr std::string_view kNull = "null";
+
+std::size_t optionalLength(const std::optional<Text>& text) noexcept {
+  return text ? jsonStringLength(text->view()) : kNull.size();
+}
+void writeOptional(DocumentOutput& output, const std::optional<Text>& text) {
+  if (text) {
+    writeJsonString(output, text->view());
+  } else {
+    output.put(kNull);
+  }
+}
+
+std::size_t textLength(const Text& text) noexcept { return jsonStringLength(text.view()); }
+void writeText(DocumentOutput& output, const Text& text) { writeJsonString(output, text.view()); }
+
+// Length of a JSON array: brackets, commas between elements, the elements.
+template <class Entry, class EntryLength>
+std::size_t arrayLength(const std::vector<Entry>& entries, EntryLength entryLength) noexcept {
+  std::size_t length = 2 + (entries.empty() ? 0 : entries.size() - 1);
+  for (const Entry& entry : entries) length += entryLength(entry);
+  return length;
+}
+
+template <class Entry, class WriteEntry>
+void writeArray(DocumentOutput& output, const std::vector<Entry>& entries, WriteEntry writeEntry) {
+  output.put('[');
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i != 0) output.put(',');
+    writeEntry(output, entries[i]);
+  }
+  output.put(']');
+}
+
+// `{"key":` for the first key, `,"key":` for the others; no key needs an escape.
+void writeKey(DocumentOutput& output, char opening, std::string_view key) {
+  output.put(opening);
+  output.put('"');
+  output.put(key);
+  output.put("\":");
+}
+constexpr std::size_t keyLength(std::string_view key) noexcept { return key.size() + 4; }
+
+// Exact length of the document, so that it is written into one allocation.
+std::size_t documentLength(const MapDocument& document, std::string_view version) noexcept {
+  std::size_t length = keyLength("version") + version.size();
+  length += keyLength("mappings") + jsonStringLength(document.mappings.view());
+  length += keyLength("names") + arrayLength(document.names, textLength);
+  length += keyLength("sources") + arrayLength(document.sources, optionalLength);
+  length += keyLength("sourcesContent") + arrayLength(document.sourcesContent, optionalLength);
+  length += keyLength("file") + optionalLength(document.file);
+  if (document.sourceRoot) length += keyLength("sourceRoot") + optionalLength(document.sourceRoot);
+  return length + 1;  // the closing brace
+}
+
+void writeDocument(DocumentOutput& output, const MapDocument& document, std::string_view version) {
+  writeKey(output, '{', "version");
+  output.put(version);
+  writeKey(output, ',', "mappings");
+  writeJsonString(output, document.mappings.view());
+  writeKey(output, ',', "names");
+  writeArray(output, document.names, writeText);
+  writeKey(output, ',', "sources");
+  writeArray(output, document.sources, writeOptional);
+  writeKey(output, ',', "sourcesContent");
+  writeArray(output, document.sourcesContent, writeOptional);
+  writeKey(output, ',', "file");
+  writeOptional(output, document.file);
+  if (document.sourceRoot) {
+    writeKey(output, ',', "sourceRoot");
+    writeOptional(output, document.sourceRoot);
+  }
+  output.put('}');
+  output.flush();
+}
+
+}  // namespace
+
+MapDocument MapDocument::from(const EncodedMap& encoded) {
+  MapDocument document;
+  document.mappings = encoded.mappings;
+  document.names = encoded.names;
+  document.sources.assign(encoded.sources.begin(), encoded.sources.end());
+  document.sourcesContent.assign(encoded.sourcesContent.begin(), encoded.sourcesContent.end());
+  return document;
+}
+
+std::string writeJsonDocument(const MapDocument& document) {
+  const std::string version = std::to_string(document.version);
+  std::string json;
+  json.reserve(documentLength(document, version));
+  DocumentOutput output(json);
+  writeDocument(output, document, version);
+  assert(json.size() == documentLength(document, version));
+  return json;
+}
+
+}  // namespace vornik

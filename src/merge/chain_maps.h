@@ -1,0 +1,18 @@
+#pragma once
+// chainMaps: chains decoded maps, from the last element back to the first.
+
+#include <optional>
+#include <vector>
+
+#include "format/map_error.h"
+#include "model/result.h"
+#include "model/source_map.h"
+
+namespace vornik {
+
+// Element 0 is the map of the last transformation, the last element that of
+// the first. Chains slot n-2 through the last, then n-3 through that result,
+// and so on; the result is element 0's map, rewritten. Empties the slots.
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps);
+
+}  // namespace vornik

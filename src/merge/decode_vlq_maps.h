@@ -1,0 +1,24 @@
+#pragma once
+// decodeVlqMaps: decodes every view into a new map, on the pool.
+
+#include <vector>
+
+#include "format/map_error.h"
+#include "merge/vlq_map_view.h"
+#include "merge/work_pool.h"
+#include "model/model_error.h"
+#include "model/result.h"
+#include "model/source_map.h"
+
+namespace vornik {
+
+// Map i is decoded from view i, with the view's offsets (0 when absent). One
+// view is decoded on the calling thread; more go to `pool`. The first failure
+// stops the step: pieces not yet started yield nothing, and no map is returned.
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
+                                                        WorkPool* pool);
+
+// A model error as a merge error: kind Internal, the model's detail if any.
+MapError toMapError(const ModelError& error);
+
+}  // namespace vornik

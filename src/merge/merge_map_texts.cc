@@ -1,0 +1,37 @@
+#include "merge/merge_map_texts.h"
+
+#include "merge/chain_maps.h"
+#include "merge/decode_vlq_maps.h"
+#include "merge/parse_vlq_maps.h"
+#include "merge/vlq_map_view.h"
+
+namespace vornik {
+
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool) {
+  if (texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
+
+  auto records = parseVlqMaps(texts, pool);
+  if (!records) return std::move(records).error();
+  texts.clear();
+
+  const std::vector<VlqMapView> views = makeViews(records.value());
+  auto decoded = decodeVlqMaps(views, pool);
+  if (!decoded) return std::move(decoded).error();
+
+  std::vector<std::optional<SourceMap>> slots;
+  slots.reserve(decoded.value().size());
+  for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
+  return chainMaps(slots);
+}
+
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool) {
+  return mergeMapTexts(std::move(texts), &pool);
+}
+
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts) {
+  // The process pool is made by the first merge that needs it.
+  WorkPool* pool = texts.size() < 2 ? nullptr : &WorkPool::process();
+  return mergeMapTexts(std::move(texts), pool);
+}
+
+}  // namespace vornik

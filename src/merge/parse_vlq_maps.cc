@@ -1,0 +1,57 @@
+#include "merge/parse_vlq_maps.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace vornik {
+namespace {
+
+using ReadResult = std::optional<Result<VlqMap, ReadError>>;
+
+// Lowers `lowest` to `index` unless it is lower already.
+void lowerTo(std::atomic<std::size_t>& lowest, std::size_t index) {
+  std::size_t current = lowest.load(std::memory_order_relaxed);
+  while (index < current && !lowest.compare_exchange_weak(current, index, std::memory_order_relaxed)) {
+  }
+}
+
+}  // namespace
+
+std::string readErrorDetail(std::size_t index, const ReadError& error) {
+  return "input map " + std::to_string(index) + ": " + error.message + " at line " +
+         std::to_string(error.line) + " column " + std::to_string(error.column);
+}
+
+Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool) {
+  const std::size_t n = texts.size();
+  std::vector<ReadResult> results(n);
+  // Once input K fails, inputs after K need not be read: only a lower index
+  // could change the error reported. Inputs before K are always read.
+  std::atomic<std::size_t> lowestFailure{n};
+
+  auto readPiece = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i > lowestFailure.load(std::memory_order_relaxed)) return;
+      results[i].emplace(readVlqMap(texts[i]));
+      texts[i] = InputText();
+      if (!results[i]->ok()) lowerTo(lowestFailure, i);
+    }
+  };
+
+  if (n < 2 || pool == nullptr) {
+    readPiece(0, n);
+  } else {
+    pool->forEachPiece(n, readPiece);
+  }
+
+  const std::size_t failed = lowestFailure.load();
+  if (failed < n) return MapError{MapErrorKind::Internal, readErrorDetail(failed, results[failed]->error())};
+
+  std::vector<VlqMap> records;
+  records.reserve(n);
+  for (ReadResult& result : results) records.push_back(std::move(*result).value());
+  return records;
+}
+
+}  // namespace vornik

@@ -1,0 +1,28 @@
+#pragma once
+// VlqMapView: the form in which decoding takes one input record. It refers to
+// the record's texts (sharing them, never copying bytes) and lives no longer
+// than the record.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "format/vlq_map.h"
+#include "model/text.h"
+
+namespace vornik {
+
+struct VlqMapView {
+  Text mappings;
+  std::vector<Text> sources;         // null entries become empty texts
+  std::vector<Text> sourcesContent;  // null entries become empty texts
+  std::span<const Text> names;       // the record's list, in place
+  std::optional<std::int64_t> lineOffset;
+  std::optional<std::int64_t> columnOffset;
+};
+
+VlqMapView makeView(const VlqMap& record);
+std::vector<VlqMapView> makeViews(const std::vector<VlqMap>& records);
+
+}  // namespace vornik

@@ -1,0 +1,79 @@
+#include "model/chain_through.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/mapping_line.h"
+
+namespace vornik {
+namespace {
+
+// For each source of `earlier`, its index in `later`'s table.
+std::vector<std::uint32_t> internSources(SourceMap& later, const SourceMap& earlier) {
+  std::vector<std::uint32_t> translation;
+  translation.reserve(earlier.sources.size());
+  for (const Text& path : earlier.sources.entries()) translation.push_back(internSource(later, path));
+  return translation;
+}
+
+// For each name of `earlier`, its index in `later`'s table.
+std::vector<std::uint32_t> internNames(SourceMap& later, const SourceMap& earlier) {
+  std::vector<std::uint32_t> translation;
+  translation.reserve(earlier.names.size());
+  for (const Text& name : earlier.names.entries()) translation.push_back(internName(later, name));
+  return translation;
+}
+
+// The contents of `earlier` replace whatever `later` holds for the same sources.
+ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
+                         const std::vector<std::uint32_t>& sourceTranslation) {
+  const std::size_t count = earlier.sourcesContent.size();
+  for (std::size_t j = 0; j < count && j < sourceTranslation.size(); ++j) {
+    if (ModelStatus failed = setSourceContent(later, sourceTranslation[j], earlier.sourcesContent[j])) {
+      return failed;
+    }
+  }
+  return std::nullopt;
+}
+
+// Rewrites the original positions of `later` into those that `earlier` gives.
+ModelStatus rewriteSegments(SourceMap& later, SourceMap& earlier,
+                            const std::vector<std::uint32_t>& sourceTranslation,
+                            const std::vector<std::uint32_t>& nameTranslation) {
+  for (const GeneratedLine& line : later.lines) {
+    for (Segment& segment : later.segments(line)) {
+      if (!segment.hasOriginal()) continue;
+      const std::optional<Segment> found =
+          lookupSegment(earlier, segment.originalLine, segment.originalColumn);
+      if (!found || !found->hasOriginal()) {
+        segment.clearOriginal();
+        continue;
+      }
+      if (found->source >= sourceTranslation.size()) {
+        return ModelError{ModelErrorKind::SourceIndexOutOfRange, std::nullopt};
+      }
+      if (found->hasName() && found->name >= nameTranslation.size()) {
+        return ModelError{ModelErrorKind::NameIndexOutOfRange, std::nullopt};
+      }
+      segment.source = sourceTranslation[found->source];
+      segment.originalLine = found->originalLine;
+      segment.originalColumn = found->originalColumn;
+      // The later map's own name goes in every case: the name at the earlier
+      // position is the one that belongs to the original code.
+      segment.name = found->hasName() ? nameTranslation[found->name] : kNoIndex;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
+  const std::vector<std::uint32_t> sourceTranslation = internSources(later, earlier);
+  const std::vector<std::uint32_t> nameTranslation = internNames(later, earlier);
+  if (ModelStatus failed = takeContents(later, earlier, sourceTranslation)) return failed;
+  return rewriteSegments(later, earlier, sourceTranslation, nameTranslation);
+}
+
+}  // namespace vornik

@@ -1,0 +1,86 @@
+#include "model/source_map.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/source_path.h"
+
+namespace vornik {
+
+SourceMap SourceMap::deepCopy() const {
+  SourceMap copy(projectRoot);
+  copy.sources = sources;
+  copy.sourcesContent = sourcesContent;
+  copy.names = names;
+  copy.lines = lines;
+  copy.segmentStore = segmentStore;
+  return copy;
+}
+
+GeneratedLine& SourceMap::openLineForAppend(std::size_t line) {
+  if (lines.size() == line) {
+    lines.emplace_back();
+  } else if (lines.size() < line) {
+    lines.resize(line + 1);
+  }
+  GeneratedLine& run = lines[line];
+  if (run.count == 0) {
+    run.first = static_cast<std::uint32_t>(segmentStore.size());
+  } else if (run.first + run.count != segmentStore.size()) {
+    // Only a second decoding into the same map appends to an earlier line:
+    // move its run to the end, leaving a hole behind.
+    const std::size_t from = run.first;
+    run.first = static_cast<std::uint32_t>(segmentStore.size());
+    for (std::size_t i = 0; i < run.count; ++i) segmentStore.push_back(segmentStore[from + i]);
+  }
+  return run;
+}
+
+void SourceMap::appendSegment(std::size_t line, const Segment& segment) {
+  GeneratedLine& run = openLineForAppend(line);
+  if (run.isSorted && run.lastColumn > segment.generatedColumn) run.isSorted = false;
+  segmentStore.push_back(segment);
+  run.lastColumn = segment.generatedColumn;
+  ++run.count;
+}
+
+std::size_t SourceMap::segmentCount() const noexcept {
+  std::size_t count = 0;
+  for (const GeneratedLine& line : lines) count += line.count;
+  return count;
+}
+
+bool operator==(const SourceMap& a, const SourceMap& b) {
+  if (!(a.projectRoot == b.projectRoot && a.sources == b.sources &&
+        a.sourcesContent == b.sourcesContent && a.names == b.names &&
+        a.lines.size() == b.lines.size())) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.lines.size(); ++i) {
+    const GeneratedLine& x = a.lines[i];
+    const GeneratedLine& y = b.lines[i];
+    if (x.lastColumn != y.lastColumn || x.isSorted != y.isSorted) return false;
+    const auto xs = a.segments(x);
+    const auto ys = b.segments(y);
+    if (!std::equal(xs.begin(), xs.end(), ys.begin(), ys.end())) return false;
+  }
+  return true;
+}
+
+std::uint32_t internSource(SourceMap& map, const Text& path) {
+  std::string stored = storedSourcePath(path.view(), map.projectRoot);
+  // Most paths are already in their stored form: keep sharing the given text.
+  if (stored == path.view()) return map.sources.intern(path);
+  return map.sources.intern(Text::adopt(std::move(stored)));
+}
+
+std::uint32_t internName(SourceMap& map, const Text& name) { return map.names.intern(name); }
+
+ModelStatus setSourceContent(SourceMap& map, std::uint32_t source, Text content) {
+  if (source >= map.sources.size()) return ModelError{ModelErrorKind::SourceIndexOutOfRange, {}};
+  if (source >= map.sourcesContent.size()) map.sourcesContent.resize(source + 1);
+  map.sourcesContent[source] = std::move(content);
+  return {};
+}
+
+}  // namespace vornik

@@ -1,0 +1,69 @@
+#include "model/source_path.h"
+
+#include <cstddef>
+
+namespace vornik {
+namespace {
+
+constexpr std::string_view kFileUrlPrefix = "file://";
+
+bool isSeparator(char c) noexcept { return c == '/' || c == '\\'; }
+bool isAsciiLetter(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char asciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool hasFileUrlPrefix(std::string_view path) noexcept {
+  if (path.size() < kFileUrlPrefix.size()) return false;
+  for (std::size_t i = 0; i < kFileUrlPrefix.size(); ++i) {
+    if (asciiLower(path[i]) != kFileUrlPrefix[i]) return false;
+  }
+  return true;
+}
+
+// "/x", "\x" and drive paths such as "C:\x" or "c:/x" (at least 4 bytes).
+bool isAbsolute(std::string_view path) noexcept {
+  if (isSeparator(path[0])) return true;
+  return path.size() >= 4 && path[1] == ':' && isSeparator(path[2]) && isAsciiLetter(path[0]);
+}
+
+}  // namespace
+
+std::vector<std::string_view> splitPath(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) continue;
+    std::string_view component = path.substr(start, i - start);
+    if (!component.empty() && component != ".") components.push_back(component);
+    start = i + 1;
+  }
+  return components;
+}
+
+std::string joinPath(const std::vector<std::string_view>& components) {
+  std::string joined;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) joined += '/';
+    joined += components[i];
+  }
+  return joined;
+}
+
+std::vector<std::string_view> relativeToRoot(const std::vector<std::string_view>& path,
+                                             const std::vector<std::string_view>& root) {
+  std::size_t common = 0;
+  while (common < path.size() && common < root.size() && path[common] == root[common]) ++common;
+  std::vector<std::string_view> relative(root.size() - common, std::string_view(".."));
+  relative.insert(relative.end(), path.begin() + static_cast<std::ptrdiff_t>(common), path.end());
+  return relative;
+}
+
+std::string storedSourcePath(std::string_view path, std::string_view projectRoot) {
+  if (hasFileUrlPrefix(path)) path.remove_prefix(kFileUrlPrefix.size());
+  if (path.empty()) return {};
+  if (isAbsolute(path)) return joinPath(relativeToRoot(splitPath(path), splitPath(projectRoot)));
+  // Anything with a scheme or a drive-like colon is kept byte for byte.
+  if (path.find(':') != std::string_view::npos) return std::string(path);
+  return joinPath(splitPath(path));
+}
+
+}  // namespace vornik

@@ -1,0 +1,77 @@
+#include "model/text_table.h"
+
+#include <bit>
+
+#include "model/segment.h"
+
+namespace vornik {
+namespace {
+
+// FNV-1a over 8 bytes at a time, folded to 32 bits; texts here are short
+// paths and identifiers, so a simple hash beats a strong one.
+std::uint32_t hashText(std::string_view text) noexcept {
+  std::uint64_t h = 0xcbf29ce484222325ull ^ text.size();
+  const char* p = text.data();
+  std::size_t n = text.size();
+  while (n >= 8) {
+    std::uint64_t word;
+    __builtin_memcpy(&word, p, 8);
+    h = (h ^ word) * 0x100000001b3ull;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  std::uint64_t tail = 0;
+  if (n > 0) __builtin_memcpy(&tail, p, n);
+  h = (h ^ tail) * 0x100000001b3ull;
+  h ^= h >> 32;
+  h *= 0x9e3779b97f4a7c15ull;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+std::size_t TextTable::probe(std::string_view text, std::uint32_t hash) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.entryPlusOne == 0) return i;
+    if (slot.hash == hash && entries_[slot.entryPlusOne - 1].view() == text) return i;
+  }
+}
+
+void TextTable::reserve(std::size_t count) {
+  entries_.reserve(count);
+  if (slots_.size() >= 2 * count) return;
+  const std::size_t wanted = std::bit_ceil(2 * count + 2);
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(wanted, Slot{});
+  for (const Slot& slot : old) {
+    if (slot.entryPlusOne == 0) continue;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].entryPlusOne != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+void TextTable::grow() { reserve(slots_.empty() ? 8 : slots_.size()); }
+
+std::uint32_t TextTable::intern(const Text& text) {
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const std::uint32_t hash = hashText(text.view());
+  const std::size_t at = probe(text.view(), hash);
+  if (slots_[at].entryPlusOne != 0) return slots_[at].entryPlusOne - 1;
+  const auto index = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(text);
+  slots_[at] = Slot{index + 1, hash};
+  return index;
+}
+
+std::uint32_t TextTable::find(std::string_view text) const {
+  if (slots_.empty()) return kNoIndex;
+  const Slot& slot = slots_[probe(text, hashText(text))];
+  return slot.entryPlusOne == 0 ? kNoIndex : slot.entryPlusOne - 1;
+}
+
+}  // namespace vornik

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "format/encoded_map.h"
+#include "model/decode_mappings.h"
+
+namespace vornik {
+namespace {
+
+// Segments by generated line, in append order.
+using Lines = std::vector<std::vector<Segment>>;
+
+HeldMap heldWithLines(const Lines& lines) {
+  HeldMap held;
+  held.map.lines.resize(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (const Segment& segment : lines[i]) held.map.appendSegment(i, segment);
+  }
+  return held;
+}
+
+std::string encodedText(HeldMap& held) {
+  auto encoded = encodeMappings(held);
+  EXPECT_TRUE(encoded.ok());
+  if (!encoded.ok()) return {};
+  return std::string(encoded.value()->mappings.view());
+}
+
+Segment col(std::uint32_t column) { return Segment::columnOnly(column); }
+Segment at(std::uint32_t column, std::uint32_t source, std::uint32_t line, std::uint32_t origColumn) {
+  return Segment::mapped(column, source, line, origColumn);
+}
+Segment named(std::uint32_t column, std::uint32_t source, std::uint32_t line,
+              std::uint32_t origColumn, std::uint32_t name) {
+  return Segment::mapped(column, source, line, origColumn, name);
+}
+
+struct EncodeCase {
+  const char* what;
+  Lines lines;
+  const char* mappings;
+};
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.what; }
+
+class EncodeMappingsText : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeMappingsText, WritesTheExpectedText) {
+  HeldMap held = heldWithLines(GetParam().lines);
+  EXPECT_EQ(encodedText(held), GetParam().mappings) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodeMappingsText,
+    testing::Values(
+        EncodeCase{"no lines", {}, ""},
+        EncodeCase{"three empty lines", {{}, {}, {}}, ";;"},
+        EncodeCase{"one column-only segment on line 1", {{}, {col(0)}}, ";A"},
+        EncodeCase{"empty lines at the end still count", {{col(0)}, {}, {}}, "A;;"},
+        // The generated column restarts on line 1; the original column goes
+        // back by 5 there.
+        EncodeCase{"four and five fields over two lines",
+                   {{at(0, 0, 0, 0), named(5, 0, 0, 5, 0)}, {at(2, 0, 1, 0)}},
+                   "AAAA,KAAKA;EACL"},
+        EncodeCase{"a line is sorted before it is written", {{col(10), col(0)}}, "A,U"},
+        EncodeCase{"equal columns are both written", {{col(3), col(3)}}, "G,A"},
+        EncodeCase{"a column difference of 16 takes two digits", {{col(16)}}, "gB"},
+        EncodeCase{"negative source", {{at(0, 1, 0, 0), at(1, 0, 0, 0)}}, "ACAA,CDAA"},
+        EncodeCase{"negative original line", {{at(0, 0, 1, 0), at(1, 0, 0, 0)}}, "AACA,CADA"},
+        EncodeCase{"negative original column", {{at(0, 0, 0, 1), at(1, 0, 0, 0)}}, "AAAC,CAAD"},
+        EncodeCase{"negative name", {{named(0, 0, 0, 0, 1), named(1, 0, 0, 0, 0)}}, "AAAAC,CAAAD"},
+        EncodeCase{"multi-digit differences",
+                   {{at(1000, 0, 123456, 16), at(1016, 0, 0, 0)}},
+                   "w+BAgkxHgB,gBAhkxHhB"},
+        EncodeCase{"the largest values",
+                   {{named(4294967295u, 0, 4294967295u, 4294967295u, 4294967294u),
+                     named(4294967295u, 0, 0, 0, 0)}},
+                   "+/////HA+/////H+/////H8/////H,AA//////H//////H9/////H"},
+        // Source, lines, columns and names carry over from the last segment
+        // with an original position, across lines and column-only segments.
+        EncodeCase{"running values carry over between lines",
+                   {{named(0, 2, 3, 4, 3)}, {col(1), at(2, 2, 3, 4)}, {}, {named(0, 1, 5, 1, 4)}},
+                   "AEGIG;C,CAAA;;ADEHC"}));
+
+TEST(EncodeMappings, LeavesTheMapsLinesSorted) {
+  HeldMap held = heldWithLines({{col(10), col(0)}, {}, {col(7), col(2), col(2)}});
+  ASSERT_EQ(encodedText(held), "A,U;;E,A,K");
+  for (const GeneratedLine& line : held.map.lines) EXPECT_TRUE(line.isSorted);
+  EXPECT_EQ(held.map.segments(0)[0], col(0));
+  EXPECT_EQ(held.map.segments(2)[2], col(7));
+}
+
+TEST(EncodeMappings, ReplacesTheEncodingOfAnEarlierCall) {
+  HeldMap held = heldWithLines({{col(1)}});
+  ASSERT_EQ(encodedText(held), "C");
+  const std::string first(held.encoded->mappings.view());
+  ASSERT_EQ(encodedText(held), first);
+  held.map.appendSegment(0, col(3));
+  EXPECT_EQ(encodedText(held), "C,E");
+  EXPECT_EQ(held.encoded->mappings, "C,E");
+}
+
+TEST(EncodeMappings, ReturnsTheEncodingItStores) {
+  HeldMap held = heldWithLines({{col(1)}});
+  auto encoded = encodeMappings(held);
+  ASSERT_TRUE(encoded.ok());
+  ASSERT_TRUE(held.encoded.has_value());
+  EXPECT_EQ(encoded.value(), &*held.encoded);
+}
+
+std::vector<std::string> texts(const std::vector<Text>& table) {
+  std::vector<std::string> out;
+  for (const Text& text : table) out.emplace_back(text.view());
+  return out;
+}
+
+TEST(EncodeMappings, CopiesTheTablesAsTheyStandAtEncoding) {
+  HeldMap held;
+  internSource(held.map, Text::copyOf("a.js"));
+  internSource(held.map, Text::copyOf("b.js"));
+  ASSERT_FALSE(setSourceContent(held.map, 0, Text::copyOf("A")).has_value());
+  internName(held.map, Text::copyOf("x"));
+  auto encoded = encodeMappings(held);
+  ASSERT_TRUE(encoded.ok());
+  internSource(held.map, Text::copyOf("c.js"));
+  internName(held.map, Text::copyOf("y"));
+  ASSERT_FALSE(setSourceContent(held.map, 2, Text::copyOf("C")).has_value());
+  EXPECT_EQ(texts(held.encoded->sources), (std::vector<std::string>{"a.js", "b.js"}));
+  EXPECT_EQ(texts(held.encoded->sourcesContent), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(texts(held.encoded->names), (std::vector<std::string>{"x"}));
+}
+
+TEST(HeldMapDeepCopy, IsIndependentOfTheOriginal) {
+  HeldMap held = heldWithLines({{col(10), col(0)}});
+  HeldMap copy = held.deepCopy();
+  EXPECT_FALSE(copy.encoded.has_value());
+  ASSERT_EQ(encodedText(copy), "A,U");
+  EXPECT_FALSE(held.map.lines[0].isSorted);
+  EXPECT_EQ(held.map.segments(0)[0], col(10));
+  EXPECT_FALSE(held.encoded.has_value());
+
+  // The cached encoding travels with the copy and stays as it was.
+  HeldMap second = copy.deepCopy();
+  ASSERT_TRUE(second.encoded.has_value());
+  copy.map.appendSegment(0, col(12));
+  ASSERT_EQ(encodedText(copy), "A,U,E");
+  EXPECT_EQ(second.encoded->mappings, "A,U");
+  EXPECT_EQ(second.map.segments(0).size(), 2u);
+}
+
+// Generates mappings texts in the form the encoder writes: canonical VLQ
+// numbers, each line in column order, no empty segments and nothing after the
+// last segment. Such a text must survive decoding and encoding unchanged.
+class CanonicalMappings {
+ public:
+  CanonicalMappings(std::uint32_t seed, std::uint32_t sources, std::uint32_t names)
+      : random_(seed), sources_(sources), names_(names) {}
+
+  std::string next() {
+    std::string text;
+    const std::uint32_t lines = pick(0, 12);
+    for (std::uint32_t line = 0; line < lines; ++line) {
+      if (line != 0) text += ';';
+      // Empty lines anywhere but last.
+      const std::uint32_t segments = line + 1 == lines ? pick(1, 6) : pick(0, 6);
+      std::int64_t column = 0;
+      for (std::uint32_t i = 0; i < segments; ++i) {
+        if (i != 0) text += ',';
+        const std::int64_t nextColumn = column + step(column, 0);
+        put(text, nextColumn - column);
+        column = nextColumn;
+        if (sources_ == 0 || pick(0, 3) == 0) continue;
+        putField(text, source_, pick(0, sources_ - 1));
+        putField(text, line_, line_ + step(line_, -line_));
+        putField(text, column_, column_ + step(column_, -column_));
+        if (names_ != 0 && pick(0, 1) == 0) putField(text, name_, pick(0, names_ - 1));
+      }
+    }
+    return text;
+  }
+
+ private:
+  static constexpr std::int64_t kMax = 4294967295;
+
+  std::uint32_t pick(std::uint32_t lo, std::uint32_t hi) {
+    return std::uniform_int_distribution<std::uint32_t>(lo, hi)(random_);
+  }
+
+  // A delta from `value`, at least `least`, keeping the result within 32 bits:
+  // mostly small, sometimes several digits long, now and then to the limits.
+  std::int64_t step(std::int64_t value, std::int64_t least) {
+    std::int64_t delta;
+    switch (pick(0, 9)) {
+      case 0: delta = kMax - value; break;
+      case 1: delta = -value; break;
+      case 2: delta = std::int64_t{pick(0, 1u << 30)} - (1 << 29); break;
+      case 3: delta = std::int64_t{pick(0, 4000)} - 2000; break;
+      default: delta = std::int64_t{pick(0, 40)} - 10; break;
+    }
+    if (delta < least) delta = least;
+    if (value + delta > kMax) delta = kMax - value;
+    return delta;
+  }
+
+  void putField(std::string& text, std::int64_t& running, std::int64_t value) {
+    put(text, value - running);
+    running = value;
+  }
+
+  static void put(std::string& text, std::int64_t value) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uint64_t rest = value < 0 ? 1 + 2 * static_cast<std::uint64_t>(-value)
+                                   : 2 * static_cast<std::uint64_t>(value);
+    do {
+      const std::uint64_t group = rest % 32;
+      rest /= 32;
+      text += digits[group + (rest != 0 ? 32 : 0)];
+    } while (rest != 0);
+  }
+
+  std::mt19937 random_;
+  std::uint32_t sources_;
+  std::uint32_t names_;
+  // Running values of the text, carried over between lines.
+  std::int64_t source_ = 0;
+  std::int64_t line_ = 0;
+  std::int64_t column_ = 0;
+  std::int64_t name_ = 0;
+};
+
+// "<prefix><i><suffix>", built by appending (GCC 12 misreads the
+// operator+ chain as an overlapping copy).
+Text numbered(const char* prefix, std::uint32_t i, const char* suffix) {
+  std::string text = prefix;
+  text += std::to_string(i);
+  text += suffix;
+  return Text::adopt(std::move(text));
+}
+
+TEST(EncodeMappings, RoundTripsCanonicalTextsThroughDecoding) {
+  std::mt19937 sizes(11);
+  for (std::uint32_t round = 0; round < 4000; ++round) {
+    const std::uint32_t sourceCount = round % 7 == 0 ? 0 : 1 + sizes() % 70;
+    const std::uint32_t nameCount = round % 5 == 0 ? 0 : 1 + sizes() % 70;
+    std::vector<Text> sources;
+    std::vector<Text> names;
+    for (std::uint32_t i = 0; i < sourceCount; ++i) sources.push_back(numbered("s", i, ".js"));
+    for (std::uint32_t i = 0; i < nameCount; ++i) names.push_back(numbered("n", i, ""));
+
+    CanonicalMappings generator(round, sourceCount, nameCount);
+    const std::string text = generator.next();
+    HeldMap held;
+    ModelStatus failed = decodeMappings(held.map, text, sources, {}, names, 0, 0);
+    ASSERT_FALSE(failed.has_value()) << "text " << text;
+    ASSERT_EQ(encodedText(held), text) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace vornik

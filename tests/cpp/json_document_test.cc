@@ -1,0 +1,138 @@
+#include "format/json_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace vornik {
+namespace {
+
+Text text(std::string_view bytes) { return Text::copyOf(bytes); }
+
+MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> names,
+                       std::vector<std::string_view> sources,
+                       std::vector<std::string_view> contents) {
+  EncodedMap encoded;
+  encoded.mappings = text(mappings);
+  for (auto n : names) encoded.names.push_back(text(n));
+  for (auto s : sources) encoded.sources.push_back(text(s));
+  for (auto c : contents) encoded.sourcesContent.push_back(text(c));
+  return MapDocument::from(encoded);
+}
+
+TEST(JsonDocument, EmptyMapGivesTheMinimalDocument) {
+  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})),
+            R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
+}
+
+TEST(JsonDocument, ContentsKeepTheirOwnLengthAndKeysTheirOrder) {
+  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})),
+            R"({"version":3,"mappings":"AAAA,KAAKA;EACL","names":["foo"],"sources":["a.js","b.js"],)"
+            R"("sourcesContent":["x"],"file":null})");
+}
+
+TEST(JsonDocument, FromCopiesTheTablesAndLeavesFileAndRootAbsent) {
+  MapDocument document = documentOf("A", {"n"}, {"s1", "s2"}, {"c"});
+  EXPECT_EQ(document.version, 3);
+  EXPECT_EQ(document.mappings, "A");
+  ASSERT_EQ(document.sources.size(), 2u);
+  EXPECT_EQ(*document.sources[1], "s2");
+  ASSERT_EQ(document.sourcesContent.size(), 1u);
+  EXPECT_FALSE(document.file.has_value());
+  EXPECT_FALSE(document.sourceRoot.has_value());
+}
+
+TEST(JsonDocument, AbsentEntriesAreNullAndPresentFileAndRootAreStrings) {
+  MapDocument document;
+  document.sources = {text("a.js"), std::nullopt};
+  document.sourcesContent = {std::nullopt};
+  document.file = text("out.js");
+  document.sourceRoot = text("/root/");
+  EXPECT_EQ(writeJsonDocument(document),
+            R"({"version":3,"mappings":"","names":[],"sources":["a.js",null],"sourcesContent":[null],)"
+            R"("file":"out.js","sourceRoot":"/root/"})");
+}
+
+struct EscapeCase {
+  std::string_view bytes;
+  std::string_view written;
+};
+
+TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
+  const EscapeCase cases[] = {
+      {"line\nfeed", R"("line\nfeed")"},
+      {"tab\there", R"("tab\there")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {std::string_view("\x01", 1), R"("\u0001")"},
+      {std::string_view("\0", 1), R"("\u0000")"},
+      {"\x1b[0m", R"("\u001b[0m")"},
+      {"\b\f\r\x0b\x1f", R"("\b\f\r\u000b\u001f")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"src/a.js", R"("src/a.js")"},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"\x7f", "\"\x7f\""},
+      {"\xe2\x80\xa8", "\"\xe2\x80\xa8\""},
+  };
+  for (const EscapeCase& c : cases) {
+    MapDocument document;
+    document.sourcesContent = {text(c.bytes)};
+    const std::string expected = std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
+                                 std::string(c.written) + "],\"file\":null}";
+    EXPECT_EQ(writeJsonDocument(document), expected) << "bytes: " << c.bytes;
+  }
+}
+
+// A byte-by-byte writer to compare the block scanner with.
+std::string plainJsonString(std::string_view bytes) {
+  std::string out = "\"";
+  for (unsigned char byte : bytes) {
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (byte < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+          out += escape;
+        } else {
+          out += static_cast<char>(byte);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
+  std::mt19937 random(7);
+  for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 100u, 4099u}) {
+    for (int density : {0, 3, 50}) {  // per cent of bytes that need an escape
+      std::string bytes(length, 'a');
+      for (char& byte : bytes) {
+        unsigned roll = random() % 100;
+        if (roll < static_cast<unsigned>(density)) {
+          byte = "\"\\\n\x01\x1f\t"[random() % 6];
+        } else {
+          byte = static_cast<char>(0x20 + random() % 0xE0);  // plain ASCII and high bytes
+          if (byte == '"' || byte == '\\') byte = 'q';
+        }
+      }
+      MapDocument document;
+      document.mappings = text(bytes);
+      const std::string written = writeJsonDocument(document);
+      const std::string expected = "{\"version\":3,\"mappings\":" + plainJsonString(bytes) +
+                                   ",\"names\":[],\"sources\":[],\"sourcesContent\":[],\"file\":null}";
+      ASSERT_EQ(written, expected) << "length " << length << ", density " << density;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornik

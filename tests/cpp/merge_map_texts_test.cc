@@ -1,0 +1,204 @@
+#include "merge/merge_map_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "format/map_error.h"
+#include "merge/decode_vlq_maps.h"
+#include "merge/parse_vlq_maps.h"
+#include "model/chain_through.h"
+#include "model/decode_mappings.h"
+
+namespace vornik {
+namespace {
+
+std::vector<InputText> inputs(const std::vector<std::string>& texts) {
+  std::vector<InputText> out;
+  for (const std::string& text : texts) out.push_back(InputText::copyOf(text));
+  return out;
+}
+
+// Decodes one map by hand, for expected results.
+SourceMap decoded(const char* mappings, std::vector<const char*> sources,
+                  std::vector<const char*> names = {}) {
+  std::vector<Text> s, n;
+  for (const char* x : sources) s.push_back(Text::copyOf(x));
+  for (const char* x : names) n.push_back(Text::copyOf(x));
+  SourceMap map;
+  EXPECT_FALSE(decodeMappings(map, mappings, s, {}, n, 0, 0));
+  return map;
+}
+
+// Three maps of a chain, element order: A (last step), B, C (first step).
+const std::string kA = R"({"mappings":"AAAA,EAAE,IAAI;AACA","sources":["b.js"],"names":[]})";
+const std::string kB = R"({"mappings":"AAAA,CAACA,EAAE;AACA","sources":["c.js"],"names":["x"]})";
+const std::string kC =
+    R"({"mappings":"AAAAA,CAAC,CAACC;AACA","sources":["/src/orig.js"],"names":["n","m"],"sourcesContent":["content"]})";
+
+class MergeOnPool : public testing::TestWithParam<int> {
+ protected:
+  WorkPool pool_{GetParam()};
+};
+
+TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
+  std::vector<InputText> in = inputs(texts);
+  auto records = parseVlqMaps(in, &pool_);
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records.value().size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, std::string("M").append(std::to_string(i)));
+}
+
+TEST_P(MergeOnPool, DecodesMapIFromViewI) {
+  std::vector<VlqMap> records(40);
+  for (int i = 0; i < 40; ++i) {
+    records[i].mappings = Text::adopt(std::string(static_cast<std::size_t>(i), ';') + "AAAA");
+    records[i].sources.emplace();
+    records[i].sources->push_back(Text::copyOf(std::string("s").append(std::to_string(i)).append(".js")));
+  }
+  auto maps = decodeVlqMaps(makeViews(records), &pool_);
+  ASSERT_TRUE(maps);
+  ASSERT_EQ(maps.value().size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(maps.value()[i].sources[0], std::string("s").append(std::to_string(i)).append(".js"));
+    EXPECT_EQ(maps.value()[i].lines.size(), static_cast<std::size_t>(i) + 1);
+  }
+}
+
+TEST_P(MergeOnPool, ReportsTheLowestUnreadableInput) {
+  std::vector<std::string> texts(30, kA);
+  texts[7] = "{}";
+  texts[3] = R"({"mappings":1})";
+  texts[20] = "[";
+  auto result = mergeMapTexts(inputs(texts), &pool_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, MapErrorKind::Internal);
+  ASSERT_TRUE(result.error().detail);
+  EXPECT_EQ(result.error().detail->rfind("input map 3: invalid type: integer `1`, expected a string at line 1 column ", 0), 0u)
+      << *result.error().detail;
+}
+
+TEST_P(MergeOnPool, DecodingFailuresGiveOneErrorWithoutDetail) {
+  std::vector<std::string> texts(30, kA);
+  texts[5] = R"({"mappings":"!"})";
+  texts[17] = R"({"mappings":"AAAA"})";  // no sources
+  texts[29] = R"({"mappings":"ACAA","sources":["a"]})";
+  auto result = mergeMapTexts(inputs(texts), &pool_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), (MapError{MapErrorKind::Internal, std::nullopt}));
+  EXPECT_EQ(mapErrorMessage(result.error()), "[Vornik-SourceMap] Internal SourceMap Error");
+}
+
+TEST_P(MergeOnPool, ChainsFromTheLastElementBack) {
+  auto merged = mergeMapTexts(inputs({kA, kB, kC}), &pool_);
+  ASSERT_TRUE(merged);
+
+  SourceMap a = decoded("AAAA,EAAE,IAAI;AACA", {"b.js"});
+  SourceMap b = decoded("AAAA,CAACA,EAAE;AACA", {"c.js"}, {"x"});
+  SourceMap c = decoded("AAAAA,CAAC,CAACC;AACA", {"/src/orig.js"}, {"n", "m"});
+  ASSERT_FALSE(setSourceContent(c, 0, Text::copyOf("content")));
+  ASSERT_FALSE(chainThrough(b, c));
+  ASSERT_FALSE(chainThrough(a, b));
+  EXPECT_EQ(merged.value(), a);
+  // Element 0's own source comes first; the first step's source is normalised.
+  ASSERT_EQ(merged.value().sources.size(), 3u);
+  EXPECT_EQ(merged.value().sources[0], "b.js");
+  EXPECT_EQ(merged.value().sources[2], "src/orig.js");
+}
+
+TEST_P(MergeOnPool, SwappedInputsChainTheOtherWay) {
+  auto ab = mergeMapTexts(inputs({kA, kB}), &pool_);
+  auto ba = mergeMapTexts(inputs({kB, kA}), &pool_);
+  ASSERT_TRUE(ab);
+  ASSERT_TRUE(ba);
+  SourceMap a = decoded("AAAA,EAAE,IAAI;AACA", {"b.js"});
+  SourceMap b = decoded("AAAA,CAACA,EAAE;AACA", {"c.js"}, {"x"});
+  SourceMap a2 = a.deepCopy();
+  SourceMap b2 = b.deepCopy();
+  ASSERT_FALSE(chainThrough(a, b));
+  ASSERT_FALSE(chainThrough(b2, a2));
+  EXPECT_EQ(ab.value(), a);
+  EXPECT_EQ(ba.value(), b2);
+  EXPECT_FALSE(ab.value() == ba.value());
+}
+
+TEST_P(MergeOnPool, OneTextIsItsDecodedMap) {
+  auto merged = mergeMapTexts(inputs({kC}), &pool_);
+  ASSERT_TRUE(merged);
+  SourceMap c = decoded("AAAAA,CAAC,CAACC;AACA", {"/src/orig.js"}, {"n", "m"});
+  ASSERT_FALSE(setSourceContent(c, 0, Text::copyOf("content")));
+  EXPECT_EQ(merged.value(), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, MergeOnPool, testing::Values(1, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Pool" + std::to_string(info.param);
+                         });
+
+TEST(Merge, RecordOffsetsReachDecoding) {
+  auto merged = mergeMapTexts(
+      inputs({R"({"mappings":"AAAA;AAAA","sources":["a.js"],"lineOffset":2,"columnOffset":3})"}));
+  ASSERT_TRUE(merged);
+  ASSERT_EQ(merged.value().lines.size(), 4u);
+  EXPECT_TRUE(merged.value().lines[1].empty());
+  EXPECT_EQ(merged.value().segments(2)[0].generatedColumn, 3u);
+  EXPECT_EQ(merged.value().segments(3)[0].generatedColumn, 3u);
+}
+
+TEST(Merge, RefusesAnEmptyList) {
+  auto merged = mergeMapTexts(std::vector<InputText>{});
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(mapErrorMessage(merged.error()), "[Vornik-SourceMap] Internal SourceMap Error, no source maps to merge");
+}
+
+TEST(Merge, LineLimitDetailReachesTheMessage) {
+  auto merged = mergeMapTexts(inputs({R"({"mappings":"A","lineOffset":16777216})"}));
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(mapErrorMessage(merged.error()),
+            "[Vornik-SourceMap] Internal SourceMap Error, generated line 16777216 is beyond the limit of 16777216 lines");
+}
+
+TEST(Merge, OneInputNeverStartsThePool) {
+  WorkPool pool(4);
+  ASSERT_TRUE(mergeMapTexts(inputs({kA}), pool));
+  EXPECT_FALSE(pool.isStarted());
+  ASSERT_TRUE(mergeMapTexts(inputs({kA, kB}), pool));
+  EXPECT_TRUE(pool.isStarted());
+}
+
+// Merges from several threads at once share the process pool; every result
+// equals the one computed alone. Run under ThreadSanitizer in CI.
+TEST(MergeStress, EightThreadsShareTheProcessPool) {
+  auto expected = mergeMapTexts(inputs({kA, kB, kC}));
+  ASSERT_TRUE(expected);
+  std::vector<std::string> many(12, kC);
+  many[0] = kA;
+  auto expectedMany = mergeMapTexts(inputs(many));
+  ASSERT_TRUE(expectedMany);
+
+  std::atomic<int> mismatches{0};
+  std::atomic<int> merges{0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      while (std::chrono::steady_clock::now() < deadline) {
+        auto merged = (t % 2) ? mergeMapTexts(inputs({kA, kB, kC})) : mergeMapTexts(inputs(many));
+        const SourceMap& want = (t % 2) ? expected.value() : expectedMany.value();
+        if (!merged || !(merged.value() == want)) ++mismatches;
+        ++merges;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_GT(merges.load(), 8);
+}
+
+}  // namespace
+}  // namespace vornik

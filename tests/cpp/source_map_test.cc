@@ -1,0 +1,118 @@
+#include "model/source_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vornik {
+namespace {
+
+Text T(const char* s) { return Text::copyOf(s); }
+
+TEST(InternSource, PathsWithTheSameStoredFormShareOneEntry) {
+  SourceMap map;
+  EXPECT_EQ(internSource(map, T("./a.js")), 0u);
+  EXPECT_EQ(internSource(map, T("b.js")), 1u);
+  EXPECT_EQ(internSource(map, T("a.js")), 0u);
+  EXPECT_EQ(internSource(map, T("/a.js")), 0u);
+  EXPECT_EQ(map.sources.size(), 2u);
+}
+
+TEST(InternName, ComparesByteForByteAndKeepsFirstIndex) {
+  SourceMap map;
+  EXPECT_EQ(internName(map, T("foo")), 0u);
+  EXPECT_EQ(internName(map, T("Foo")), 1u);
+  EXPECT_EQ(internName(map, T("")), 2u);
+  EXPECT_EQ(internName(map, T("foo")), 0u);
+  EXPECT_EQ(internName(map, T("")), 2u);
+  EXPECT_EQ(map.names.size(), 3u);
+}
+
+// A table of many distinct names keeps the order and indices of a scan
+// (append order), and stays linear: 200,000 names intern in well under a second.
+TEST(InternName, ManyDistinctNamesKeepAppendOrder) {
+  SourceMap map;
+  constexpr std::uint32_t kCount = 200000;
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(internName(map, Text::adopt(std::string("n").append(std::to_string(i)))), i);
+  }
+  for (std::uint32_t i = 0; i < kCount; i += 9973) {
+    EXPECT_EQ(internName(map, Text::adopt(std::string("n").append(std::to_string(i)))), i);
+    EXPECT_EQ(map.names[i].view(), std::string("n").append(std::to_string(i)));
+  }
+}
+
+TEST(SetSourceContent, PadsWithEmptyTextsAndRefusesUnknownSources) {
+  SourceMap map;
+  for (const char* s : {"a", "b", "c"}) internSource(map, T(s));
+  EXPECT_FALSE(setSourceContent(map, 2, T("X")));
+  ASSERT_EQ(map.sourcesContent.size(), 3u);
+  EXPECT_EQ(map.sourcesContent[0], "");
+  EXPECT_EQ(map.sourcesContent[1], "");
+  EXPECT_EQ(map.sourcesContent[2], "X");
+
+  ModelStatus status = setSourceContent(map, 3, T("Y"));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->kind, ModelErrorKind::SourceIndexOutOfRange);
+  EXPECT_FALSE(status->detail);
+  EXPECT_EQ(map.sourcesContent.size(), 3u);
+
+  EXPECT_FALSE(setSourceContent(map, 2, T("Z")));
+  EXPECT_FALSE(setSourceContent(map, 0, T("")));
+  EXPECT_EQ(map.sourcesContent[2], "Z");
+  EXPECT_EQ(map.sourcesContent[0], "");
+}
+
+TEST(SourceMap, NewMapIsEmpty) {
+  SourceMap map("/root");
+  EXPECT_EQ(map.projectRoot, "/root");
+  EXPECT_TRUE(map.sources.empty());
+  EXPECT_TRUE(map.sourcesContent.empty());
+  EXPECT_TRUE(map.names.empty());
+  EXPECT_TRUE(map.lines.empty());
+}
+
+TEST(SourceMap, AppendingToAnEarlierLineKeepsEveryLinesSegments) {
+  SourceMap map;
+  map.appendSegment(2, Segment::columnOnly(4));
+  EXPECT_EQ(map.lines.size(), 3u);
+  EXPECT_TRUE(map.lines[0].empty());
+  map.appendSegment(3, Segment::columnOnly(1));
+  map.appendSegment(2, Segment::columnOnly(2));  // line 2 no longer ends the store
+  map.appendSegment(3, Segment::columnOnly(0));
+  ASSERT_EQ(map.segments(2).size(), 2u);
+  EXPECT_EQ(map.segments(2)[0].generatedColumn, 4u);
+  EXPECT_EQ(map.segments(2)[1].generatedColumn, 2u);
+  EXPECT_FALSE(map.lines[2].isSorted);
+  EXPECT_EQ(map.lines[2].lastColumn, 2u);
+  ASSERT_EQ(map.segments(3).size(), 2u);
+  EXPECT_EQ(map.segments(3)[0].generatedColumn, 1u);
+  EXPECT_EQ(map.segments(3)[1].generatedColumn, 0u);
+  EXPECT_EQ(map.segmentCount(), 4u);
+}
+
+TEST(SourceMap, DeepCopyIsIndependent) {
+  SourceMap map("/root");
+  internSource(map, T("a.js"));
+  internName(map, T("n"));
+  map.appendSegment(0, Segment::columnOnly(9));
+  map.appendSegment(0, Segment::mapped(0, 0, 1, 2, 0));
+  ASSERT_FALSE(map.lines[0].isSorted);
+
+  SourceMap copy = map.deepCopy();
+  EXPECT_EQ(copy, map);
+  copy.segments(0)[0].generatedColumn = 1;
+  copy.lines[0].isSorted = true;
+  internSource(copy, T("b.js"));
+  internName(copy, T("m"));
+  EXPECT_EQ(map.segments(0)[0].generatedColumn, 9u);
+  EXPECT_FALSE(map.lines[0].isSorted);
+  EXPECT_EQ(map.sources.size(), 1u);
+  EXPECT_EQ(map.names.size(), 1u);
+  // The copy's index still finds the shared texts.
+  EXPECT_EQ(internSource(copy, T("a.js")), 0u);
+  EXPECT_EQ(internName(copy, T("n")), 0u);
+}
+
+}  // namespace
+}  // namespace vornik

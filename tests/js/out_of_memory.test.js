@@ -1,0 +1,20 @@
+'use strict';
+// No C++ exception leaves a member: running out of memory is a thrown Error.
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { SourceMap, twoSourcesMap } = require('./support/maps');
+
+test('a merge that runs out of memory throws a GenericFailure and the module goes on working', () => {
+  const script = path.join(__dirname, 'support', 'out_of_memory.js');
+  // 160 MB of data segments: enough for Node.js, too little for the map.
+  const run = spawnSync('bash', ['-c', 'ulimit -d 160000 && exec "$0" "$1"', process.execPath, script],
+    { encoding: 'utf8' });
+  assert.strictEqual(run.status, 0, run.stderr);
+  const result = JSON.parse(run.stdout);
+  assert.deepStrictEqual(result.error, {
+    code: 'GenericFailure', message: '[Vornik-SourceMap] Internal SourceMap Error, out of memory',
+  });
+  assert.strictEqual(result.afterwards, SourceMap.mergeMaps([twoSourcesMap]).toString());
+});
