@@ -79,17 +79,22 @@ function loadAddon() {
   }
 }
 
-// The add-on's error does not say which input was at fault; if the chain does
-// not merge, each file alone tells whether it is a readable map.
+// A failed merge names the file at fault: the input that the add-on's message
+// counts ("input map N", from 0 in the order given) or else the first file
+// that does not merge on its own.
 function merge(SourceMap, files, texts) {
   try {
     return SourceMap.mergeMaps(texts);
   } catch (err) {
+    const counted = /input map (\d+)/.exec(err.message);
+    if (counted && Number(counted[1]) < files.length) {
+      throw new FileError(files[Number(counted[1])], `not a valid source map: ${err.message}`);
+    }
     for (let i = 0; i < texts.length; i++) {
       try {
         SourceMap.mergeMaps([texts[i]]);
-      } catch (one) {
-        throw new FileError(files[i], `not a valid source map: ${one.message}`);
+      } catch {
+        throw new FileError(files[i], `not a valid source map: ${err.message}`);
       }
     }
     throw new Error(`merge failed: ${err.message}`);
