@@ -34,10 +34,10 @@ TEST(InternName, ManyDistinctNamesKeepAppendOrder) {
   SourceMap map;
   constexpr std::uint32_t kCount = 200000;
   for (std::uint32_t i = 0; i < kCount; ++i) {
-    ASSERT_EQ(internName(map, Text::adopt(std::string("n").append(std::to_string(i)))), i);
+    ASSERT_EQ(internName(map, Text::copyOf(std::string("n").append(std::to_string(i)))), i);
   }
   for (std::uint32_t i = 0; i < kCount; i += 9973) {
-    EXPECT_EQ(internName(map, Text::adopt(std::string("n").append(std::to_string(i)))), i);
+    EXPECT_EQ(internName(map, Text::copyOf(std::string("n").append(std::to_string(i)))), i);
     EXPECT_EQ(map.names[i].view(), std::string("n").append(std::to_string(i)));
   }
 }
