@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "addon/type_tags.h"
+#include "format/ascii.h"
 
 namespace vornik::addon {
 namespace {
@@ -76,13 +77,18 @@ Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_valu
 }
 
 Result<InputText, CallError> readString(napi_env env, napi_value value) {
-  std::size_t length = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  // The length in UTF-16 units is known without a scan, while the length in
+  // UTF-8 bytes takes a whole pass over the string. So the buffer is sized for
+  // the longest UTF-8 form (3 bytes a unit) and the string is converted in one
+  // pass; the pages past what is written are never touched.
+  std::size_t units = 0;
+  napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (status != napi_ok) return CallError{status, kReadStringFailed};
+  const std::size_t capacity = 3 * units;
   // The buffer holds the text, the host's terminating NUL and the reader's padding.
-  InputText text(length);
+  InputText text(capacity);
   std::size_t written = 0;
-  status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &written);
+  status = napi_get_value_string_utf8(env, value, text.data(), capacity + 1, &written);
   if (status != napi_ok) return CallError{status, kReadStringFailed};
   text.shrink(written);
   return text;
@@ -90,7 +96,11 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
 
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
   napi_value string = nullptr;
-  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+  // An ASCII text is the same string read as Latin-1, which the host copies
+  // as it stands instead of decoding it as UTF-8.
+  const napi_status status = isAscii(text)
+                                 ? napi_create_string_latin1(env, text.data(), text.size(), &string)
+                                 : napi_create_string_utf8(env, text.data(), text.size(), &string);
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
   return string;
 }

@@ -29,9 +29,13 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool
 }
 
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts) {
-  // The process pool is made by the first merge that needs it.
-  WorkPool* pool = texts.size() < 2 ? nullptr : &WorkPool::process();
-  return mergeMapTexts(std::move(texts), pool);
+  // Waking the pool's threads costs more than reading and decoding a few
+  // hundred kilobytes, so small merges stay on the calling thread. The process
+  // pool is made by the first merge that needs it.
+  std::size_t bytes = 0;
+  for (const InputText& text : texts) bytes += text.size();
+  const bool usePool = texts.size() >= 2 && bytes >= kPoolThresholdBytes;
+  return mergeMapTexts(std::move(texts), usePool ? &WorkPool::process() : nullptr);
 }
 
 }  // namespace vornik
