@@ -5,7 +5,8 @@
 //   remapping  remapping(texts, () => null).toString()
 //   floor      what moving the data costs at least: every input string copied
 //              out of JavaScript once (as UTF-8) and the output string created
-//              once from bytes of the output's size.
+//              once from bytes of the output's size (as Latin-1 where the
+//              output is ASCII, the cheapest way V8 takes such bytes).
 // Each figure is the median of repeated runs after warm-up.
 //
 // Options:
@@ -74,6 +75,7 @@ function measure(fn, { quick }) {
 function benchCase(SourceMap, c, opts) {
   const inputBytes = c.chains.reduce((n, texts) => n + texts.reduce((m, t) => m + Buffer.byteLength(t), 0), 0);
   const outputs = c.chains.map((texts) => Buffer.from(SourceMap.mergeMaps(texts).toString()));
+  const encodings = outputs.map((b) => (b.every((byte) => byte < 0x80) ? 'latin1' : 'utf8'));
   let sink = 0;
   const ours = measure(() => {
     for (const texts of c.chains) sink += SourceMap.mergeMaps(texts).toString().length;
@@ -84,7 +86,7 @@ function benchCase(SourceMap, c, opts) {
   const floor = measure(() => {
     for (let i = 0; i < c.chains.length; i++) {
       for (const t of c.chains[i]) sink += Buffer.from(t, 'utf8').length;
-      sink += outputs[i].toString('utf8').length;
+      sink += outputs[i].toString(encodings[i]).length;
     }
   }, opts);
   if (sink === 0) throw new Error('nothing was merged');
