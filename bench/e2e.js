@@ -122,6 +122,44 @@ function runCoreBench() {
   spawnSync(exe, [], { stdio: 'inherit', cwd: ROOT });
 }
 
+// The phase-timing build: the same add-on compiled with VORNIK_PHASE_TIMES,
+// which also exports phaseTimes() (milliseconds per phase since the last call).
+function phaseBuild() {
+  const dir = path.join(ROOT, 'build-phases');
+  const run = (args) => {
+    const r = spawnSync('cmake', args, { cwd: ROOT, stdio: ['ignore', 'ignore', 'inherit'] });
+    if (r.status !== 0) throw new Error(`cmake ${args.join(' ')} failed`);
+  };
+  if (!fs.existsSync(path.join(dir, 'build.ninja'))) {
+    run(['-S', '.', '-B', dir, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DVORNIK_PHASE_TIMES=ON',
+      '-DVORNIK_BUILD_TESTS=OFF', '-DVORNIK_BUILD_BENCH=OFF']);
+  }
+  run(['--build', dir, '--target', 'vornik_addon']);
+  return require(path.join(dir, 'vornik_sourcemap.node'));
+}
+
+// Median milliseconds per phase of mergeMaps(texts).toString() for each case.
+function printBreakdown(cases, opts) {
+  const addon = phaseBuild();
+  const phases = ['readStrings', 'parse', 'decode', 'chain', 'encode', 'writeDocument', 'createString'];
+  console.log('\ntime per phase, ms (median of repeated runs; parse and decode run on the pool)\n');
+  console.log(`| Chain | ${phases.join(' | ')} | total |`);
+  console.log(`|---|${phases.map(() => '---:').join('|')}|---:|`);
+  for (const c of cases) {
+    const runs = [];
+    const count = opts.quick ? 5 : 15;
+    for (let i = 0; i < count + 2; i++) {
+      addon.phaseTimes();
+      for (const texts of c.chains) addon.SourceMap.mergeMaps(texts).toString();
+      if (i >= 2) runs.push(addon.phaseTimes());
+    }
+    const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+    const cells = phases.map((p) => median(runs.map((r) => r[p])));
+    const total = cells.reduce((a, b) => a + b, 0);
+    console.log(`| ${c.name} | ${cells.map((x) => x.toFixed(2)).join(' | ')} | ${total.toFixed(2)} |`);
+  }
+}
+
 function main() {
   const opts = parseArgs(process.argv.slice(2));
   const { SourceMap } = require('..');
@@ -135,9 +173,7 @@ function main() {
     process.stderr.write(`  ${c.name} done\n`);
   }
   printTable(rows);
-  if (opts.breakdown) {
-    console.log('\n--breakdown: this build reports no time per phase yet.');
-  }
+  if (opts.breakdown) printBreakdown(cases, opts);
   if (opts.core) runCoreBench();
 }
 

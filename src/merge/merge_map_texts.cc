@@ -3,6 +3,7 @@
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
+#include "merge/phase_times.h"
 #include "merge/vlq_map_view.h"
 
 namespace vornik {
@@ -10,17 +11,24 @@ namespace vornik {
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool) {
   if (texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
 
-  auto records = parseVlqMaps(texts, pool);
+  auto records = [&] {
+    VORNIK_PHASE(parse);
+    return parseVlqMaps(texts, pool);
+  }();
   if (!records) return std::move(records).error();
   texts.clear();
 
   const std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = decodeVlqMaps(views, pool);
+  auto decoded = [&] {
+    VORNIK_PHASE(decode);
+    return decodeVlqMaps(views, pool);
+  }();
   if (!decoded) return std::move(decoded).error();
 
   std::vector<std::optional<SourceMap>> slots;
   slots.reserve(decoded.value().size());
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
+  VORNIK_PHASE(chain);
   return chainMaps(slots, pool);
 }
 
