@@ -232,6 +232,31 @@ std::vector<std::optional<SourceMap>> decodedSlots(const std::vector<std::string
   return maps;
 }
 
+// Inputs with large mappings texts are decoded in pieces on the pool (and
+// chained there); the merged map is the one a single thread makes.
+TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
+  std::string later, earlier;
+  for (int l = 0; l < 12000; ++l) {
+    later += l ? ";" : "";
+    earlier += l ? ";" : "";
+    for (int s = 0; s < 8; ++s) {
+      later += s ? std::string(",") + vlq(3) + "A" + "A" + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+      earlier += s ? std::string(",") + vlq(2) + "A" + vlq(s % 2 ? 1 : -1) + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+    }
+  }
+  ASSERT_GE(later.size(), kPieceDecodeBytes);
+  const std::vector<std::string> texts{
+      R"({"mappings":")" + later + R"(","sources":["mid.js"]})",
+      R"({"mappings":")" + earlier + R"(","sources":["/src/in.js"],"sourcesContent":["x"]})"};
+  WorkPool pool(8);
+  auto onPool = mergeMapTexts(inputs(texts), pool);
+  auto alone = mergeMapTexts(inputs(texts), nullptr);
+  ASSERT_TRUE(onPool);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(onPool.value(), alone.value());
+  EXPECT_EQ(onPool.value().segmentCount(), 12000u * 8u);
+}
+
 // Large chaining steps run on the pool; the result equals the one-thread chain.
 TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   // The later map walks each original line column by column; the earlier
@@ -241,8 +266,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
     later += l ? ";" : "";
     earlier += l ? ";" : "";
     for (int s = 0; s < 40; ++s) {
-      later += s ? "," + vlq(1) + "A" + "A" + vlq(2) : "AA" + vlq(l ? 1 : 0) + vlq(l ? -78 : 0);
-      earlier += s ? "," + vlq(-2) + "AA" + vlq(1) : vlq(80) + "A" + vlq(l ? 1 : 0) + vlq(l ? -39 : 0);
+      later += s ? std::string(",") + vlq(1) + "A" + "A" + vlq(2) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -78 : 0);
+      earlier += s ? std::string(",") + vlq(-2) + "AA" + vlq(1) : vlq(80) + std::string("A") + vlq(l ? 1 : 0) + vlq(l ? -39 : 0);
     }
   }
   const std::vector<std::string> texts{
