@@ -6,9 +6,13 @@
 
 #include "addon/type_tags.h"
 #include "format/ascii.h"
+#include "format/utf16.h"
 
 namespace vornik::addon {
 namespace {
+
+// Non-ASCII texts of this size or more are handed to the host as UTF-16.
+constexpr std::size_t kTranscodeBytes = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
@@ -96,11 +100,27 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
 
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
   napi_value string = nullptr;
-  // An ASCII text is the same string read as Latin-1, which the host copies
-  // as it stands instead of decoding it as UTF-8.
-  const napi_status status = isAscii(text)
-                                 ? napi_create_string_latin1(env, text.data(), text.size(), &string)
-                                 : napi_create_string_utf8(env, text.data(), text.size(), &string);
+  napi_status status = napi_ok;
+  if (isAscii(text)) {
+    // An ASCII text is the same string read as Latin-1, which the host copies
+    // as it stands instead of decoding it as UTF-8.
+    status = napi_create_string_latin1(env, text.data(), text.size(), &string);
+  } else if (text.size() < kTranscodeBytes) {
+    status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+  } else {
+    // The host decodes UTF-8 in two passes of its own; a large text is handed
+    // over as UTF-16 instead, or as Latin-1 when every character fits in it.
+    std::uint16_t widest = 0;
+    std::u16string units = toUtf16(text, widest);
+    text = std::string();
+    if (widest <= 0xFF) {
+      std::string latin1(units.begin(), units.end());
+      units = std::u16string();
+      status = napi_create_string_latin1(env, latin1.data(), latin1.size(), &string);
+    } else {
+      status = napi_create_string_utf16(env, units.data(), units.size(), &string);
+    }
+  }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
   return string;
 }
