@@ -58,7 +58,7 @@ Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, R
   return static_cast<MapShare*>(data);
 }
 
-Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value) {
+Result<std::uint32_t, CallError> readArrayLength(napi_env env, napi_value value) {
   bool isArray = false;
   napi_status status = napi_is_array(env, value, &isArray);
   if (status != napi_ok) return CallError{status, "Failed to check given napi value is array"};
@@ -66,14 +66,23 @@ Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_valu
   std::uint32_t length = 0;
   status = napi_get_array_length(env, value, &length);
   if (status != napi_ok) return CallError{status, "Failed to get Array length"};
+  return length;
+}
 
+Result<InputText, CallError> readStringElement(napi_env env, napi_value array, std::uint32_t index) {
+  napi_value element = nullptr;
+  const napi_status status = napi_get_element(env, array, index, &element);
+  if (status != napi_ok) return CallError{status, elementFailure(index)};
+  return readString(env, element);
+}
+
+Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value) {
+  Result<std::uint32_t, CallError> length = readArrayLength(env, value);
+  if (!length) return std::move(length).error();
   std::vector<InputText> texts;
-  texts.reserve(std::min(length, kReservedTexts));
-  for (std::uint32_t index = 0; index < length; ++index) {
-    napi_value element = nullptr;
-    status = napi_get_element(env, value, index, &element);
-    if (status != napi_ok) return CallError{status, elementFailure(index)};
-    Result<InputText, CallError> text = readString(env, element);
+  texts.reserve(std::min(length.value(), kReservedTexts));
+  for (std::uint32_t index = 0; index < length.value(); ++index) {
+    Result<InputText, CallError> text = readStringElement(env, value, index);
     if (!text) return std::move(text).error();
     texts.push_back(std::move(text).value());
   }

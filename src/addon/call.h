@@ -39,6 +39,10 @@ Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, R
 
 // The texts of a JavaScript array of strings, in element order.
 Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value);
+// The steps of readStringList: the length of an array (with its checks and
+// reasons), and element `index` read as a string.
+Result<std::uint32_t, CallError> readArrayLength(napi_env env, napi_value value);
+Result<InputText, CallError> readStringElement(napi_env env, napi_value array, std::uint32_t index);
 // The UTF-8 bytes of one JavaScript string, copied once into a padded buffer.
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 

@@ -7,8 +7,6 @@
 namespace vornik {
 namespace {
 
-using ReadResult = std::optional<Result<VlqMap, ReadError>>;
-
 // Lowers `lowest` to `index` unless it is lower already.
 void lowerTo(std::atomic<std::size_t>& lowest, std::size_t index) {
   std::size_t current = lowest.load(std::memory_order_relaxed);
@@ -24,15 +22,27 @@ std::string readErrorDetail(std::size_t index, const ReadError& error) {
 }
 
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool) {
+  ReadResults results(texts.size());
+  return finishReading(texts, results, pool);
+}
+
+Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& texts, ReadResults& results,
+                                                    WorkPool* pool) {
   const std::size_t n = texts.size();
-  std::vector<ReadResult> results(n);
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
   std::atomic<std::size_t> lowestFailure{n};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (results[i] && !results[i]->ok()) {
+      lowestFailure = i;
+      break;
+    }
+  }
 
   auto readPiece = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (i > lowestFailure.load(std::memory_order_relaxed)) return;
+      if (results[i]) continue;  // read already
       results[i].emplace(readVlqMap(texts[i]));
       texts[i] = InputText();
       if (!results[i]->ok()) lowerTo(lowestFailure, i);
@@ -50,7 +60,7 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
 
   std::vector<VlqMap> records;
   records.reserve(n);
-  for (ReadResult& result : results) records.push_back(std::move(*result).value());
+  for (auto& result : results) records.push_back(std::move(*result).value());
   return records;
 }
 

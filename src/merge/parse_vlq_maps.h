@@ -1,6 +1,7 @@
 #pragma once
 // parseVlqMaps: reads every input text into a record, on the pool.
 
+#include <optional>
 #include <vector>
 
 #include "format/input_text.h"
@@ -16,6 +17,15 @@ namespace vornik {
 // fails with the error of the lowest such index K: an Internal MapError whose
 // detail is "input map K: <reader message> at line L column C".
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool);
+
+// The reading of texts that started before all of them were at hand: entry i
+// is the result of text i, or empty while the text is still unread.
+using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
+
+// Reads every text whose result is still empty (on `pool` when given), then
+// returns the records in order, or the error of the lowest unreadable text.
+Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& texts, ReadResults& results,
+                                                    WorkPool* pool);
 
 // The detail text for a read error of input `index`.
 std::string readErrorDetail(std::size_t index, const ReadError& error);

@@ -4,6 +4,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 
 #include <cstddef>
@@ -66,6 +67,27 @@ class WorkPool {
     // When the arena is full, another thread may run `job` for us.
     VORNIK_HANDOVER_SEND();
     arena_.execute(job);
+    VORNIK_HANDOVER_TAKE();
+  }
+
+  // Starts `task` on the pool as part of `group` and returns at once; the
+  // task must not touch anything the caller changes before waitTasks.
+  template <class Task>
+  void startTask(tbb::task_group& group, const Task& task) {
+    auto job = [&group, &task] {
+      group.run([task] {
+        VORNIK_HANDOVER_TAKE();
+        task();
+        VORNIK_HANDOVER_SEND();
+      });
+    };
+    VORNIK_HANDOVER_SEND();
+    arena_.execute(job);
+  }
+
+  // Waits until every task of `group` has run (helping with them meanwhile).
+  void waitTasks(tbb::task_group& group) {
+    arena_.execute([&group] { group.wait(); });
     VORNIK_HANDOVER_TAKE();
   }
 

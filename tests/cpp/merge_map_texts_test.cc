@@ -257,6 +257,36 @@ TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
   EXPECT_EQ(onPool.value().segmentCount(), 12000u * 8u);
 }
 
+// Texts added one at a time, large ones read on the pool at once, merge to
+// what mergeMapTexts gives; a read error names the lowest unreadable text, and
+// a merge given up after some texts waits for their reads.
+TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
+  std::string big = R"({"mappings":"AAAA)";
+  for (int i = 0; i < 60000; ++i) big += ";AAAA";
+  big += R"(","sources":["x.js"],"sourcesContent":[")" + std::string(300000, 'c') + R"("]})";
+  ASSERT_GE(big.size(), TextsAsTheyCome::kEarlyReadBytes);
+  const std::vector<std::string> texts{big, kA, big, kB};
+
+  TextsAsTheyCome coming(texts.size());
+  for (const std::string& text : texts) coming.add(InputText::copyOf(text));
+  auto merged = coming.merge();
+  auto expected = mergeMapTexts(inputs(texts), nullptr);
+  ASSERT_TRUE(merged);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(merged.value(), expected.value());
+
+  const std::vector<std::string> bad{big, "{}", big + " x", "["};
+  TextsAsTheyCome failing(bad.size());
+  for (const std::string& text : bad) failing.add(InputText::copyOf(text));
+  auto failed = failing.merge();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().detail->rfind("input map 1: missing field `mappings`", 0), 0u) << *failed.error().detail;
+
+  TextsAsTheyCome givenUp(3);
+  givenUp.add(InputText::copyOf(big));
+  givenUp.add(InputText::copyOf(big));
+}
+
 // Large chaining steps run on the pool; the result equals the one-thread chain.
 TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   // The later map walks each original line column by column; the earlier
