@@ -6,20 +6,11 @@
 #include <random>
 #include <string>
 
+#include "vlq_text.h"
+
 namespace vornik::bench {
 
-inline void appendVlq(std::string& out, std::int64_t value) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::uint64_t v = value < 0 ? (static_cast<std::uint64_t>(-value) << 1) | 1
-                              : static_cast<std::uint64_t>(value) << 1;
-  do {
-    std::uint64_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    out += kDigits[digit];
-  } while (v);
-}
+using testing_support::appendVlq;
 
 struct MappingsFixture {
   std::string text;

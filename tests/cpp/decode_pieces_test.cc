@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "model/decode_mappings.h"
+#include "vlq_text.h"
 
 namespace vornik {
 namespace {
 
-void appendVlq(std::string& out, std::int64_t value) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::uint64_t v = value < 0 ? (static_cast<std::uint64_t>(-value) << 1) | 1 : static_cast<std::uint64_t>(value) << 1;
-  do {
-    std::uint64_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    out += kDigits[digit];
-  } while (v);
-}
+using testing_support::appendVlq;
 
 // A mappings text of `lines` lines; `faults` makes some of its values or bytes
 // wrong (a bad byte, a value that goes negative or past the tables).

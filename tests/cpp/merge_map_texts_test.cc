@@ -13,6 +13,7 @@
 #include "merge/parse_vlq_maps.h"
 #include "model/chain_through.h"
 #include "model/decode_mappings.h"
+#include "vlq_text.h"
 
 namespace vornik {
 namespace {
@@ -207,18 +208,7 @@ TEST(MergeStress, EightThreadsShareTheProcessPool) {
 namespace vornik {
 namespace {
 
-std::string vlq(std::int64_t value) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::uint64_t v = value < 0 ? (static_cast<std::uint64_t>(-value) << 1) | 1 : static_cast<std::uint64_t>(value) << 1;
-  std::string out;
-  do {
-    std::uint64_t digit = v & 31;
-    v >>= 5;
-    if (v) digit |= 32;
-    out += kDigits[digit];
-  } while (v);
-  return out;
-}
+using testing_support::vlq;
 
 std::vector<std::optional<SourceMap>> decodedSlots(const std::vector<std::string>& texts) {
   std::vector<std::optional<SourceMap>> maps;
