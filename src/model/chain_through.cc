@@ -88,8 +88,9 @@ ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTransl
 ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
                                 const ChainTranslation& translation, std::size_t firstLine,
                                 std::size_t endLine) {
+  SearchHint hint;
   auto find = [&](std::uint32_t line, std::uint32_t column) {
-    return findInSortedLine(earlier, line, column);
+    return findInSortedLine(earlier, line, column, hint);
   };
   return rewriteSegments(later, find, translation.sources, translation.names, firstLine, endLine);
 }

@@ -62,4 +62,33 @@ std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line
   return segments[chooseSegment(segments, column)];
 }
 
+std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line, std::uint32_t column,
+                                        SearchHint& hint) {
+  if (line >= map.lines.size() || map.lines[line].empty()) return std::nullopt;
+  const std::span<const Segment> segments = map.segments(line);
+  const std::size_t n = segments.size();
+  // Walk a few segments on from the hint to the last one starting at or before
+  // the column. Without equal columns at that point the choice is fixed (the
+  // one hit, or the last before the column), whatever the search; with equal
+  // columns, or far from the hint, the binary search decides.
+  constexpr std::size_t kMaxSteps = 8;
+  if (hint.line == line && hint.index < n && segments[hint.index].generatedColumn <= column) {
+    std::size_t at = hint.index;
+    std::size_t steps = 0;
+    while (at + 1 < n && segments[at + 1].generatedColumn <= column && steps < kMaxSteps) {
+      ++at;
+      ++steps;
+    }
+    const bool last = at + 1 == n || segments[at + 1].generatedColumn > column;
+    const bool tie = segments[at].generatedColumn == column && at > 0 && segments[at - 1].generatedColumn == column;
+    if (last && !tie) {
+      hint.index = at;
+      return segments[at];
+    }
+  }
+  const std::size_t chosen = chooseSegment(segments, column);
+  hint = SearchHint{line, chosen};
+  return segments[chosen];
+}
+
 }  // namespace vornik

@@ -28,4 +28,16 @@ std::optional<Segment> lookupSegment(SourceMap& map, std::uint32_t line, std::ui
 // empty). It only reads, so several threads may search one map at once.
 std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line, std::uint32_t column);
 
+// Where the last search of a run of searches ended. Searches that follow one
+// another along a line (as chaining makes them) start from it.
+struct SearchHint {
+  std::uint32_t line = kNoIndex;
+  std::size_t index = 0;
+};
+
+// findInSortedLine, starting from `hint` when it is on the same line, and
+// leaving the hint at the segment found. Chooses exactly the same segment.
+std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line, std::uint32_t column,
+                                        SearchHint& hint);
+
 }  // namespace vornik

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -151,6 +153,44 @@ TEST(SortSegments, TrustsALineMarkedSorted) {
   map.lines[0].isSorted = true;
   sortSegments(map, 0);
   EXPECT_EQ(columnsOf(map, 0), (std::vector<std::uint32_t>{9, 0}));
+}
+
+}  // namespace
+}  // namespace vornik
+
+namespace vornik {
+namespace {
+
+// Searching from a hint chooses what the plain search chooses, equal columns
+// included, whatever the order of the searches.
+TEST(FindInSortedLine, AHintNeverChangesTheChoice) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    SourceMap map;
+    const int lines = 1 + static_cast<int>(rng() % 3);
+    for (int l = 0; l < lines; ++l) {
+      std::uint32_t column = 0;
+      const int count = static_cast<int>(rng() % 30);
+      for (int s = 0; s < count; ++s) {
+        column += rng() % 3;  // repeats are common
+        map.appendSegment(l, Segment::mapped(column, 0, l, s));
+      }
+    }
+    SearchHint hint;
+    for (int q = 0; q < 200; ++q) {
+      const auto line = static_cast<std::uint32_t>(rng() % (lines + 1));
+      const auto column = static_cast<std::uint32_t>(rng() % 70);
+      ASSERT_EQ(findInSortedLine(map, line, column, hint), findInSortedLine(map, line, column))
+          << round << " " << line << " " << column;
+    }
+    // Sweeps along each line, as chaining makes them, take the hint's path.
+    for (std::uint32_t line = 0; line < static_cast<std::uint32_t>(lines); ++line) {
+      for (std::uint32_t column = 0; column < 70; column += rng() % 3) {
+        ASSERT_EQ(findInSortedLine(map, line, column, hint), findInSortedLine(map, line, column))
+            << round << " " << line << " " << column;
+      }
+    }
+  }
 }
 
 }  // namespace
