@@ -74,8 +74,12 @@ ModelStatus rewriteSegments(SourceMap& later, const Find& find,
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
   ChainTranslation translation;
   if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
-  // Lines of `earlier` are sorted as lookups reach them.
-  auto find = [&](std::uint32_t line, std::uint32_t column) { return lookupSegment(earlier, line, column); };
+  // Lines of `earlier` are sorted as lookups reach them (as lookupSegment does).
+  SearchHint hint;
+  auto find = [&](std::uint32_t line, std::uint32_t column) {
+    if (line < earlier.lines.size()) sortSegments(earlier, line);
+    return findInSortedLine(earlier, line, column, hint);
+  };
   return rewriteSegments(later, find, translation.sources, translation.names, 0, later.lines.size());
 }
 
