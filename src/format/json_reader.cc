@@ -40,7 +40,9 @@ std::string_view trimTrailingWhitespace(std::string_view token) noexcept {
 }  // namespace
 
 JsonReader::JsonReader(const InputText& input) noexcept
-    : text_(input.view()), paddedSize_(input.size() + InputText::kPadding) {}
+    : text_(input.view()),
+      paddedSize_(input.size() + InputText::kPadding),
+      shortTexts_(input.size() + simdjson::SIMDJSON_PADDING) {}
 
 bool JsonReader::start(JsonItem& root) {
   const std::size_t first = skipJsonWhitespace(text_, 0);
