@@ -5,9 +5,14 @@
 #include <utility>
 
 #include "addon/type_tags.h"
+#include "format/ascii.h"
+#include "format/utf16.h"
 
 namespace vornik::addon {
 namespace {
+
+// Non-ASCII texts of this size or more are handed to the host as UTF-16.
+constexpr std::size_t kTranscodeBytes = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
@@ -76,13 +81,18 @@ Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_valu
 }
 
 Result<InputText, CallError> readString(napi_env env, napi_value value) {
-  std::size_t length = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  // The length in UTF-16 units is known without a scan, while the length in
+  // UTF-8 bytes takes a whole pass over the string. So the buffer is sized for
+  // the longest UTF-8 form (3 bytes a unit) and the string is converted in one
+  // pass; the pages past what is written are never touched.
+  std::size_t units = 0;
+  napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (status != napi_ok) return CallError{status, kReadStringFailed};
+  const std::size_t capacity = 3 * units;
   // The buffer holds the text, the host's terminating NUL and the reader's padding.
-  InputText text(length);
+  InputText text(capacity);
   std::size_t written = 0;
-  status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &written);
+  status = napi_get_value_string_utf8(env, value, text.data(), capacity + 1, &written);
   if (status != napi_ok) return CallError{status, kReadStringFailed};
   text.shrink(written);
   return text;
@@ -90,7 +100,27 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
 
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
   napi_value string = nullptr;
-  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+  napi_status status = napi_ok;
+  if (isAscii(text)) {
+    // An ASCII text is the same string read as Latin-1, which the host copies
+    // as it stands instead of decoding it as UTF-8.
+    status = napi_create_string_latin1(env, text.data(), text.size(), &string);
+  } else if (text.size() < kTranscodeBytes) {
+    status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+  } else {
+    // The host decodes UTF-8 in two passes of its own; a large text is handed
+    // over as UTF-16 instead, or as Latin-1 when every character fits in it.
+    std::uint16_t widest = 0;
+    std::u16string units = toUtf16(text, widest);
+    text = std::string();
+    if (widest <= 0xFF) {
+      std::string latin1(units.begin(), units.end());
+      units = std::u16string();
+      status = napi_create_string_latin1(env, latin1.data(), latin1.size(), &string);
+    } else {
+      status = napi_create_string_utf16(env, units.data(), units.size(), &string);
+    }
+  }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
   return string;
 }

@@ -8,6 +8,7 @@
 #include "addon/members.h"
 #include "format/data_url.h"
 #include "format/json_document.h"
+#include "merge/phase_times.h"
 
 namespace vornik::addon {
 namespace {
@@ -15,8 +16,12 @@ namespace {
 // Encodes the map (sorting its lines and storing the encoding) and writes its
 // JSON document.
 Result<std::string, CallError> documentOf(HeldMap& held) {
-  Result<const EncodedMap*, MapError> encoded = encodeMappings(held);
+  Result<const EncodedMap*, MapError> encoded = [&] {
+    VORNIK_PHASE(encode);
+    return encodeMappings(held);
+  }();
   if (!encoded) return fromMapError(encoded.error());
+  VORNIK_PHASE(writeDocument);
   return writeJsonDocument(MapDocument::from(*encoded.value()));
 }
 
@@ -30,7 +35,9 @@ napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
     if (!share) return std::move(share).error();
     Result<std::string, CallError> document = documentOf(**share.value());
     if (!document) return std::move(document).error();
-    return makeJsString(env, form(std::move(document).value()));
+    std::string text = form(std::move(document).value());
+    VORNIK_PHASE(createString);
+    return makeJsString(env, std::move(text));
   });
 }
 

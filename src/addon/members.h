@@ -19,4 +19,9 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info);
 napi_value toString(napi_env env, napi_callback_info info);
 napi_value toUrl(napi_env env, napi_callback_info info);
 
+#if defined(VORNIK_PHASE_TIMES)
+// Benchmark builds only: sets phaseTimes() on the exports.
+void exportPhaseTimes(napi_env env, napi_value exports);
+#endif
+
 }  // namespace vornik::addon

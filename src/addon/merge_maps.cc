@@ -8,6 +8,7 @@
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "merge/merge_map_texts.h"
+#include "merge/phase_times.h"
 
 namespace vornik::addon {
 
@@ -15,7 +16,10 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
   return runMember(env, [&]() -> Result<napi_value, CallError> {
     Result<CallInfo, CallError> call = getCallInfo(env, info, 1);
     if (!call) return std::move(call).error();
-    Result<std::vector<InputText>, CallError> texts = readStringList(env, call.value().argument);
+    Result<std::vector<InputText>, CallError> texts = [&] {
+      VORNIK_PHASE(readStrings);
+      return readStringList(env, call.value().argument);
+    }();
     if (!texts) return std::move(texts).error();
     // A merge needs at least one map; an empty chain has no map to return.
     if (texts.value().empty()) {

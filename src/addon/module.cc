@@ -57,6 +57,9 @@ napi_value registerModule(napi_env env, napi_value exports) noexcept {
   }
   status = napi_set_named_property(env, exports, kClassName, sourceMapClass);
   if (status != napi_ok) throwRegistrationFailure(env, status);
+#if defined(VORNIK_PHASE_TIMES)
+  exportPhaseTimes(env, exports);  // benchmark builds only
+#endif
   return exports;
 }
 

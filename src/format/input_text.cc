@@ -17,7 +17,9 @@ InputText InputText::copyOf(std::string_view bytes) {
 
 void InputText::shrink(std::size_t size) noexcept {
   if (size >= size_) return;
-  std::memset(bytes_.get() + size, 0, size_ - size);
+  // Only the padding after the new end is read; the bytes past it stay as
+  // they are (untouched pages of a large buffer stay unmapped).
+  std::memset(bytes_.get() + size, 0, kPadding);
   size_ = size;
 }
 

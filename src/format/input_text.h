@@ -23,7 +23,7 @@ class InputText {
   const char* data() const noexcept { return bytes_.get(); }
   std::size_t size() const noexcept { return size_; }
   // Cuts the text to its first `size` bytes (for a writer that wrote fewer),
-  // zeroing what follows so the padding stays clean.
+  // zeroing the padding after them.
   void shrink(std::size_t size) noexcept;
   std::string_view view() const noexcept { return {bytes_.get(), size_}; }
 

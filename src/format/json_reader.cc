@@ -37,6 +37,16 @@ std::string_view trimTrailingWhitespace(std::string_view token) noexcept {
   return token;
 }
 
+constexpr std::size_t kReusedParserBytes = 1 << 20;
+
+// The thread's parser for small texts, with room for kReusedParserBytes; null
+// when that room cannot be had.
+simdjson::ondemand::parser* threadParser() noexcept {
+  thread_local simdjson::ondemand::parser parser;
+  thread_local bool ready = parser.allocate(kReusedParserBytes, kMaxJsonDepth + 1) == simdjson::SUCCESS;
+  return ready ? &parser : nullptr;
+}
+
 }  // namespace
 
 JsonReader::JsonReader(const InputText& input) noexcept
@@ -50,9 +60,15 @@ bool JsonReader::start(JsonItem& root) {
 
   // simdjson keeps per-depth bookkeeping (in builds with its development
   // checks): room for every depth the reader accepts.
-  simdjson::error_code scan = parser_.allocate(text_.size(), kMaxJsonDepth + 1);
+  simdjson::error_code scan = simdjson::SUCCESS;
+  simdjson::ondemand::parser* shared = text_.size() <= kReusedParserBytes ? threadParser() : nullptr;
+  if (shared != nullptr) {
+    parser_ = shared;
+  } else {
+    scan = ownParser_.allocate(text_.size(), kMaxJsonDepth + 1);
+  }
   if (scan == simdjson::SUCCESS) {
-    scan = parser_.iterate(text_.data(), text_.size(), paddedSize_).get(document_);
+    scan = parser_->iterate(text_.data(), text_.size(), paddedSize_).get(document_);
   }
   switch (scan) {
     case simdjson::SUCCESS: break;
@@ -106,7 +122,7 @@ bool JsonReader::readText(JsonItem& item, Text& out) {
 bool JsonReader::unescape(const JsonItem& item, ondemand::raw_json_string raw, char* dst,
                           std::string_view& value) {
   auto* out = reinterpret_cast<std::uint8_t*>(dst);
-  if (parser_.unescape(raw, out).get(value) != simdjson::SUCCESS) {
+  if (parser_->unescape(raw, out).get(value) != simdjson::SUCCESS) {
     return failWith(explainBadString(text_, item.offset));
   }
   return true;

@@ -136,7 +136,11 @@ class JsonReader {
 
   std::string_view text_;
   std::size_t paddedSize_;
-  simdjson::ondemand::parser parser_;
+  // Texts up to kReusedParserBytes use a parser kept by the thread, so small
+  // reads make no large allocations (and page faults) each time; larger ones
+  // get a parser of their own that is released with the reader.
+  simdjson::ondemand::parser ownParser_;
+  simdjson::ondemand::parser* parser_ = &ownParser_;
   simdjson::ondemand::document document_;
   std::size_t cursor_ = 0;  // just past the last value read; only whitespace until the next token
   TextChunks shortTexts_;

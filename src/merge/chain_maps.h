@@ -5,14 +5,21 @@
 #include <vector>
 
 #include "format/map_error.h"
+#include "merge/work_pool.h"
 #include "model/result.h"
 #include "model/source_map.h"
 
 namespace vornik {
 
+// Chains of maps with fewer segments than this are chained on one thread.
+inline constexpr std::size_t kParallelChainSegments = 1 << 16;
+
 // Element 0 is the map of the last transformation, the last element that of
 // the first. Chains slot n-2 through the last, then n-3 through that result,
 // and so on; the result is element 0's map, rewritten. Empties the slots.
-Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps);
+// With a pool, large steps sort the earlier map's lines and rewrite the later
+// map's lines on it; the result is the same.
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
+                                      WorkPool* pool = nullptr);
 
 }  // namespace vornik

@@ -11,9 +11,10 @@ namespace {
 
 // State that every thread of one decoding step shares.
 struct DecodeStep {
-  explicit DecodeStep(const std::vector<VlqMapView>& v) : views(v) {}
+  DecodeStep(const std::vector<VlqMapView>& v, WorkPool* p) : views(v), pool(p) {}
 
   const std::vector<VlqMapView>& views;
+  WorkPool* pool;  // large mappings texts are read in pieces on it
   std::atomic<bool> stopFlag{false};
   std::mutex firstErrorMutex;
   std::optional<MapError> firstErrorSlot;
@@ -28,15 +29,28 @@ struct DecodeStep {
     stopFlag.store(true);
   }
 
+  ModelStatus decodeView(const VlqMapView& view, SourceMap& map) const {
+    const std::int64_t lineOffset = view.lineOffset.value_or(0);
+    const std::int64_t columnOffset = view.columnOffset.value_or(0);
+    if (pool != nullptr && pool->threadCount() > 1 && view.mappings.size() >= kPieceDecodeBytes) {
+      const ForEachPiece forEach = [this](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+        pool->forEachPiece(n, body);
+      };
+      return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
+                                    lineOffset, columnOffset, 2 * static_cast<std::size_t>(pool->threadCount()),
+                                    forEach);
+    }
+    return decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent, view.names, lineOffset,
+                          columnOffset);
+  }
+
   // Decodes views [begin, end) in order into `out`, stopping on failure.
   void decodePiece(std::size_t begin, std::size_t end, std::vector<SourceMap>& out) {
     if (stopFlag.load()) return;
     for (std::size_t i = begin; i < end; ++i) {
       const VlqMapView& view = views[i];
       SourceMap map;
-      ModelStatus status = decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent,
-                                          view.names, view.lineOffset.value_or(0),
-                                          view.columnOffset.value_or(0));
+      ModelStatus status = decodeView(view, map);
       if (status) {
         reportFailure(toMapError(*status));
         return;
@@ -54,7 +68,7 @@ MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Int
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
                                                         WorkPool* pool) {
   const std::size_t n = views.size();
-  DecodeStep step(views);
+  DecodeStep step(views, n < 2 ? nullptr : pool);
   std::vector<SourceMap> joined;
   if (n < 2 || pool == nullptr) {
     step.decodePiece(0, n, joined);

@@ -12,6 +12,9 @@
 
 namespace vornik {
 
+// Mappings texts of this size or more are read in pieces on the pool's threads.
+inline constexpr std::size_t kPieceDecodeBytes = 256 * 1024;
+
 // Map i is decoded from view i, with the view's offsets (0 when absent). One
 // view is decoded on the calling thread; more go to `pool`. The first failure
 // stops the step: pieces not yet started yield nothing, and no map is returned.

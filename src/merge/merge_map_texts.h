@@ -12,11 +12,16 @@
 
 namespace vornik {
 
+// Merges of fewer input bytes than this run wholly on the calling thread when
+// no pool is given.
+inline constexpr std::size_t kPoolThresholdBytes = 512 * 1024;
+
 // Parses and decodes every text on `pool` (a single text on the calling
 // thread), then chains the maps on the calling thread. The texts are released
 // as soon as they have been read.
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool);
-// The same on the process-wide pool.
+// The same on the process-wide pool, or on the calling thread for a single
+// text or fewer than kPoolThresholdBytes in all.
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts);
 // The same on `pool`, or all on the calling thread when it is null.
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool);

@@ -37,15 +37,17 @@ ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
   return std::nullopt;
 }
 
-// Rewrites the original positions of `later` into those that `earlier` gives.
-ModelStatus rewriteSegments(SourceMap& later, SourceMap& earlier,
+// Rewrites the original positions of `later`'s lines [firstLine, endLine) into
+// those that `earlier` gives; `find` looks a position up in `earlier`.
+template <class Find>
+ModelStatus rewriteSegments(SourceMap& later, const Find& find,
                             const std::vector<std::uint32_t>& sourceTranslation,
-                            const std::vector<std::uint32_t>& nameTranslation) {
-  for (const GeneratedLine& line : later.lines) {
-    for (Segment& segment : later.segments(line)) {
+                            const std::vector<std::uint32_t>& nameTranslation,
+                            std::size_t firstLine, std::size_t endLine) {
+  for (std::size_t l = firstLine; l < endLine; ++l) {
+    for (Segment& segment : later.segments(l)) {
       if (!segment.hasOriginal()) continue;
-      const std::optional<Segment> found =
-          lookupSegment(earlier, segment.originalLine, segment.originalColumn);
+      const std::optional<Segment> found = find(segment.originalLine, segment.originalColumn);
       if (!found || !found->hasOriginal()) {
         segment.clearOriginal();
         continue;
@@ -70,10 +72,26 @@ ModelStatus rewriteSegments(SourceMap& later, SourceMap& earlier,
 }  // namespace
 
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
-  const std::vector<std::uint32_t> sourceTranslation = internSources(later, earlier);
-  const std::vector<std::uint32_t> nameTranslation = internNames(later, earlier);
-  if (ModelStatus failed = takeContents(later, earlier, sourceTranslation)) return failed;
-  return rewriteSegments(later, earlier, sourceTranslation, nameTranslation);
+  ChainTranslation translation;
+  if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
+  // Lines of `earlier` are sorted as lookups reach them.
+  auto find = [&](std::uint32_t line, std::uint32_t column) { return lookupSegment(earlier, line, column); };
+  return rewriteSegments(later, find, translation.sources, translation.names, 0, later.lines.size());
+}
+
+ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation) {
+  translation.sources = internSources(later, earlier);
+  translation.names = internNames(later, earlier);
+  return takeContents(later, earlier, translation.sources);
+}
+
+ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
+                                const ChainTranslation& translation, std::size_t firstLine,
+                                std::size_t endLine) {
+  auto find = [&](std::uint32_t line, std::uint32_t column) {
+    return findInSortedLine(earlier, line, column);
+  };
+  return rewriteSegments(later, find, translation.sources, translation.names, firstLine, endLine);
 }
 
 }  // namespace vornik

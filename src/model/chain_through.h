@@ -1,6 +1,10 @@
 #pragma once
 // Chaining one map through an earlier one.
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "model/model_error.h"
 #include "model/source_map.h"
 
@@ -17,5 +21,20 @@ namespace vornik {
 // refers beyond its own tables; what was rewritten before stays. The two maps
 // must be distinct objects.
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
+
+// chainThrough in its steps, for callers that rewrite lines on several threads:
+//  1. prepareChain merges the tables of `earlier` into `later`;
+//  2. every line of `earlier` is sorted (sortSegments);
+//  3. rewriteChainedLines rewrites any ranges of `later`'s lines, in any order
+//     and at once: it only reads `earlier`, and each range writes its own lines.
+// Together they give what chainThrough gives.
+struct ChainTranslation {
+  std::vector<std::uint32_t> sources;  // source i of `earlier` -> its index in `later`
+  std::vector<std::uint32_t> names;    // name i of `earlier` -> its index in `later`
+};
+ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation);
+ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
+                                const ChainTranslation& translation, std::size_t firstLine,
+                                std::size_t endLine);
 
 }  // namespace vornik

@@ -1,7 +1,9 @@
 #pragma once
 // Decoding of a Base64 VLQ mappings text into a map.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -25,5 +27,25 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
                            std::span<const Text> sourcesContent,
                            std::span<const Text> names,
                            std::int64_t lineOffset, std::int64_t columnOffset);
+
+// Runs body(begin, end) over pieces of [0, n), possibly on several threads at
+// once, and returns when all are done.
+using ForEachPiece =
+    std::function<void(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body)>;
+
+// decodeMappings for a large text, read on several threads: the text is cut
+// after ";" into about `pieces` pieces, each read on its own with its running
+// values relative to its start; the pieces are then checked in order against
+// the values they start from and placed into the map, each piece's lines on
+// their own. A text that cannot be placed so (malformed, a value out of
+// range, a line beyond the limit) is decoded by the one-pass decoder, which
+// reports its first fault; so is a map that already holds segments. The
+// result, error and map alike, is that of decodeMappings.
+ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
+                                   std::span<const Text> sources,
+                                   std::span<const Text> sourcesContent,
+                                   std::span<const Text> names,
+                                   std::int64_t lineOffset, std::int64_t columnOffset,
+                                   std::size_t pieces, const ForEachPiece& forEach);
 
 }  // namespace vornik

@@ -53,6 +53,11 @@ void sortSegments(SourceMap& map, std::size_t line) {
 std::optional<Segment> lookupSegment(SourceMap& map, std::uint32_t line, std::uint32_t column) {
   if (line >= map.lines.size() || map.lines[line].empty()) return std::nullopt;
   sortSegments(map, line);
+  return findInSortedLine(map, line, column);
+}
+
+std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line, std::uint32_t column) {
+  if (line >= map.lines.size() || map.lines[line].empty()) return std::nullopt;
   const std::span<const Segment> segments = map.segments(line);
   return segments[chooseSegment(segments, column)];
 }

@@ -24,4 +24,8 @@ void sortSegments(SourceMap& map, std::size_t line);
 // before all of them.
 std::optional<Segment> lookupSegment(SourceMap& map, std::uint32_t line, std::uint32_t column);
 
+// lookupSegment for a map whose line `line` is sorted already (or absent, or
+// empty). It only reads, so several threads may search one map at once.
+std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32_t line, std::uint32_t column);
+
 }  // namespace vornik

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/map_error.h"
+#include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
 #include "model/chain_through.h"
@@ -198,6 +199,97 @@ TEST(MergeStress, EightThreadsShareTheProcessPool) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_GT(merges.load(), 8);
+}
+
+}  // namespace
+}  // namespace vornik
+
+namespace vornik {
+namespace {
+
+std::string vlq(std::int64_t value) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint64_t v = value < 0 ? (static_cast<std::uint64_t>(-value) << 1) | 1 : static_cast<std::uint64_t>(value) << 1;
+  std::string out;
+  do {
+    std::uint64_t digit = v & 31;
+    v >>= 5;
+    if (v) digit |= 32;
+    out += kDigits[digit];
+  } while (v);
+  return out;
+}
+
+std::vector<std::optional<SourceMap>> decodedSlots(const std::vector<std::string>& texts) {
+  std::vector<std::optional<SourceMap>> maps;
+  for (const std::string& text : texts) {
+    std::vector<InputText> one;
+    one.push_back(InputText::copyOf(text));
+    auto map = mergeMapTexts(std::move(one), nullptr);
+    EXPECT_TRUE(map);
+    if (map) maps.emplace_back(std::move(map).value());
+  }
+  return maps;
+}
+
+// Inputs with large mappings texts are decoded in pieces on the pool (and
+// chained there); the merged map is the one a single thread makes.
+TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
+  std::string later, earlier;
+  for (int l = 0; l < 12000; ++l) {
+    later += l ? ";" : "";
+    earlier += l ? ";" : "";
+    for (int s = 0; s < 8; ++s) {
+      later += s ? std::string(",") + vlq(3) + "A" + "A" + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+      earlier += s ? std::string(",") + vlq(2) + "A" + vlq(s % 2 ? 1 : -1) + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+    }
+  }
+  ASSERT_GE(later.size(), kPieceDecodeBytes);
+  const std::vector<std::string> texts{
+      R"({"mappings":")" + later + R"(","sources":["mid.js"]})",
+      R"({"mappings":")" + earlier + R"(","sources":["/src/in.js"],"sourcesContent":["x"]})"};
+  WorkPool pool(8);
+  auto onPool = mergeMapTexts(inputs(texts), pool);
+  auto alone = mergeMapTexts(inputs(texts), nullptr);
+  ASSERT_TRUE(onPool);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(onPool.value(), alone.value());
+  EXPECT_EQ(onPool.value().segmentCount(), 12000u * 8u);
+}
+
+// Large chaining steps run on the pool; the result equals the one-thread chain.
+TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
+  // The later map walks each original line column by column; the earlier
+  // map's lines are written in descending column order, so they need sorting.
+  std::string later, earlier;
+  for (int l = 0; l < 3000; ++l) {
+    later += l ? ";" : "";
+    earlier += l ? ";" : "";
+    for (int s = 0; s < 40; ++s) {
+      later += s ? std::string(",") + vlq(1) + "A" + "A" + vlq(2) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -78 : 0);
+      earlier += s ? std::string(",") + vlq(-2) + "AA" + vlq(1) : vlq(80) + std::string("A") + vlq(l ? 1 : 0) + vlq(l ? -39 : 0);
+    }
+  }
+  const std::vector<std::string> texts{
+      R"({"mappings":")" + later + R"(","sources":["e.js"],"names":[]})",
+      R"({"mappings":")" + earlier + R"(","sources":["/o.js"],"names":["n"]})"};
+  auto serial = decodedSlots(texts);
+  auto parallel = decodedSlots(texts);
+  ASSERT_EQ(serial.size(), 2u);
+  WorkPool pool(8);
+  auto one = chainMaps(serial, nullptr);
+  auto many = chainMaps(parallel, &pool);
+  ASSERT_TRUE(one);
+  ASSERT_TRUE(many);
+  EXPECT_GE(one.value().segmentCount(), kParallelChainSegments);
+  EXPECT_EQ(one.value(), many.value());
+  EXPECT_TRUE(pool.isStarted());
+  // Every position of the later map resolves in the earlier one.
+  std::size_t mapped = 0;
+  for (const GeneratedLine& line : one.value().lines) {
+    for (const Segment& segment : one.value().segments(line)) mapped += segment.hasOriginal();
+  }
+  EXPECT_EQ(mapped, one.value().segmentCount());
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+'use strict';
+// `npm run corpus`: builds chains of real source maps into corpus/, with
+// corpus/manifest.json listing every chain and its maps (last step first).
+// The same tools and inputs give the same bytes, so the corpus is reproducible.
+const fs = require('node:fs');
+const os = require('node:os');
+const { Worker, isMainThread, parentPort } = require('node:worker_threads');
+const path = require('node:path');
+const { ROOT, babelTypeScriptModules } = require('./sources');
+const { runFileChain, runBundleChain } = require('./chain');
+const step = require('./steps');
+
+const CORPUS = path.join(ROOT, 'corpus');
+const SMALL_CHAINS = 200;
+
+// Each entry: name, what it is, and how to make it in a fresh folder.
+const CHAINS = [
+  {
+    name: 'module-3-steps',
+    about: 'one TypeScript module: tsc, Babel, terser',
+    async make(dir, modules) {
+      const mod = modules.find((m) => m.name === '@babel/core/src/transformation/normalize-opts.ts');
+      fs.writeFileSync(path.join(dir, 'normalize-opts.ts'), mod.content);
+      return runFileChain({
+        dir, start: 'normalize-opts.ts', stem: 'normalize-opts',
+        steps: [
+          step.typescript({ target: 'es2020', sourcesContent: true }),
+          step.babelEnv({ targets: { chrome: '49' } }),
+          step.terserMinify(),
+        ],
+      });
+    },
+  },
+  {
+    name: 'bundle-1mb-minified',
+    about: 'terser\'s ES modules bundled by esbuild (~1.1 MB), then minified by terser',
+    async make(dir) {
+      fs.writeFileSync(path.join(dir, 'entry.js'), 'export { minify } from "terser";\n');
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'terser',
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: false }),
+        steps: [step.terserMinify()],
+      });
+    },
+  },
+  {
+    name: 'bundle-5mb-3-steps',
+    about: '@babel/core and @babel/preset-env bundled by esbuild with sourcesContent (~4.7 MB), lowered by esbuild, mangled by terser',
+    async make(dir) {
+      fs.writeFileSync(path.join(dir, 'entry.js'),
+        'export * as core from "@babel/core";\nexport { default as presetEnv } from "@babel/preset-env";\n');
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'babel',
+        // Babel loads this preset only when asked to, and it is not installed.
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: true, external: ['@babel/preset-typescript/*'] }),
+        steps: [
+          step.esbuildTransform({ target: 'es2015' }),
+          step.terserMinify({ compress: false, mangle: true }),
+        ],
+      });
+    },
+  },
+  {
+    name: 'chain-12-steps',
+    about: 'lodash-es bundled by esbuild, then 11 more transformations by all four tools',
+    async make(dir) {
+      fs.writeFileSync(path.join(dir, 'entry.js'), 'export * from "lodash-es";\n');
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'lodash',
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: true }),
+        steps: [
+          step.babelEnv({ targets: { chrome: '60' } }),
+          step.terserMinify({ compress: false, mangle: false, beautify: true }),
+          step.typescript({ target: 'es2017' }),
+          step.esbuildTransform({ target: 'es2019' }),
+          step.terserMinify({ compress: true, mangle: false, beautify: true }),
+          step.babelEnv({ targets: { firefox: '52' } }),
+          step.esbuildTransform({ target: 'es2015' }),
+          step.typescript({ target: 'es2015' }),
+          step.terserMinify({ compress: false, mangle: true, beautify: true }),
+          step.esbuildTransform({ target: 'es2015', minify: true }),
+          step.terserMinify(),
+        ],
+      });
+    },
+  },
+];
+
+// 200 small TypeScript modules from Babel's packages, each through tsc, then
+// Babel or esbuild (alternately), then terser. Made in slices of the list so
+// that several workers can share them.
+function smallModules(modules) {
+  const picked = modules.filter((m) => m.content.length >= 1000 && m.content.length <= 20000).slice(0, SMALL_CHAINS);
+  if (picked.length < SMALL_CHAINS) throw new Error(`only ${picked.length} small modules found`);
+  return picked;
+}
+
+async function makeSmallChains(modules, from, to) {
+  const picked = smallModules(modules);
+  const entries = [];
+  for (let i = from; i < to; i++) {
+    const name = `small/${String(i).padStart(3, '0')}`;
+    const dir = freshDir(name);
+    const base = path.posix.basename(picked[i].name);
+    fs.writeFileSync(path.join(dir, base), picked[i].content);
+    const middle = i % 2 === 0 ? step.babelEnv({ targets: { chrome: '58' } }) : step.esbuildTransform({ target: 'es2015' });
+    const steps = [step.typescript({ target: 'es2019', sourcesContent: true }), middle, step.terserMinify()];
+    const made = await runFileChain({ dir, start: base, stem: base.replace(/\.ts$/, ''), steps });
+    entries.push(entry(name, 'small', `${picked[i].name}: ${steps.map((s) => s.tool).join(' -> ')}`, made));
+  }
+  return entries;
+}
+
+function freshDir(name) {
+  const dir = path.join(CORPUS, name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+function entry(name, group, about, made) {
+  const maps = made.maps.map((m) => `${name}/${m}`);
+  const bytes = maps.reduce((sum, m) => sum + fs.statSync(path.join(CORPUS, m)).size, 0);
+  return { name, group, about, steps: maps.length, maps, output: `${name}/${made.output}`, bytes };
+}
+
+// The work, cut into jobs that take a few seconds each; the big chains first.
+const SMALL_SLICE = 25;
+function jobs() {
+  const list = CHAINS.map((c, i) => ({ chain: i }));
+  for (let from = 0; from < SMALL_CHAINS; from += SMALL_SLICE) list.push({ from, to: from + SMALL_SLICE });
+  return list;
+}
+
+async function runJob(job, modules) {
+  if (job.chain !== undefined) {
+    const chain = CHAINS[job.chain];
+    const made = await chain.make(freshDir(chain.name), modules);
+    return [entry(chain.name, chain.name, chain.about, made)];
+  }
+  return makeSmallChains(modules, job.from, job.to);
+}
+
+function workerMain() {
+  const modules = babelTypeScriptModules();
+  parentPort.on('message', async (job) => {
+    try {
+      parentPort.postMessage({ entries: await runJob(job, modules) });
+    } catch (err) {
+      parentPort.postMessage({ error: String(err.stack || err) });
+    }
+  });
+}
+
+// Hands the jobs to a few workers, one job at a time each; the manifest keeps
+// the order of the job list, whatever order the jobs finish in.
+async function main() {
+  const started = Date.now();
+  fs.rmSync(CORPUS, { recursive: true, force: true });
+  fs.mkdirSync(CORPUS, { recursive: true });
+  const todo = jobs();
+  const results = new Array(todo.length);
+  const workers = Math.max(1, Math.min(os.availableParallelism(), 6, todo.length));
+  let next = 0;
+  await Promise.all(Array.from({ length: workers }, () => new Promise((resolve, reject) => {
+    const worker = new Worker(__filename);
+    const give = () => {
+      if (next >= todo.length) { worker.terminate().then(resolve); return; }
+      const index = next++;
+      const t = Date.now();
+      worker.once('message', (msg) => {
+        if (msg.error) { worker.terminate(); reject(new Error(msg.error)); return; }
+        results[index] = msg.entries;
+        if (todo[index].chain !== undefined) report(msg.entries[0], Date.now() - t);
+        give();
+      });
+      worker.postMessage(todo[index]);
+    };
+    worker.once('error', reject);
+    give();
+  })));
+  const chains = results.flat();
+  const small = chains.filter((c) => c.group === 'small');
+  console.log(`${`small (${small.length} chains)`.padEnd(22)}  3 steps  ${mb(small.reduce((s, c) => s + c.bytes, 0))} of maps`);
+  fs.writeFileSync(path.join(CORPUS, 'manifest.json'), JSON.stringify({ chains }, null, 1) + '\n');
+  const where = path.relative(process.cwd(), CORPUS) || '.';
+  console.log(`corpus: ${chains.length} chains in ${where}/ in ${((Date.now() - started) / 1000).toFixed(1)} s with ${workers} workers`);
+}
+
+function report(c, ms) {
+  console.log(`${c.name.padEnd(22)} ${String(c.steps).padStart(2)} steps  ${mb(c.bytes)} of maps  ${ms} ms`);
+}
+
+function mb(bytes) {
+  return `${(bytes / 1e6).toFixed(2).padStart(6)} MB`;
+}
+
+if (isMainThread) {
+  main().catch((err) => {
+    console.error(`corpus: ${err.message || err}`);
+    process.exit(1);
+  });
+} else {
+  workerMain();
+}

@@ -1,0 +1,38 @@
+#include "format/ascii.h"
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace vornik {
+
+bool isAscii(std::string_view text) noexcept {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  // 64 bytes a step: OR the blocks together, test the high bits once.
+  while (n >= 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) return false;
+    p += 64;
+    n -= 64;
+  }
+  std::uint64_t bits = 0;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+    p += 8;
+    n -= 8;
+  }
+  while (n > 0) {
+    bits |= static_cast<unsigned char>(*p++);
+    --n;
+  }
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace vornik

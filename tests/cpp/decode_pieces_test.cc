@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/decode_mappings.h"
+
+namespace vornik {
+namespace {
+
+void appendVlq(std::string& out, std::int64_t value) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::uint64_t v = value < 0 ? (static_cast<std::uint64_t>(-value) << 1) | 1 : static_cast<std::uint64_t>(value) << 1;
+  do {
+    std::uint64_t digit = v & 31;
+    v >>= 5;
+    if (v) digit |= 32;
+    out += kDigits[digit];
+  } while (v);
+}
+
+// A mappings text of `lines` lines; `faults` makes some of its values or bytes
+// wrong (a bad byte, a value that goes negative or past the tables).
+std::string randomMappings(std::mt19937& rng, int lines, bool faults) {
+  std::string text;
+  std::int64_t source = 0, line = 0, column = 0, name = 0;
+  for (int l = 0; l < lines; ++l) {
+    if (l) text += ';';
+    const int segments = static_cast<int>(rng() % 6);
+    for (int s = 0; s < segments; ++s) {
+      if (s) text += ',';
+      appendVlq(text, static_cast<std::int64_t>(rng() % 40) - (rng() % 8 == 0 ? 3 : 0));
+      const unsigned kind = rng() % 10;
+      if (kind == 0) continue;  // one field
+      const std::int64_t nextSource = static_cast<std::int64_t>(rng() % 3);
+      appendVlq(text, nextSource - source);
+      source = nextSource;
+      const std::int64_t lineDelta = line > 2 ? static_cast<std::int64_t>(rng() % 5) - 2 : static_cast<std::int64_t>(rng() % 3);
+      appendVlq(text, lineDelta);
+      line += lineDelta;
+      const std::int64_t columnDelta = column > 10 ? static_cast<std::int64_t>(rng() % 21) - 10 : static_cast<std::int64_t>(rng() % 10);
+      appendVlq(text, columnDelta);
+      column += columnDelta;
+      if (kind < 5) {
+        const std::int64_t nextName = static_cast<std::int64_t>(rng() % 4);
+        appendVlq(text, nextName - name);
+        name = nextName;
+      }
+    }
+    if (faults && rng() % 97 == 0) {
+      const char* bad[] = {"!", "D", "AF", "ACAA", "AAAAF", "AAF", "g", "+/////////+H"};
+      if (segments) text += ',';
+      text += bad[rng() % 8];
+    }
+  }
+  return text;
+}
+
+std::vector<Text> texts(std::initializer_list<const char*> items) {
+  std::vector<Text> out;
+  for (const char* item : items) out.push_back(Text::copyOf(item));
+  return out;
+}
+
+// Runs the pieces one by one, last first: placement must not depend on order.
+void backwards(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+  for (std::size_t k = n; k-- > 0;) body(k, k + 1);
+}
+
+// Runs every piece on a thread of its own.
+void threaded(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < n; ++k) threads.emplace_back([&, k] { body(k, k + 1); });
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Decoding in pieces gives what one pass gives: the same map, the same error.
+TEST(DecodeInPieces, GivesWhatOnePassGives) {
+  const std::vector<Text> sources = texts({"a.js", "b.js", "./a.js"});
+  const std::vector<Text> contents = texts({"A", "B"});
+  const std::vector<Text> names = texts({"w", "x", "y", "z"});
+  std::mt19937 rng(1234);
+  int failures = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const bool faults = round % 3 == 0;
+    const std::string text = randomMappings(rng, 1 + static_cast<int>(rng() % 60), faults);
+    const std::int64_t lineOffset = static_cast<std::int64_t>(rng() % 7) - 3;
+    const std::int64_t columnOffset = static_cast<std::int64_t>(rng() % 8) - 2;
+    SourceMap once;
+    const ModelStatus expected = decodeMappings(once, text, sources, contents, names, lineOffset, columnOffset);
+    failures += expected.has_value();
+    const std::size_t pieces = 2 + rng() % 7;
+    const ForEachPiece runners[] = {ForEachPiece(backwards), ForEachPiece(threaded)};
+    for (const ForEachPiece& runner : runners) {
+      SourceMap inPieces;
+      const ModelStatus got =
+          decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset, columnOffset, pieces, runner);
+      ASSERT_EQ(got, expected) << text;
+      ASSERT_EQ(inPieces, once) << text;
+    }
+  }
+  // Both outcomes were exercised.
+  EXPECT_GT(failures, 50);
+  EXPECT_LT(failures, 1400);
+}
+
+TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
+  // Ten empty lines, then a segment on the first line past the limit.
+  const std::string text = std::string(10, ';') + "AAAA;AAAA";
+  SourceMap map;
+  const ModelStatus status = decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10,
+                                                    0, 4, ForEachPiece(backwards));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->kind, ModelErrorKind::ValueTooLarge);
+  EXPECT_EQ(status->detail, "generated line 16777216 is beyond the limit of 16777216 lines");
+}
+
+}  // namespace
+}  // namespace vornik

@@ -1,0 +1,26 @@
+'use strict';
+// Documents large enough to be handed to the host as UTF-16 or Latin-1 read
+// back exactly as they were written.
+const test = require('node:test');
+const assert = require('node:assert');
+const { SourceMap } = require('../..');
+
+const cases = [
+  ['Latin-1 content', 'caf\u00e9 na\u00efve \u00ff'],
+  ['BMP content', 'price \u20ac and \u4e2d\u6587'],
+  ['astral content', 'smile \u{1F600} and more'],
+  ['ASCII content', 'plain "quoted" \\ text'],
+];
+
+for (const [label, sample] of cases) {
+  test(`a 200 KB document with ${label} reads back exactly`, () => {
+    const content = `${sample}\n`.repeat(Math.ceil(200000 / sample.length));
+    const input = JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] });
+    const text = SourceMap.mergeMaps([input]).toString();
+    const doc = JSON.parse(text);
+    assert.strictEqual(doc.sourcesContent[0], content);
+    assert.strictEqual(text, JSON.stringify({
+      version: 3, mappings: 'AAAA', names: [], sources: ['a.js'], sourcesContent: [content], file: null,
+    }));
+  });
+}
