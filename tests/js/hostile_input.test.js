@@ -15,8 +15,12 @@ const timeLimitMs = 120000;  // a hang, not a slow machine, should reach it
 const afterwards = SourceMap.mergeMaps([twoSourcesMap]).toString();
 const heavy = process.env.VORNIK_HOSTILE_HEAVY === '1';
 
+// AddressSanitizer's shadow memory does not fit under a data-size limit.
+const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
+
 function runCase(index, limitMB) {
-  const run = spawnSync('bash', ['-c', `ulimit -d ${limitMB * 1024} && exec "$0" "$1" "$2"`,
+  const limit = underSanitizer ? '' : `ulimit -d ${limitMB * 1024} && `;
+  const run = spawnSync('bash', ['-c', `${limit}exec "$0" "$1" "$2"`,
     process.execPath, runner, String(index)], { encoding: 'utf8', timeout: timeLimitMs, maxBuffer: 1 << 20 });
   assert.strictEqual(run.signal, null, `killed by ${run.signal}: ${run.stderr}`);
   assert.strictEqual(run.status, 0, run.stderr);
