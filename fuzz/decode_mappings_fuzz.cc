@@ -2,10 +2,13 @@
 // checks the model's invariants on whatever was stored, and compares the
 // outcome with a plain reference decoder written straight from the rules of
 // the format: the same error kind (or success), and the same segments, line
-// flags and last columns, also for what was stored before an error.
+// flags and last columns, also for what was stored before an error. Decoding
+// in pieces (the pieces read one at a time, last first) must give the same
+// error and the same map as decoding in one pass.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -122,13 +125,15 @@ Reference decodeReference(std::string_view text, const std::vector<std::uint32_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first two bytes choose the offsets (lines -2..5, columns -2..5) and
-  // how many of the sources (3 down to 0) and names (2, 1, 0, 2) are given.
+  // The first two bytes choose the offsets (lines -2..5, columns -2..5), how
+  // many of the sources (3 down to 0) and names (2, 1, 0, 2) are given, and
+  // into how many pieces (2..9) the text is cut.
   const std::int64_t lineOffset = static_cast<std::int64_t>(data[0] % 8) - 2;
   const std::int64_t columnOffset = static_cast<std::int64_t>(data[1] % 8) - 2;
   const std::size_t sourceCount = 3 - ((data[0] >> 3) & 3);
   constexpr std::size_t kNameCounts[] = {2, 1, 0, 2};
   const std::size_t nameCount = kNameCounts[(data[1] >> 3) & 3];
+  const std::size_t pieceCount = 2 + (data[0] >> 5);
   const std::string_view mappings(reinterpret_cast<const char*>(data) + 2, size - 2);
   static const std::vector<Text> allSources{Text::copyOf("a.js"), Text::copyOf("./a.js"), Text::copyOf("/b.js")};
   static const std::vector<Text> contents{Text::copyOf("A")};
@@ -161,5 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (map.lines[l].isSorted != reference.sorted[l]) std::abort();
     if (!want.empty() && map.lines[l].lastColumn != reference.lastColumn[l]) std::abort();
   }
+
+  const ForEachPiece lastFirst = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    for (std::size_t k = n; k-- > 0;) body(k, k + 1);
+  };
+  SourceMap inPieces;
+  const ModelStatus piecesStatus = decodeMappingsInPieces(inPieces, mappings, sources, contents, names, lineOffset,
+                                                          columnOffset, pieceCount, lastFirst);
+  if (piecesStatus != status) std::abort();
+  if (!(inPieces == map)) std::abort();
   return 0;
 }

@@ -8,7 +8,7 @@ const path = require('node:path');
 
 const seedsDir = path.join(__dirname, 'seeds');
 const examplesDir = path.join(__dirname, '..', 'examples');
-const maxSeedBytes = 4096;
+const maxSeedBytes = 16 * 1024;
 
 // Input map texts of the reader and merge tests: both forms, every field,
 // escapes, dropped keys of every kind, offsets at the ends of their range.
@@ -60,12 +60,13 @@ const separator = '\n====\n';
 
 function exampleChains() {
   // Each directory under examples/ (or examples/ itself) holding *.map files
-  // is one chain, ordered by file name from the last transformation back.
+  // is one chain; the files are numbered by step (name.1.js.map is the first
+  // transformation's), and a chain lists the last step first.
   if (!fs.existsSync(examplesDir)) return [];
   const chains = [];
   const visit = (dir) => {
     const entries = fs.readdirSync(dir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name));
-    const maps = entries.filter((e) => e.isFile() && e.name.endsWith('.map'))
+    const maps = entries.filter((e) => e.isFile() && e.name.endsWith('.map')).reverse()
       .map((e) => fs.readFileSync(path.join(dir, e.name), 'utf8'));
     if (maps.length > 0) chains.push({ name: path.relative(examplesDir, dir) || 'examples', maps });
     for (const e of entries) if (e.isDirectory()) visit(path.join(dir, e.name));
@@ -103,14 +104,20 @@ function main() {
     ...numbered('test', mappingsTexts.flatMap((m) => [`CC${m}`, `AB${m}`])),
     ...numbered('example', exampleMappings.map((m) => `CC${m}`)),
   ]);
-  writeSeeds('merge', [
+  const chains = [
     ...numbered('single', mapTexts.slice(0, 12)),
     ['chain-2', chainTexts.slice(0, 2).join(separator)],
     ['chain-3', chainTexts.join(separator)],
     ['chain-4', [...chainTexts, mapTexts[1]].join(separator)],
     ['chain-bad-last', [chainTexts[0], '{"mappings":"!"}'].join(separator)],
-    ...examples.map((chain) => [`example-${chain.name.replace(/\W+/g, '_')}`, chain.maps.slice(0, 4).join(separator)]),
-  ]);
+    ...examples.flatMap((chain) => {
+      const name = `example-${chain.name.replace(/\W+/g, '_')}`;
+      return [[name, chain.maps.slice(0, 4).join(separator)], [`${name}-last-two`, chain.maps.slice(-2).join(separator)]];
+    }),
+  ];
+  writeSeeds('merge', chains);
+  // The chaining target takes the same texts; single maps chain nothing.
+  writeSeeds('chain', chains.filter(([name]) => !name.startsWith('single')));
 }
 
 main();
