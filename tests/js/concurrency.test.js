@@ -4,9 +4,12 @@
 // run here; VORNIK_SOAK_SECONDS=30 (or scripts/soak.js) runs the long one.
 const test = require('node:test');
 const assert = require('node:assert');
+const path = require('node:path');
+const { Worker } = require('node:worker_threads');
 const { runSoak } = require('./support/soak');
 const { buildJobs } = require('./support/soak_jobs');
 const { SourceMap } = require('./support/maps');
+const { randomChain } = require('./support/random_chain');
 
 const seconds = Number(process.env.VORNIK_SOAK_SECONDS || 3);
 
@@ -38,4 +41,25 @@ test(`8 worker threads merging for ${seconds} s get the results of one thread`, 
     assert.ok(worker.runs >= 1, `worker ${w} ran`);
   }
   assert.deepStrictEqual(soak.main.mismatches, []);
+});
+
+// Terminates a worker that merges without end after `delayMs`, most likely in
+// the middle of a merge or of an encoding.
+async function terminateWhileMerging(delayMs) {
+  const worker = new Worker(path.join(__dirname, 'support', 'endless_merge_worker.js'));
+  await new Promise((resolve, reject) => {
+    worker.once('message', resolve);
+    worker.once('error', reject);
+  });
+  await new Promise((resolve) => setTimeout(resolve, delayMs));
+  await worker.terminate();
+}
+
+test('worker threads terminated while merging leave the process working', async () => {
+  const chain = randomChain(7, { length: 3, lines: 3000 });
+  const expected = SourceMap.mergeMaps(chain).toUrl();
+  for (let round = 0; round < 8; round++) {
+    await Promise.all([0, 1, 2].map((k) => terminateWhileMerging((round * 7 + k * 13) % 40)));
+  }
+  assert.strictEqual(SourceMap.mergeMaps(chain).toUrl(), expected);
 });
