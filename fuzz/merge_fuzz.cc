@@ -2,7 +2,8 @@
 // document, with the invariants of the result checked:
 //  - every source and name index lies within its table;
 //  - sourcesContent is no longer than sources;
-//  - the document is JSON whose mappings decode back to the merged segments.
+//  - the document is JSON whose mappings decode back to the merged segments;
+//  - merging on the calling thread alone gives the same map or the same error.
 // The input is split into texts at each "\n====\n".
 #include <simdjson.h>
 
@@ -52,8 +53,9 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   if (parser.parse(document).get(root)) std::abort();
   std::string_view mappings;
   if (root["mappings"].get_string().get(mappings)) std::abort();
-  simdjson::dom::array sources, names;
+  simdjson::dom::array sources, names, contents;
   if (root["sources"].get_array().get(sources) || root["names"].get_array().get(names)) std::abort();
+  if (root["sourcesContent"].get_array().get(contents) || contents.size() > sources.size()) std::abort();
   if (sources.size() != map.sources.size() || names.size() != map.names.size()) std::abort();
 
   std::vector<Text> sourceTexts, nameTexts;
@@ -78,8 +80,21 @@ void checkDocument(const std::string& document, const SourceMap& map) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static WorkPool pool(2);
-  auto merged = mergeMapTexts(splitTexts(std::string_view(reinterpret_cast<const char*>(data), size)), pool);
-  if (!merged) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto merged = mergeMapTexts(splitTexts(bytes), pool);
+  auto alone = mergeMapTexts(splitTexts(bytes), nullptr);
+  if (merged.ok() != alone.ok()) std::abort();
+  if (!merged) {
+    // A text that cannot be read is reported by its lowest index, on any
+    // thread. Of several maps that fail to decode, the pool keeps whichever
+    // failure came first, so only a detail may differ (a line beyond the limit).
+    const MapError& a = merged.error();
+    const MapError& b = alone.error();
+    const bool unreadable = a.detail && a.detail->starts_with("input map ");
+    if (unreadable ? !(a == b) : a.kind != b.kind) std::abort();
+    return 0;
+  }
+  if (!(merged.value() == alone.value())) std::abort();
   HeldMap held{std::move(merged).value(), std::nullopt};
   checkTables(held.map);
   auto encoded = encodeMappings(held);

@@ -50,7 +50,9 @@ simdjson::ondemand::parser* threadParser() noexcept {
 }  // namespace
 
 JsonReader::JsonReader(const InputText& input) noexcept
-    : text_(input.view()), paddedSize_(input.size() + InputText::kPadding) {}
+    : text_(input.view()),
+      paddedSize_(input.size() + InputText::kPadding),
+      shortTexts_(input.size() + simdjson::SIMDJSON_PADDING) {}
 
 bool JsonReader::start(JsonItem& root) {
   const std::size_t first = skipJsonWhitespace(text_, 0);

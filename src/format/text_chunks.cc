@@ -7,7 +7,7 @@ namespace vornik {
 
 char* TextChunks::reserve(std::size_t bytes) {
   if (capacity_ - used_ < bytes) {
-    capacity_ = std::max(kChunkBytes, bytes);
+    capacity_ = std::max(std::min(kChunkBytes, neededAtMost_), bytes);
     chunk_ = std::make_shared_for_overwrite<char[]>(capacity_);
     used_ = 0;
   }

@@ -14,16 +14,24 @@ class TextChunks {
  public:
   static constexpr std::size_t kChunkBytes = 16 * 1024;
 
+  // `neededAtMost`: the most bytes that all reserves together can ask for
+  // (for a JSON text: its size plus the unescaper's padding). A chunk is never
+  // larger than that, so a small text does not keep a whole chunk alive.
+  explicit TextChunks(std::size_t neededAtMost) noexcept : neededAtMost_(neededAtMost) {}
+
   // Room for writing up to `bytes` bytes (a new chunk when the current one has
   // less left); valid until the next call.
   char* reserve(std::size_t bytes);
   // The Text of the first `length` bytes written at the last reserve.
   Text commit(std::size_t length);
+  // Size of the chunk written into now (0 before the first reserve).
+  std::size_t chunkBytes() const noexcept { return capacity_; }
 
  private:
   std::shared_ptr<char[]> chunk_;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t neededAtMost_;
 };
 
 }  // namespace vornik

@@ -1,0 +1,38 @@
+'use strict';
+// The jobs of the concurrency soak: merges of chains of one to four maps,
+// each written as a document and as a data URL, some passed through an
+// external handle, some failing to merge. runJob gives one digest of all a
+// job's outputs (or of the error it threw), so that results from different
+// threads compare as short strings.
+const { createHash } = require('node:crypto');
+const { randomChain } = require('./random_chain');
+
+function buildJobs() {
+  const jobs = [];
+  for (let seed = 1; seed <= 24; seed++) {
+    jobs.push({ texts: randomChain(seed, { length: 1 + (seed % 4), lines: 150 + seed * 10 }), viaExternal: seed % 3 === 0 });
+  }
+  const bad = randomChain(99, { length: 3 });
+  jobs.push({ texts: [bad[0], bad[1], `${bad[2].slice(0, -1)},"mappings":"!"}`] });  // duplicate field
+  jobs.push({ texts: [bad[0], bad[1].replace('"mappings":"', '"mappings":"!'), bad[2]] });  // invalid digit
+  jobs.push({ texts: [bad[0], '{"mappings":"AAAA","sources":["a.js"],"lineOffset":16777216}', bad[2]] });
+  return jobs;
+}
+
+function digest(parts) {
+  const hash = createHash('sha256');
+  for (const part of parts) hash.update(part).update('\0');
+  return hash.digest('hex');
+}
+
+function runJob(SourceMap, job) {
+  try {
+    let map = SourceMap.mergeMaps(job.texts);
+    if (job.viaExternal) map = SourceMap.newFromExternalSourcemap(map.toExternalSourcemap());
+    return digest([map.toString(), map.toUrl(), map.toString()]);
+  } catch (error) {
+    return digest(['threw', String(error.code), error.message]);
+  }
+}
+
+module.exports = { buildJobs, runJob };

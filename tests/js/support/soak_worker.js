@@ -1,0 +1,28 @@
+'use strict';
+// A worker thread of the concurrency soak: runs the jobs round and round,
+// starting at its own offset, until the time is up, and posts how many it ran
+// and which gave a result other than the one expected. It lets its event loop
+// turn every 50 runs, as a build tool does between files, so that the
+// finalizers of collected objects release their maps.
+const { parentPort, workerData } = require('node:worker_threads');
+const { SourceMap } = require('../../..');
+const { buildJobs, runJob } = require('./soak_jobs');
+
+const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
+
+async function main() {
+  const { expected, offset, seconds } = workerData;
+  const jobs = buildJobs();
+  const until = Date.now() + seconds * 1000;
+  let runs = 0;
+  const mismatches = [];
+  for (let i = offset; Date.now() < until; i++) {
+    const index = i % jobs.length;
+    if (runJob(SourceMap, jobs[index]) !== expected[index]) mismatches.push(index);
+    runs++;
+    if (runs % 50 === 0) await nextTurn();
+  }
+  parentPort.postMessage({ runs, mismatches });
+}
+
+main();
