@@ -18,22 +18,13 @@
 #include "model/chain_through.h"
 #include "model/mapping_line.h"
 
+#include "fuzz_texts.h"
+
 using namespace vornik;
 
 namespace {
 
-std::vector<InputText> splitTexts(std::string_view data) {
-  constexpr std::string_view kSeparator = "\n====\n";
-  std::vector<InputText> texts;
-  while (texts.size() < 3) {
-    const std::size_t at = data.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    texts.push_back(InputText::copyOf(data.substr(0, at)));
-    data.remove_prefix(at + kSeparator.size());
-  }
-  texts.push_back(InputText::copyOf(data));
-  return texts;
-}
+using fuzzing::splitTexts;
 
 // The steps of chainThrough in the order a pool may run them, the error of
 // the earliest failing range winning, as the pool's chaining reports it.

@@ -19,22 +19,13 @@
 #include "merge/merge_map_texts.h"
 #include "model/decode_mappings.h"
 
+#include "fuzz_texts.h"
+
 using namespace vornik;
 
 namespace {
 
-std::vector<InputText> splitTexts(std::string_view data) {
-  constexpr std::string_view kSeparator = "\n====\n";
-  std::vector<InputText> texts;
-  while (texts.size() < 3) {
-    const std::size_t at = data.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    texts.push_back(InputText::copyOf(data.substr(0, at)));
-    data.remove_prefix(at + kSeparator.size());
-  }
-  texts.push_back(InputText::copyOf(data));
-  return texts;
-}
+using fuzzing::splitTexts;
 
 void checkTables(const SourceMap& map) {
   if (map.sourcesContent.size() > map.sources.size()) std::abort();
