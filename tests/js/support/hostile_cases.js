@@ -34,9 +34,13 @@ const contentBytes = 200 * megabyte;
 const refusal = new RangeError('getter refused');
 const thrownSymbol = Symbol('thrown');
 
+// A map of about 1 MB: large texts start being read on the pool while the
+// next element is fetched from JavaScript.
+const largeMap = json({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: ['y'.repeat(megabyte)] });
+
 // An array whose element `index` is a getter with the given body.
-function arrayWithGetter(length, index, get) {
-  const array = Array(length).fill(tinyMap);
+function arrayWithGetter(length, index, get, fill = tinyMap) {
+  const array = Array(length).fill(fill);
   Object.defineProperty(array, index, { get });
   return array;
 }
@@ -194,6 +198,26 @@ const cases = [
     name: 'an array whose element getter throws a non-Error value',
     args: () => [arrayWithGetter(3, 2, () => { throw thrownSymbol; })],
     rethrows: thrownSymbol,
+  },
+  {
+    name: 'an array whose element getter throws while large texts before it are being read',
+    args: () => [arrayWithGetter(4, 2, () => { throw refusal; }, largeMap)],
+    rethrows: refusal,
+  },
+  {
+    name: 'an array whose element getter merges, while large texts before it are being read',
+    args: (SourceMap) => [arrayWithGetter(3, 2, () => {
+      SourceMap.mergeMaps([largeMap, largeMap, largeMap]).toString();
+      return largeMap;
+    }, largeMap)],
+    document: () => JSON.stringify({
+      version: 3, mappings: 'AAAA', names: [], sources: ['a.js'], sourcesContent: ['y'.repeat(megabyte)], file: null,
+    }),
+  },
+  {
+    name: 'large texts and then a number',
+    args: () => [[largeMap, largeMap, 42]],
+    error: { code: 'StringExpected', message: 'Failed to read given napi value as a UTF-8 string' },
   },
   {
     name: 'an array whose element getter empties the array',

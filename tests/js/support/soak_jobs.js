@@ -1,7 +1,8 @@
 'use strict';
 // The jobs of the concurrency soak: merges of chains of one to four maps,
 // each written as a document and as a data URL, some passed through an
-// external handle, some failing to merge. runJob gives one digest of all a
+// external handle, some failing to merge; two chains of texts large enough to
+// be read on the pool while the next one is copied out of JavaScript. runJob gives one digest of all a
 // job's outputs (or of the error it threw), so that results from different
 // threads compare as short strings.
 const { createHash } = require('node:crypto');
@@ -11,6 +12,9 @@ function buildJobs() {
   const jobs = [];
   for (let seed = 1; seed <= 24; seed++) {
     jobs.push({ texts: randomChain(seed, { length: 1 + (seed % 4), lines: 150 + seed * 10 }), viaExternal: seed % 3 === 0 });
+  }
+  for (const seed of [50, 51]) {
+    jobs.push({ texts: randomChain(seed, { length: 3, lines: 6000, perLine: 14 }), viaExternal: seed === 51 });
   }
   const bad = randomChain(99, { length: 3 });
   jobs.push({ texts: [bad[0], bad[1], `${bad[2].slice(0, -1)},"mappings":"!"}`] });  // duplicate field
