@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "map_text_fixture.h"
 
 namespace vornik {
 namespace {
@@ -20,28 +21,7 @@ namespace fs = std::filesystem;
 // when the benchmark starts and never stored.
 const fs::path kCodeRoot = "/usr/lib/node_modules/npm";
 
-void appendJsonString(std::string& out, std::string_view value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : value) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+using bench::appendJsonString;
 
 struct CodeFile {
   std::string path;
