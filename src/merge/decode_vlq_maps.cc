@@ -1,6 +1,7 @@
 #include "merge/decode_vlq_maps.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -15,19 +16,29 @@ struct DecodeStep {
 
   const std::vector<VlqMapView>& views;
   WorkPool* pool;  // large mappings texts are read in pieces on it
-  std::atomic<bool> stopFlag{false};
+  // The lowest index that has failed so far; views after it are skipped.
+  std::atomic<std::size_t> stopIndex{SIZE_MAX};
   std::mutex firstErrorMutex;
   std::optional<MapError> firstErrorSlot;
+  std::size_t firstErrorIndex = SIZE_MAX;
 
-  // Keeps the error unless another thread holds the slot or filled it first;
-  // nobody ever waits for the lock.
-  void reportFailure(MapError error) {
-    if (firstErrorMutex.try_lock()) {
-      if (!firstErrorSlot) firstErrorSlot = std::move(error);
-      firstErrorMutex.unlock();
+  // Keeps the failure of the lowest index, so that the error a merge reports
+  // does not depend on which thread got there first. Views before a failure
+  // still decode (one of them may fail too); views after it are skipped.
+  void reportFailure(std::size_t index, MapError error) {
+    {
+      std::lock_guard<std::mutex> lock(firstErrorMutex);
+      if (index < firstErrorIndex) {
+        firstErrorIndex = index;
+        firstErrorSlot = std::move(error);
+      }
     }
-    stopFlag.store(true);
+    std::size_t seen = stopIndex.load();
+    while (index < seen && !stopIndex.compare_exchange_weak(seen, index)) {
+    }
   }
+
+  bool isSkipped(std::size_t index) const { return index > stopIndex.load(); }
 
   ModelStatus decodeView(const VlqMapView& view, SourceMap& map) const {
     const std::int64_t lineOffset = view.lineOffset.value_or(0);
@@ -46,16 +57,14 @@ struct DecodeStep {
 
   // Decodes views [begin, end) in order into `out`, stopping on failure.
   void decodePiece(std::size_t begin, std::size_t end, std::vector<SourceMap>& out) {
-    if (stopFlag.load()) return;
     for (std::size_t i = begin; i < end; ++i) {
-      const VlqMapView& view = views[i];
+      if (isSkipped(i)) return;
       SourceMap map;
-      ModelStatus status = decodeView(view, map);
+      ModelStatus status = decodeView(views[i], map);
       if (status) {
-        reportFailure(toMapError(*status));
+        reportFailure(i, toMapError(*status));
         return;
       }
-      if (stopFlag.load()) return;
       out.push_back(std::move(map));
     }
   }

@@ -16,8 +16,9 @@ namespace vornik {
 inline constexpr std::size_t kPieceDecodeBytes = 256 * 1024;
 
 // Map i is decoded from view i, with the view's offsets (0 when absent). One
-// view is decoded on the calling thread; more go to `pool`. The first failure
-// stops the step: pieces not yet started yield nothing, and no map is returned.
+// view is decoded on the calling thread; more go to `pool`. On failure no map is
+// returned and the error is that of the lowest failing index, however the
+// views were shared out; views after a known failure are not decoded.
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
                                                         WorkPool* pool);
 

@@ -96,6 +96,30 @@ TEST_P(MergeOnPool, DecodingFailuresGiveOneErrorWithoutDetail) {
   EXPECT_EQ(mapErrorMessage(result.error()), "[Vornik-SourceMap] Internal SourceMap Error");
 }
 
+// Several inputs fail, one of them with a detail: the error is always the
+// lowest failing input's, whichever thread finishes first.
+TEST_P(MergeOnPool, DecodingFailuresReportTheLowestFailingInput) {
+  const std::string withDetail = R"({"mappings":"A","lineOffset":16777216})";
+  const std::string withoutDetail = R"({"mappings":"!"})";
+  const std::string lineLimit =
+      "[Vornik-SourceMap] Internal SourceMap Error, generated line 16777216 is beyond the limit of 16777216 lines";
+  const std::string bare = "[Vornik-SourceMap] Internal SourceMap Error";
+  struct Case {
+    std::size_t detailAt, bareAt;
+    const std::string& expected;
+  };
+  for (const Case& c : {Case{3, 20, lineLimit}, Case{20, 3, bare}, Case{0, 39, lineLimit}, Case{39, 0, bare}}) {
+    std::vector<std::string> texts(40, kA);
+    texts[c.detailAt] = withDetail;
+    texts[c.bareAt] = withoutDetail;
+    for (int run = 0; run < 25; ++run) {
+      auto result = mergeMapTexts(inputs(texts), &pool_);
+      ASSERT_FALSE(result);
+      ASSERT_EQ(mapErrorMessage(result.error()), c.expected) << "detail at " << c.detailAt << ", run " << run;
+    }
+  }
+}
+
 TEST_P(MergeOnPool, ChainsFromTheLastElementBack) {
   auto merged = mergeMapTexts(inputs({kA, kB, kC}), &pool_);
   ASSERT_TRUE(merged);
