@@ -9,9 +9,10 @@
 //   --no-string       merge only, no toString()
 //   --content-kb=K    size of the source content of the chain's first map (default 4)
 //
-// Node.js runs the finalizers of native objects on a later turn of the event
-// loop, not inside the collection that found them dead, so a loop that never
-// yields keeps every collected object's map until it ends.
+// The module's finalizers run inside the collection that finds their objects
+// dead, so a loop that never yields gets its memory back at each collection;
+// without --gc and --no-string, collections are rare because the engine does
+// not know the size of the native maps.
 const { spawnSync } = require('node:child_process');
 
 const args = process.argv.slice(2);

@@ -68,8 +68,13 @@ napi_value registerModule(napi_env env, napi_value exports) noexcept {
 
 extern "C" {
 
-// The Node-API version the module is built against.
-NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION; }
+// The Node-API version the module declares: the experimental one. The module
+// calls only stable functions, but a module that declares it has its
+// finalizers run inside the garbage collection that finds the objects dead
+// instead of on a later turn of the event loop, so a long synchronous loop of
+// merges gets its memory back as it goes. The finalizers only release native
+// memory and call no Node-API.
+NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION_EXPERIMENTAL; }
 
 // Called once for every environment (main thread or worker) that loads the module.
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {

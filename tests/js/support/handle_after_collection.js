@@ -16,7 +16,7 @@ async function main() {
     await new Promise((resolve) => setImmediate(resolve));
     global.gc();
   }
-  // Finalizers of native objects run on a later turn of the event loop.
+  // Let any finalizer that the host defers to the event loop run too.
   for (let turn = 0; turn < 5; turn++) await new Promise((resolve) => setImmediate(resolve));
   // Fill the freed memory with other maps before reading through the handle.
   const others = Array.from({ length: 50 }, () => SourceMap.mergeMaps([twoSourcesMap.replace('foo', 'bar')]));

@@ -1,0 +1,23 @@
+'use strict';
+// Run with --expose-gc: merges a chain with 256 KB of source content 3,000
+// times in a loop that never lets the event loop turn, collecting every 100
+// merges. Prints {"growthMB":…}: how far the peak RSS rose above the start.
+const { SourceMap } = require('../../..');
+
+const texts = [
+  JSON.stringify({ mappings: Array.from({ length: 200 }, () => 'AAAA,EAAE').join(';'), sources: ['bundle.js'] }),
+  JSON.stringify({
+    mappings: Array.from({ length: 200 }, (_, i) => (i === 0 ? 'AAAA' : 'AACA')).join(';'),
+    sources: ['src/a.js'],
+    sourcesContent: ['x'.repeat(256 * 1024)],
+  }),
+];
+SourceMap.mergeMaps(texts).toString();
+global.gc();
+const start = process.memoryUsage().rss;
+for (let i = 1; i <= 3000; i++) {
+  SourceMap.mergeMaps(texts).toString();
+  if (i % 100 === 0) global.gc();
+}
+const peak = process.resourceUsage().maxRSS * 1024;
+process.stdout.write(JSON.stringify({ growthMB: Math.round((peak - start) / 2 ** 20) }));
