@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "addon/type_tags.h"
@@ -13,6 +14,9 @@ namespace {
 
 // Non-ASCII texts of this size or more are handed to the host as UTF-16.
 constexpr std::size_t kTranscodeBytes = 64 * 1024;
+// Texts of this size or more become strings that use our buffer as it is:
+// below it, copying costs less than the host's bookkeeping of the buffer.
+constexpr std::size_t kExternalBytes = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
@@ -107,13 +111,46 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
   return text;
 }
 
+namespace {
+
+// Releases the buffer behind an external string once the host collects it.
+template <class Buffer>
+void releaseStringBuffer(napi_env /*env*/, void* /*data*/, void* hint) {
+  delete static_cast<Buffer*>(hint);
+}
+
+// Hands `buffer` to the host as the characters of a new string, without a
+// copy. The host may copy instead (it then keeps no reference), and the
+// buffer is released here.
+napi_status externalLatin1(napi_env env, std::string buffer, napi_value* string) {
+  auto owned = std::make_unique<std::string>(std::move(buffer));
+  bool copied = false;
+  const napi_status status = node_api_create_external_string_latin1(
+      env, owned->data(), owned->size(), releaseStringBuffer<std::string>, owned.get(), string, &copied);
+  if (status == napi_ok && !copied) owned.release();  // the host's now
+  return status;
+}
+
+napi_status externalUtf16(napi_env env, std::u16string buffer, napi_value* string) {
+  auto owned = std::make_unique<std::u16string>(std::move(buffer));
+  bool copied = false;
+  const napi_status status = node_api_create_external_string_utf16(
+      env, owned->data(), owned->size(), releaseStringBuffer<std::u16string>, owned.get(), string, &copied);
+  if (status == napi_ok && !copied) owned.release();
+  return status;
+}
+
+}  // namespace
+
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
   napi_value string = nullptr;
   napi_status status = napi_ok;
+  const bool large = text.size() >= kExternalBytes;
   if (isAscii(text)) {
     // An ASCII text is the same string read as Latin-1, which the host copies
-    // as it stands instead of decoding it as UTF-8.
-    status = napi_create_string_latin1(env, text.data(), text.size(), &string);
+    // as it stands instead of decoding it as UTF-8; a large one it takes over.
+    status = large ? externalLatin1(env, std::move(text), &string)
+                   : napi_create_string_latin1(env, text.data(), text.size(), &string);
   } else if (text.size() < kTranscodeBytes) {
     status = napi_create_string_utf8(env, text.data(), text.size(), &string);
   } else {
@@ -125,9 +162,9 @@ Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
     if (widest <= 0xFF) {
       std::string latin1(units.begin(), units.end());
       units = std::u16string();
-      status = napi_create_string_latin1(env, latin1.data(), latin1.size(), &string);
+      status = externalLatin1(env, std::move(latin1), &string);
     } else {
-      status = napi_create_string_utf16(env, units.data(), units.size(), &string);
+      status = externalUtf16(env, std::move(units), &string);
     }
   }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};

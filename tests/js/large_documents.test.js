@@ -1,8 +1,10 @@
 'use strict';
-// Documents large enough to be handed to the host as UTF-16 or Latin-1 read
-// back exactly as they were written.
+// Documents large enough to be handed to the host as UTF-16 or Latin-1, as
+// strings that keep our buffer, read back exactly as they were written.
 const test = require('node:test');
 const assert = require('node:assert');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const { SourceMap } = require('../..');
 
 const cases = [
@@ -24,3 +26,10 @@ for (const [label, sample] of cases) {
     }));
   });
 }
+
+test('large documents outlive the maps they came from', () => {
+  const script = path.join(__dirname, 'support', 'strings_after_collection.js');
+  const run = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8' });
+  assert.strictEqual(run.status, 0, run.stderr);
+  assert.deepStrictEqual(JSON.parse(run.stdout), { intact: true });
+});
