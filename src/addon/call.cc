@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "addon/type_tags.h"
 #include "format/ascii.h"
 #include "format/utf16.h"
+#include "merge/work_pool.h"
 
 namespace vornik::addon {
 namespace {
@@ -17,6 +20,8 @@ constexpr std::size_t kTranscodeBytes = 64 * 1024;
 // Texts of this size or more become strings that use our buffer as it is:
 // below it, copying costs less than the host's bookkeeping of the buffer.
 constexpr std::size_t kExternalBytes = 64 * 1024;
+// Texts of this size or more are converted to UTF-16 on the work pool.
+constexpr std::size_t kPoolConvertBytes = 1024 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
@@ -131,13 +136,30 @@ napi_status externalLatin1(napi_env env, std::string buffer, napi_value* string)
   return status;
 }
 
-napi_status externalUtf16(napi_env env, std::u16string buffer, napi_value* string) {
-  auto owned = std::make_unique<std::u16string>(std::move(buffer));
+napi_status externalUtf16(napi_env env, LargeBuffer<char16_t> buffer, napi_value* string) {
+  auto owned = std::make_unique<LargeBuffer<char16_t>>(std::move(buffer));
   bool copied = false;
   const napi_status status = node_api_create_external_string_utf16(
-      env, owned->data(), owned->size(), releaseStringBuffer<std::u16string>, owned.get(), string, &copied);
+      env, owned->data.get(), owned->size, releaseStringBuffer<LargeBuffer<char16_t>>, owned.get(), string,
+      &copied);
   if (status == napi_ok && !copied) owned.release();
   return status;
+}
+
+// The text as UTF-16; a large one is converted in pieces on the process's
+// work pool.
+LargeBuffer<char16_t> convertToUtf16(std::string_view text, std::uint16_t& widest) {
+  WorkPool* pool = text.size() >= kPoolConvertBytes ? &WorkPool::process() : nullptr;
+  if (pool == nullptr || pool->threadCount() < 2) {
+    const ForEachPiece inOrder = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+      body(0, n);
+    };
+    return toUtf16(text, widest, 1, inOrder);
+  }
+  const ForEachPiece onPool = [pool](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    pool->forEachPiece(n, body);
+  };
+  return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), onPool);
 }
 
 }  // namespace
@@ -157,11 +179,11 @@ Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
     // The host decodes UTF-8 in two passes of its own; a large text is handed
     // over as UTF-16 instead, or as Latin-1 when every character fits in it.
     std::uint16_t widest = 0;
-    std::u16string units = toUtf16(text, widest);
+    LargeBuffer<char16_t> units = convertToUtf16(text, widest);
     text = std::string();
     if (widest <= 0xFF) {
-      std::string latin1(units.begin(), units.end());
-      units = std::u16string();
+      std::string latin1(units.data.get(), units.data.get() + units.size);
+      units = LargeBuffer<char16_t>();
       status = externalLatin1(env, std::move(latin1), &string);
     } else {
       status = externalUtf16(env, std::move(units), &string);

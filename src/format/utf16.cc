@@ -2,13 +2,15 @@
 
 #include <emmintrin.h>
 
-namespace vornik {
+#include <algorithm>
+#include <vector>
 
-std::u16string toUtf16(std::string_view text, std::uint16_t& widest) {
-  // One UTF-16 unit per UTF-8 byte at most.
-  std::u16string out;
-  out.resize(text.size());
-  char16_t* dst = out.data();
+namespace vornik {
+namespace {
+
+// Converts `text` into `dst` (room for one unit per byte) and returns the end
+// of what it wrote; `widest` takes the largest unit written.
+char16_t* convert(std::string_view text, char16_t* dst, unsigned& widest) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   unsigned widestUnit = 0;
@@ -52,8 +54,81 @@ std::u16string toUtf16(std::string_view text, std::uint16_t& widest) {
       p = end;
     }
   }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
+  widest = std::max(widest, widestUnit);
+  return dst;
+}
+
+// Units that convert() writes for `text`: one per byte that starts a
+// character, two for a four-byte one. A cut sequence at the end counts one.
+std::size_t unitCount(std::string_view text) noexcept {
+  std::size_t units = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p != end) {
+    while (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      p += 16;
+      units += 16;
+    }
+    if (p == end) break;
+    const unsigned lead = *p;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    std::size_t step = 1;
+    if (lead >= 0xF0) {
+      step = 4;
+    } else if (lead >= 0xE0) {
+      step = 3;
+    } else if (lead >= 0x80) {
+      step = 2;
+    }
+    if (step > left) return units + 1;  // convert() stands in one U+FFFD
+    units += step == 4 ? 2 : 1;
+    p += step;
+  }
+  return units;
+}
+
+}  // namespace
+
+std::u16string toUtf16(std::string_view text, std::uint16_t& widest) {
+  // One UTF-16 unit per UTF-8 byte at most.
+  std::u16string out;
+  out.resize(text.size());
+  unsigned widestUnit = 0;
+  char16_t* end = convert(text, out.data(), widestUnit);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   widest = static_cast<std::uint16_t>(widestUnit);
+  return out;
+}
+
+LargeBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, std::size_t pieces,
+                              const ForEachPiece& forEach) {
+  pieces = std::max<std::size_t>(1, std::min(pieces, text.size() / 64));
+  // Cut points at character starts (never before a continuation byte).
+  std::vector<std::string_view> parts;
+  std::size_t begin = 0;
+  for (std::size_t k = 1; k < pieces; ++k) {
+    std::size_t cut = std::max(begin, text.size() / pieces * k);
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+    parts.push_back(text.substr(begin, cut - begin));
+    begin = cut;
+  }
+  parts.push_back(text.substr(begin));
+
+  std::vector<std::size_t> offsets(parts.size() + 1, 0);
+  forEach(parts.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) offsets[i + 1] = unitCount(parts[i]);
+  });
+  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] += offsets[i];
+
+  // Each piece writes exactly the units it counted, into its own place.
+  LargeBuffer<char16_t> out = LargeBuffer<char16_t>::make(offsets.back());
+  std::vector<unsigned> widestOf(parts.size(), 0);
+  forEach(parts.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) convert(parts[i], out.data.get() + offsets[i], widestOf[i]);
+  });
+  widest = static_cast<std::uint16_t>(*std::max_element(widestOf.begin(), widestOf.end()));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "model/for_each_piece.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 #include "model/text.h"
@@ -27,11 +28,6 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
                            std::span<const Text> sourcesContent,
                            std::span<const Text> names,
                            std::int64_t lineOffset, std::int64_t columnOffset);
-
-// Runs body(begin, end) over pieces of [0, n), possibly on several threads at
-// once, and returns when all are done.
-using ForEachPiece =
-    std::function<void(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body)>;
 
 // decodeMappings for a large text, read on several threads: the text is cut
 // after ";" into about `pieces` pieces, each read on its own with its running

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace vornik {
@@ -31,6 +32,30 @@ TEST(ToUtf16, ConvertsEverySequenceLength) {
     EXPECT_EQ(toUtf16(c.utf8, widest), c.utf16) << c.label;
     EXPECT_EQ(widest, c.widest) << c.label;
   }
+}
+
+// Converting in pieces cuts only at character starts and gives the one-pass
+// result, whatever the piece count and wherever the multi-byte characters
+// fall against the cuts.
+TEST(ToUtf16, InPiecesGivesWhatOnePassGives) {
+  const ForEachPiece serial = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    for (std::size_t i = 0; i < n; ++i) body(i, i + 1);
+  };
+  const std::string samples[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "xyz", "\n"};
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += samples[(i * 7 + i / 13) % 6];
+  std::uint16_t widest = 0;
+  const std::u16string expected = toUtf16(text, widest);
+  for (std::size_t pieces : {2u, 3u, 7u, 16u, 61u}) {
+    for (const std::string& t : {text, text.substr(0, text.size() - 2), std::string(9000, 'a') + "\xC3\xBF"}) {
+      std::uint16_t oneWidest = 0, piecesWidest = 0;
+      const std::u16string one = toUtf16(t, oneWidest);
+      const LargeBuffer<char16_t> inPieces = toUtf16(t, piecesWidest, pieces, serial);
+      EXPECT_EQ(std::u16string(inPieces.data.get(), inPieces.size), one) << pieces << " pieces";
+      EXPECT_EQ(piecesWidest, oneWidest) << pieces << " pieces";
+    }
+  }
+  EXPECT_EQ(widest, 0xFFFF);
 }
 
 }  // namespace
