@@ -127,11 +127,18 @@ void releaseStringBuffer(napi_env /*env*/, void* /*data*/, void* hint) {
 // Hands `buffer` to the host as the characters of a new string, without a
 // copy. The host may copy instead (it then keeps no reference), and the
 // buffer is released here.
-napi_status externalLatin1(napi_env env, std::string buffer, napi_value* string) {
-  auto owned = std::make_unique<std::string>(std::move(buffer));
+// The bytes a text buffer holds.
+std::string_view bytesOf(const std::string& text) noexcept { return text; }
+std::string_view bytesOf(const LargeBuffer<char>& text) noexcept { return {text.data.get(), text.size}; }
+
+template <class Buffer>
+napi_status externalLatin1(napi_env env, Buffer buffer, napi_value* string) {
+  auto owned = std::make_unique<Buffer>(std::move(buffer));
+  const std::string_view bytes = bytesOf(*owned);
   bool copied = false;
   const napi_status status = node_api_create_external_string_latin1(
-      env, owned->data(), owned->size(), releaseStringBuffer<std::string>, owned.get(), string, &copied);
+      env, const_cast<char*>(bytes.data()), bytes.size(), releaseStringBuffer<Buffer>, owned.get(), string,
+      &copied);
   if (status == napi_ok && !copied) owned.release();  // the host's now
   return status;
 }
@@ -162,25 +169,26 @@ LargeBuffer<char16_t> convertToUtf16(std::string_view text, std::uint16_t& wides
   return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), onPool);
 }
 
-}  // namespace
-
-Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
+// A string of the UTF-8 bytes in `text` (a std::string or a LargeBuffer).
+template <class Buffer>
+Result<napi_value, CallError> makeJsStringOf(napi_env env, Buffer text) {
   napi_value string = nullptr;
   napi_status status = napi_ok;
-  const bool large = text.size() >= kExternalBytes;
-  if (isAscii(text)) {
+  const std::string_view bytes = bytesOf(text);
+  if (isAscii(bytes)) {
     // An ASCII text is the same string read as Latin-1, which the host copies
     // as it stands instead of decoding it as UTF-8; a large one it takes over.
-    status = large ? externalLatin1(env, std::move(text), &string)
-                   : napi_create_string_latin1(env, text.data(), text.size(), &string);
-  } else if (text.size() < kTranscodeBytes) {
-    status = napi_create_string_utf8(env, text.data(), text.size(), &string);
+    status = bytes.size() >= kExternalBytes
+                 ? externalLatin1(env, std::move(text), &string)
+                 : napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
+  } else if (bytes.size() < kTranscodeBytes) {
+    status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &string);
   } else {
     // The host decodes UTF-8 in two passes of its own; a large text is handed
     // over as UTF-16 instead, or as Latin-1 when every character fits in it.
     std::uint16_t widest = 0;
-    LargeBuffer<char16_t> units = convertToUtf16(text, widest);
-    text = std::string();
+    LargeBuffer<char16_t> units = convertToUtf16(bytes, widest);
+    text = Buffer();
     if (widest <= 0xFF) {
       std::string latin1(units.data.get(), units.data.get() + units.size);
       units = LargeBuffer<char16_t>();
@@ -191,6 +199,16 @@ Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
   }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
   return string;
+}
+
+}  // namespace
+
+Result<napi_value, CallError> makeJsString(napi_env env, std::string text) {
+  return makeJsStringOf(env, std::move(text));
+}
+
+Result<napi_value, CallError> makeJsString(napi_env env, LargeBuffer<char> text) {
+  return makeJsStringOf(env, std::move(text));
 }
 
 Result<napi_value, CallError> makeUndefined(napi_env env) {

@@ -11,6 +11,7 @@
 #include "addon/call_error.h"
 #include "addon/map_share.h"
 #include "format/input_text.h"
+#include "format/large_buffer.h"
 #include "model/result.h"
 
 namespace vornik::addon {
@@ -46,8 +47,10 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
 // The UTF-8 bytes of one JavaScript string, copied once into a padded buffer.
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 
-// A JavaScript string of the bytes of `text`, which is released either way.
+// A JavaScript string of the bytes of `text` (UTF-8), which is released
+// either way; a large text may become the string's own storage.
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text);
+Result<napi_value, CallError> makeJsString(napi_env env, LargeBuffer<char> text);
 Result<napi_value, CallError> makeUndefined(napi_env env);
 
 }  // namespace vornik::addon

@@ -1,6 +1,10 @@
 // toString and toUrl: the receiver's map as a JSON document or a data URL.
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "addon/call.h"
@@ -9,20 +13,56 @@
 #include "format/data_url.h"
 #include "format/json_document.h"
 #include "merge/phase_times.h"
+#include "merge/work_pool.h"
 
 namespace vornik::addon {
 namespace {
 
+// Documents whose source contents add up to this many bytes are written in
+// parts on the work pool.
+constexpr std::size_t kPoolWriteBytes = 1024 * 1024;
+
+// A written document: a small one in `text`, a large one in `large`.
+struct WrittenDocument {
+  std::string text;
+  LargeBuffer<char> large;
+  bool isLarge = false;
+
+  std::string_view bytes() const noexcept {
+    return isLarge ? std::string_view(large.data.get(), large.size) : std::string_view(text);
+  }
+};
+
+std::size_t contentBytes(const EncodedMap& encoded) noexcept {
+  std::size_t bytes = 0;
+  for (const std::optional<Text>& content : encoded.sourcesContent) {
+    if (content) bytes += content->size();
+  }
+  return bytes;
+}
+
 // Encodes the map (sorting its lines and storing the encoding) and writes its
 // JSON document.
-Result<std::string, CallError> documentOf(HeldMap& held) {
+Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
   Result<const EncodedMap*, MapError> encoded = [&] {
     VORNIK_PHASE(encode);
     return encodeMappings(held);
   }();
   if (!encoded) return fromMapError(encoded.error());
   VORNIK_PHASE(writeDocument);
-  return writeJsonDocument(MapDocument::from(*encoded.value()));
+  const MapDocument document = MapDocument::from(*encoded.value());
+  WrittenDocument written;
+  WorkPool* pool = contentBytes(*encoded.value()) >= kPoolWriteBytes ? &WorkPool::process() : nullptr;
+  if (pool != nullptr && pool->threadCount() > 1) {
+    const ForEachPiece onPool = [pool](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+      pool->forEachPiece(n, body);
+    };
+    written.large = writeJsonDocument(document, onPool);
+    written.isLarge = true;
+  } else {
+    written.text = writeJsonDocument(document);
+  }
+  return written;
 }
 
 // The receiver's document, made into a string by `form` and returned to JavaScript.
@@ -33,22 +73,28 @@ napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
     if (!call) return std::move(call).error();
     Result<MapShare*, CallError> share = getReceiverMap(env, call.value().receiver, ReceiverMode::Exclusive);
     if (!share) return std::move(share).error();
-    Result<std::string, CallError> document = documentOf(**share.value());
+    Result<WrittenDocument, CallError> document = documentOf(**share.value());
     if (!document) return std::move(document).error();
-    std::string text = form(std::move(document).value());
-    VORNIK_PHASE(createString);
-    return makeJsString(env, std::move(text));
+    return form(std::move(document).value());
   });
 }
 
 }  // namespace
 
 napi_value toString(napi_env env, napi_callback_info info) {
-  return writeReceiverMap(env, info, [](std::string document) { return document; });
+  return writeReceiverMap(env, info, [env](WrittenDocument document) {
+    VORNIK_PHASE(createString);
+    return document.isLarge ? makeJsString(env, std::move(document.large)) : makeJsString(env, std::move(document.text));
+  });
 }
 
 napi_value toUrl(napi_env env, napi_callback_info info) {
-  return writeReceiverMap(env, info, [](std::string document) { return writeDataUrl(document); });
+  return writeReceiverMap(env, info, [env](WrittenDocument document) {
+    std::string url = writeDataUrl(document.bytes());
+    document = WrittenDocument();
+    VORNIK_PHASE(createString);
+    return makeJsString(env, std::move(url));
+  });
 }
 
 }  // namespace vornik::addon

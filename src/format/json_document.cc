@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,13 +69,13 @@ inline std::size_t storeEscape(char* out, const ByteEscape& escape) noexcept {
   return escape.length;
 }
 
-// Collects the document in a small buffer that stays in cache and appends it
-// to the result in large pieces. The stores past the meant bytes land in the
-// buffer's slack, and the result (reserved at its exact length) is written
-// once, without being zeroed first.
+// Collects the document in a small buffer that stays in cache and copies it
+// to the destination in large pieces. The stores past the meant bytes land in
+// the buffer's slack, never in the destination, so several outputs can write
+// neighbouring parts of one destination at once.
 class DocumentOutput {
  public:
-  explicit DocumentOutput(std::string& document) noexcept : document_(document) {}
+  explicit DocumentOutput(char* destination) noexcept : destination_(destination) {}
   DocumentOutput(const DocumentOutput&) = delete;
   DocumentOutput& operator=(const DocumentOutput&) = delete;
 
@@ -90,22 +91,27 @@ class DocumentOutput {
   void put(std::string_view bytes) {
     if (bytes.size() > kCapacity / 2) {
       flush();
-      document_.append(bytes);
+      std::memcpy(destination_, bytes.data(), bytes.size());
+      destination_ += bytes.size();
       return;
     }
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
     at_ += bytes.size();
   }
-  void flush() {
-    document_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
+  // Copies what is collected to the destination; returns the end written.
+  char* flush() noexcept {
+    const auto n = static_cast<std::size_t>(at_ - buffer_);
+    std::memcpy(destination_, buffer_, n);
+    destination_ += n;
     at_ = buffer_;
+    return destination_;
   }
 
  private:
   static constexpr std::size_t kCapacity = 16384;
   char* end() noexcept { return buffer_ + kCapacity; }
 
-  std::string& document_;
+  char* destination_;
   alignas(16) char buffer_[kCapacity];
   char* at_ = buffer_;
 };
@@ -254,19 +260,24 @@ void writeKey(DocumentOutput& output, char opening, std::string_view key) {
 }
 constexpr std::size_t keyLength(std::string_view key) noexcept { return key.size() + 4; }
 
-// Exact length of the document, so that it is written into one allocation.
-std::size_t documentLength(const MapDocument& document, std::string_view version) noexcept {
+// The document in three parts: the prefix up to and including the opening
+// bracket of sourcesContent, the entries of sourcesContent with the commas
+// between them, and the suffix from the closing bracket on.
+std::size_t prefixLength(const MapDocument& document, std::string_view version) noexcept {
   std::size_t length = keyLength("version") + version.size();
   length += keyLength("mappings") + jsonStringLength(document.mappings.view());
   length += keyLength("names") + arrayLength(document.names, textLength);
   length += keyLength("sources") + arrayLength(document.sources, optionalLength);
-  length += keyLength("sourcesContent") + arrayLength(document.sourcesContent, optionalLength);
-  length += keyLength("file") + optionalLength(document.file);
+  return length + keyLength("sourcesContent") + 1;
+}
+
+std::size_t suffixLength(const MapDocument& document) noexcept {
+  std::size_t length = 1 + keyLength("file") + optionalLength(document.file);
   if (document.sourceRoot) length += keyLength("sourceRoot") + optionalLength(document.sourceRoot);
   return length + 1;  // the closing brace
 }
 
-void writeDocument(DocumentOutput& output, const MapDocument& document, std::string_view version) {
+void writePrefix(DocumentOutput& output, const MapDocument& document, std::string_view version) {
   writeKey(output, '{', "version");
   output.put(version);
   writeKey(output, ',', "mappings");
@@ -276,7 +287,11 @@ void writeDocument(DocumentOutput& output, const MapDocument& document, std::str
   writeKey(output, ',', "sources");
   writeArray(output, document.sources, writeOptional);
   writeKey(output, ',', "sourcesContent");
-  writeArray(output, document.sourcesContent, writeOptional);
+  output.put('[');
+}
+
+void writeSuffix(DocumentOutput& output, const MapDocument& document) {
+  output.put(']');
   writeKey(output, ',', "file");
   writeOptional(output, document.file);
   if (document.sourceRoot) {
@@ -284,7 +299,13 @@ void writeDocument(DocumentOutput& output, const MapDocument& document, std::str
     writeOptional(output, document.sourceRoot);
   }
   output.put('}');
-  output.flush();
+}
+
+// Exact length of the document, so that it is written into one allocation.
+std::size_t documentLength(const MapDocument& document, std::string_view version) noexcept {
+  const auto& contents = document.sourcesContent;
+  const std::size_t contentsLength = arrayLength(contents, optionalLength) - 2;  // without the brackets
+  return prefixLength(document, version) + contentsLength + suffixLength(document);
 }
 
 }  // namespace
@@ -300,12 +321,57 @@ MapDocument MapDocument::from(const EncodedMap& encoded) {
 
 std::string writeJsonDocument(const MapDocument& document) {
   const std::string version = std::to_string(document.version);
-  std::string json;
-  json.reserve(documentLength(document, version));
-  DocumentOutput output(json);
-  writeDocument(output, document, version);
-  assert(json.size() == documentLength(document, version));
+  std::string json(documentLength(document, version), '\0');
+  DocumentOutput output(json.data());
+  writePrefix(output, document, version);
+  for (std::size_t i = 0; i < document.sourcesContent.size(); ++i) {
+    if (i != 0) output.put(',');
+    writeOptional(output, document.sourcesContent[i]);
+  }
+  writeSuffix(output, document);
+  [[maybe_unused]] const char* end = output.flush();
+  assert(end == json.data() + json.size());
   return json;
+}
+
+LargeBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
+  const std::string version = std::to_string(document.version);
+  const auto& contents = document.sourcesContent;
+  const std::size_t n = contents.size();
+  // Where each entry's part starts: the entry after its comma (none before
+  // the first), so part i begins at starts[i] and ends where part i + 1 does.
+  std::vector<std::size_t> starts(n + 1, 0);
+  forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = optionalLength(contents[i]) + (i != 0 ? 1 : 0);
+  });
+  starts[0] = prefixLength(document, version);
+  for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
+  const std::size_t total = starts[n] + suffixLength(document);
+
+  LargeBuffer<char> out = LargeBuffer<char>::make(total);
+  char* const base = out.data.get();
+  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix; each
+  // is written into its own place, on whichever thread takes it.
+  forEach(n + 2, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t part = begin; part < end; ++part) {
+      if (part == 0) {
+        DocumentOutput output(base);
+        writePrefix(output, document, version);
+        output.flush();
+      } else if (part <= n) {
+        const std::size_t i = part - 1;
+        DocumentOutput output(base + starts[i]);
+        if (i != 0) output.put(',');
+        writeOptional(output, contents[i]);
+        output.flush();
+      } else {
+        DocumentOutput output(base + starts[n]);
+        writeSuffix(output, document);
+        output.flush();
+      }
+    }
+  });
+  return out;
 }
 
 }  // namespace vornik

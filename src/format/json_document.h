@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "format/encoded_map.h"
+#include "format/large_buffer.h"
+#include "model/for_each_piece.h"
 #include "model/text.h"
 
 namespace vornik {
@@ -27,5 +29,10 @@ struct MapDocument {
 // Compact JSON: keys version, mappings, names, sources, sourcesContent, file
 // (and sourceRoot when present), in that order, with no whitespace.
 std::string writeJsonDocument(const MapDocument& document);
+
+// The same bytes for a large document, measured and written through
+// `forEach`: the source contents, the part before them and the part after
+// them each go into their own place of one buffer, on several threads.
+LargeBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach);
 
 }  // namespace vornik

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace vornik {
 namespace {
@@ -131,6 +135,38 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
                                    ",\"names\":[],\"sources\":[],\"sourcesContent\":[],\"file\":null}";
       ASSERT_EQ(written, expected) << "length " << length << ", density " << density;
     }
+  }
+}
+
+// The document written in parts on several threads is the one-pass document,
+// byte for byte: entries of every kind and size (none, null, empty, escapes,
+// larger than the writer's buffer), with and without file and root.
+TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
+  const ForEachPiece inThreads = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    std::vector<std::thread> threads;
+    const std::size_t step = n / 4 + 1;
+    for (std::size_t begin = 0; begin < n; begin += step) {
+      threads.emplace_back([&body, begin, end = std::min(n, begin + step)] { body(begin, end); });
+    }
+    for (std::thread& thread : threads) thread.join();
+  };
+  const std::string big(40000, 'x');
+  std::string escaped;
+  for (int i = 0; i < 30000; ++i) escaped += "a\"\n\x01\xC3\xA9"[i % 6];
+  std::vector<MapDocument> documents;
+  documents.push_back(documentOf("", {}, {}, {}));
+  documents.push_back(documentOf("AAAA;AACA", {"n"}, {"a.js"}, {""}));
+  documents.push_back(documentOf("AAAA,CAAC", {"n", "m"}, {"a.js", "b.js", "c.js"}, {big, escaped, "tail"}));
+  MapDocument withNulls = documentOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {escaped});
+  withNulls.sourcesContent.push_back(std::nullopt);
+  withNulls.sourcesContent.insert(withNulls.sourcesContent.begin(), std::nullopt);
+  withNulls.file = text("out.js");
+  withNulls.sourceRoot = text("/root/");
+  documents.push_back(withNulls);
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    const std::string expected = writeJsonDocument(documents[d]);
+    const LargeBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
+    ASSERT_EQ(std::string_view(parts.data.get(), parts.size), expected) << "document " << d;
   }
 }
 

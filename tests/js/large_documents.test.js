@@ -33,3 +33,21 @@ test('large documents outlive the maps they came from', () => {
   assert.strictEqual(run.status, 0, run.stderr);
   assert.deepStrictEqual(JSON.parse(run.stdout), { intact: true });
 });
+
+test('a document with megabytes of contents, written in parts, reads back exactly', () => {
+  const contents = [
+    'plain ascii\n'.repeat(60000),
+    null,  // a null content becomes an empty one
+    'caf\u00e9 "quoted" \\ \u20ac \u{1F600}\t\n'.repeat(40000),
+    '',
+    'x'.repeat(1500000),
+  ];
+  const sources = contents.map((_, i) => `src/${i}.js`);
+  const mappings = 'AAAA,CCAA,CCAA,CCAA,CCAA';
+  const map = SourceMap.mergeMaps([JSON.stringify({ mappings, sources, sourcesContent: contents, names: [] })]);
+  const expected = JSON.stringify({
+    version: 3, mappings, names: [], sources, sourcesContent: contents.map((c) => c ?? ''), file: null,
+  });
+  assert.strictEqual(map.toString(), expected);
+  assert.strictEqual(map.toUrl(), `data:application/json;charset=utf-8;base64,${Buffer.from(expected).toString('base64')}`);
+});
