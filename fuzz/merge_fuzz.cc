@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkTables(held.map);
   auto encoded = encodeMappings(held);
   if (!encoded) std::abort();
-  checkDocument(writeJsonDocument(MapDocument::from(*encoded.value())), held.map);
+  const MapDocument document = MapDocument::from(*encoded.value());
+  const std::string written = writeJsonDocument(document);
+  // Written in parts (here one after another, in reverse), the same bytes.
+  const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    for (std::size_t i = n; i-- > 0;) body(i, i + 1);
+  };
+  const LargeBuffer<char> parts = writeJsonDocument(document, reversed);
+  if (std::string_view(parts.data.get(), parts.size) != written) std::abort();
+  checkDocument(written, held.map);
   return 0;
 }
