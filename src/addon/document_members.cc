@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +34,7 @@ struct WrittenDocument {
 
 std::size_t contentBytes(const EncodedMap& encoded) noexcept {
   std::size_t bytes = 0;
-  for (const std::optional<Text>& content : encoded.sourcesContent) {
-    if (content) bytes += content->size();
-  }
+  for (const Text& content : encoded.sourcesContent) bytes += content.size();
   return bytes;
 }
 

@@ -109,7 +109,7 @@ ModelStatus decodeSegments(SourceMap& map, std::string_view text,
   std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
   GeneratedLine* open = nullptr;  // the line appended to; `lines` changes only in openLineForAppend
   std::int64_t openLine = -1;
-  std::vector<Segment>& store = map.segmentStore;
+  SegmentStore& store = map.segmentStore;
   ModelErrorKind error = ModelErrorKind::VlqInvalidDigit;
 
   while (p != end) {

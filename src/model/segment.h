@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vornik {
 
@@ -41,5 +44,32 @@ struct Segment {
 };
 
 static_assert(sizeof(Segment) == 20);
+
+// The allocator of the segment store. A resize leaves the new segments
+// unwritten: the decoder that resizes writes each of them once right after,
+// often on several threads, so a store of megabytes is not zeroed first on
+// one thread. (Segment is an aggregate of integers, so its storage holds
+// segments as soon as it is allocated.) Every other construction is the
+// usual one.
+template <class T>
+struct UnwrittenOnResize : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnwrittenOnResize<U>;
+  };
+  UnwrittenOnResize() = default;
+  template <class U>
+  UnwrittenOnResize(const UnwrittenOnResize<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* /*p*/) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Every segment of a map, each line's run contiguous.
+using SegmentStore = std::vector<Segment, UnwrittenOnResize<Segment>>;
 
 }  // namespace vornik
