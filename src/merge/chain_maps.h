@@ -12,7 +12,7 @@
 namespace vornik {
 
 // Chains of maps with fewer segments than this are chained on one thread.
-inline constexpr std::size_t kParallelChainSegments = 1 << 16;
+inline constexpr std::size_t kParallelChainSegments = 1 << 14;
 
 // Element 0 is the map of the last transformation, the last element that of
 // the first. Chains slot n-2 through the last, then n-3 through that result,
