@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "addon/type_tags.h"
@@ -124,32 +125,29 @@ void releaseStringBuffer(napi_env /*env*/, void* /*data*/, void* hint) {
   delete static_cast<Buffer*>(hint);
 }
 
-// Hands `buffer` to the host as the characters of a new string, without a
-// copy. The host may copy instead (it then keeps no reference), and the
-// buffer is released here.
-// The bytes a text buffer holds.
-std::string_view bytesOf(const std::string& text) noexcept { return text; }
-std::string_view bytesOf(const LargeBuffer<char>& text) noexcept { return {text.data.get(), text.size}; }
+// The characters a text buffer holds.
+std::string_view charsOf(const std::string& text) noexcept { return text; }
+std::string_view charsOf(const LargeBuffer<char>& text) noexcept { return {text.data.get(), text.size}; }
+std::u16string_view charsOf(const LargeBuffer<char16_t>& text) noexcept { return {text.data.get(), text.size}; }
 
+// Hands `buffer` to the host as the characters of a new string (Latin-1 for
+// bytes, UTF-16 for 16-bit units), without a copy. The host may copy instead
+// (it then keeps no reference), and the buffer is released here.
 template <class Buffer>
-napi_status externalLatin1(napi_env env, Buffer buffer, napi_value* string) {
+napi_status externalString(napi_env env, Buffer buffer, napi_value* string) {
   auto owned = std::make_unique<Buffer>(std::move(buffer));
-  const std::string_view bytes = bytesOf(*owned);
+  const auto chars = charsOf(*owned);
+  auto* data = const_cast<typename decltype(chars)::value_type*>(chars.data());
   bool copied = false;
-  const napi_status status = node_api_create_external_string_latin1(
-      env, const_cast<char*>(bytes.data()), bytes.size(), releaseStringBuffer<Buffer>, owned.get(), string,
-      &copied);
+  napi_status status = napi_ok;
+  if constexpr (std::is_same_v<typename decltype(chars)::value_type, char16_t>) {
+    status = node_api_create_external_string_utf16(env, data, chars.size(), releaseStringBuffer<Buffer>,
+                                                   owned.get(), string, &copied);
+  } else {
+    status = node_api_create_external_string_latin1(env, data, chars.size(), releaseStringBuffer<Buffer>,
+                                                    owned.get(), string, &copied);
+  }
   if (status == napi_ok && !copied) owned.release();  // the host's now
-  return status;
-}
-
-napi_status externalUtf16(napi_env env, LargeBuffer<char16_t> buffer, napi_value* string) {
-  auto owned = std::make_unique<LargeBuffer<char16_t>>(std::move(buffer));
-  bool copied = false;
-  const napi_status status = node_api_create_external_string_utf16(
-      env, owned->data.get(), owned->size, releaseStringBuffer<LargeBuffer<char16_t>>, owned.get(), string,
-      &copied);
-  if (status == napi_ok && !copied) owned.release();
   return status;
 }
 
@@ -163,10 +161,7 @@ LargeBuffer<char16_t> convertToUtf16(std::string_view text, std::uint16_t& wides
     };
     return toUtf16(text, widest, 1, inOrder);
   }
-  const ForEachPiece onPool = [pool](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-    pool->forEachPiece(n, body);
-  };
-  return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), onPool);
+  return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), piecesOn(*pool));
 }
 
 // A string of the UTF-8 bytes in `text` (a std::string or a LargeBuffer).
@@ -174,12 +169,12 @@ template <class Buffer>
 Result<napi_value, CallError> makeJsStringOf(napi_env env, Buffer text) {
   napi_value string = nullptr;
   napi_status status = napi_ok;
-  const std::string_view bytes = bytesOf(text);
+  const std::string_view bytes = charsOf(text);
   if (isAscii(bytes)) {
     // An ASCII text is the same string read as Latin-1, which the host copies
     // as it stands instead of decoding it as UTF-8; a large one it takes over.
     status = bytes.size() >= kExternalBytes
-                 ? externalLatin1(env, std::move(text), &string)
+                 ? externalString(env, std::move(text), &string)
                  : napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
   } else if (bytes.size() < kTranscodeBytes) {
     status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &string);
@@ -192,9 +187,9 @@ Result<napi_value, CallError> makeJsStringOf(napi_env env, Buffer text) {
     if (widest <= 0xFF) {
       std::string latin1(units.data.get(), units.data.get() + units.size);
       units = LargeBuffer<char16_t>();
-      status = externalLatin1(env, std::move(latin1), &string);
+      status = externalString(env, std::move(latin1), &string);
     } else {
-      status = externalUtf16(env, std::move(units), &string);
+      status = externalString(env, std::move(units), &string);
     }
   }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};

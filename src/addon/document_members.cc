@@ -51,10 +51,7 @@ Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
   WrittenDocument written;
   WorkPool* pool = contentBytes(*encoded.value()) >= kPoolWriteBytes ? &WorkPool::process() : nullptr;
   if (pool != nullptr && pool->threadCount() > 1) {
-    const ForEachPiece onPool = [pool](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-      pool->forEachPiece(n, body);
-    };
-    written.large = writeJsonDocument(document, onPool);
+    written.large = writeJsonDocument(document, piecesOn(*pool));
     written.isLarge = true;
   } else {
     written.text = writeJsonDocument(document);

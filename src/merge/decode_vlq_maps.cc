@@ -44,12 +44,9 @@ struct DecodeStep {
     const std::int64_t lineOffset = view.lineOffset.value_or(0);
     const std::int64_t columnOffset = view.columnOffset.value_or(0);
     if (pool != nullptr && pool->threadCount() > 1 && view.mappings.size() >= kPieceDecodeBytes) {
-      const ForEachPiece forEach = [this](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-        pool->forEachPiece(n, body);
-      };
       return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
                                     lineOffset, columnOffset, 2 * static_cast<std::size_t>(pool->threadCount()),
-                                    forEach);
+                                    piecesOn(*pool));
     }
     return decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent, view.names, lineOffset,
                           columnOffset);

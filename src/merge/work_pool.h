@@ -8,6 +8,9 @@
 #include <tbb/task_arena.h>
 
 #include <cstddef>
+#include <functional>
+
+#include "model/for_each_piece.h"
 
 // oneTBB's own synchronisation is not built with ThreadSanitizer, so the
 // hand-overs it makes (job start, piece end, join, job end) are declared to it.
@@ -95,5 +98,12 @@ class WorkPool {
   int threads_;
   tbb::task_arena arena_;
 };
+
+// The pool's forEachPiece as the model's and the formats' ForEachPiece.
+inline ForEachPiece piecesOn(WorkPool& pool) {
+  return [&pool](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    pool.forEachPiece(n, body);
+  };
+}
 
 }  // namespace vornik
