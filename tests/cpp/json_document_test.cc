@@ -157,9 +157,8 @@ TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
   documents.push_back(documentOf("", {}, {}, {}));
   documents.push_back(documentOf("AAAA;AACA", {"n"}, {"a.js"}, {""}));
   documents.push_back(documentOf("AAAA,CAAC", {"n", "m"}, {"a.js", "b.js", "c.js"}, {big, escaped, "tail"}));
-  MapDocument withNulls = documentOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {escaped});
-  withNulls.sourcesContent.push_back(std::nullopt);
-  withNulls.sourcesContent.insert(withNulls.sourcesContent.begin(), std::nullopt);
+  MapDocument withNulls = documentOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {});
+  withNulls.sourcesContent = {std::nullopt, text(escaped), std::nullopt};
   withNulls.file = text("out.js");
   withNulls.sourceRoot = text("/root/");
   documents.push_back(withNulls);
