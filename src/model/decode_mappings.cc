@@ -215,12 +215,19 @@ struct ValueRange {
 };
 
 // A segment read within a piece: its column is absolute (a piece starts a
-// line), its other values are relative to the piece's start.
+// line), its other values are relative to the piece's start. Relative values
+// are kept in 32 bits, which keeps the pieces of a large text small; a piece
+// whose values go beyond that (no real text does) is left to the one-pass
+// decoder.
 struct PieceSegment {
   std::uint32_t column = 0;
-  std::uint8_t fields = 1;
-  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
+  std::uint32_t fields = 1;
+  std::int32_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
 };
+
+VORNIK_INLINE bool fitsRelative(std::int64_t value) noexcept {
+  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
 
 struct PieceLine {
   std::uint32_t count = 0;
@@ -240,7 +247,7 @@ VORNIK_INLINE bool readRelative(const char*& p, const char* end, std::int64_t& r
                                 ModelErrorKind& error) noexcept {
   std::int64_t delta = 0;
   if (!readNumber(p, end, delta, error)) return false;
-  if (__builtin_add_overflow(running, delta, &running)) return false;
+  if (__builtin_add_overflow(running, delta, &running) || !fitsRelative(running)) return false;
   range.take(running);
   return true;
 }
@@ -277,16 +284,16 @@ void readPiece(std::string_view text, std::int64_t columnOffset, MappingsPiece& 
         return;
       }
       segment.fields = 4;
-      segment.source = piece.source;
-      segment.originalLine = piece.originalLine;
-      segment.originalColumn = piece.originalColumn;
+      segment.source = static_cast<std::int32_t>(piece.source);
+      segment.originalLine = static_cast<std::int32_t>(piece.originalLine);
+      segment.originalColumn = static_cast<std::int32_t>(piece.originalColumn);
       if (!atSegmentEnd(p, end)) {
         if (!readRelative(p, end, piece.name, piece.names, error)) {
           piece.readable = false;
           return;
         }
         segment.fields = 5;
-        segment.name = piece.name;
+        segment.name = static_cast<std::int32_t>(piece.name);
       }
     }
     piece.segments.push_back(segment);

@@ -109,5 +109,31 @@ TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
   EXPECT_EQ(status->detail, "generated line 16777216 is beyond the limit of 16777216 lines");
 }
 
+// Original lines and columns up to 2^32 - 1 are valid; within a piece they can
+// move by more than 32 bits hold, and still give what one pass gives.
+TEST(DecodeInPieces, ValuesThatMoveBeyondThirtyTwoBitsWithinAPiece) {
+  struct Case {
+    std::int64_t lineDelta, columnDelta;
+  };
+  for (const Case& c : {Case{4294967295, 0}, Case{0, 4294967295}, Case{3000000000, 3000000000}, Case{2147483648, 1}}) {
+    std::string text;
+    for (int l = 0; l < 40; ++l) {
+      if (l) text += ';';
+      appendVlq(text, 0);
+      appendVlq(text, 0);
+      // Up on the line in the middle of the text, back down on the next one.
+      const std::int64_t sign = l == 20 ? 1 : l == 21 ? -1 : 0;
+      appendVlq(text, sign * c.lineDelta);
+      appendVlq(text, sign * c.columnDelta);
+    }
+    SourceMap once;
+    ASSERT_FALSE(decodeMappings(once, text, texts({"a.js"}), {}, {}, 0, 0)) << text;
+    SourceMap inPieces;
+    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, 4, ForEachPiece(backwards)));
+    EXPECT_EQ(inPieces, once) << text;
+    EXPECT_EQ(inPieces.segments(20)[0].originalLine, static_cast<std::uint32_t>(c.lineDelta));
+  }
+}
+
 }  // namespace
 }  // namespace vornik
