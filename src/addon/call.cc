@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "addon/type_tags.h"
@@ -18,9 +16,6 @@ namespace {
 
 // Non-ASCII texts of this size or more are handed to the host as UTF-16.
 constexpr std::size_t kTranscodeBytes = 64 * 1024;
-// Texts of this size or more become strings that use our buffer as it is:
-// below it, copying costs less than the host's bookkeeping of the buffer.
-constexpr std::size_t kExternalBytes = 64 * 1024;
 // Texts of this size or more are converted to UTF-16 on the work pool.
 constexpr std::size_t kPoolConvertBytes = 1024 * 1024;
 
@@ -119,37 +114,9 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
 
 namespace {
 
-// Releases the buffer behind an external string once the host collects it.
-template <class Buffer>
-void releaseStringBuffer(napi_env /*env*/, void* /*data*/, void* hint) {
-  delete static_cast<Buffer*>(hint);
-}
-
-// The characters a text buffer holds.
-std::string_view charsOf(const std::string& text) noexcept { return text; }
-std::string_view charsOf(const LargeBuffer<char>& text) noexcept { return {text.data.get(), text.size}; }
-std::u16string_view charsOf(const LargeBuffer<char16_t>& text) noexcept { return {text.data.get(), text.size}; }
-
-// Hands `buffer` to the host as the characters of a new string (Latin-1 for
-// bytes, UTF-16 for 16-bit units), without a copy. The host may copy instead
-// (it then keeps no reference), and the buffer is released here.
-template <class Buffer>
-napi_status externalString(napi_env env, Buffer buffer, napi_value* string) {
-  auto owned = std::make_unique<Buffer>(std::move(buffer));
-  const auto chars = charsOf(*owned);
-  auto* data = const_cast<typename decltype(chars)::value_type*>(chars.data());
-  bool copied = false;
-  napi_status status = napi_ok;
-  if constexpr (std::is_same_v<typename decltype(chars)::value_type, char16_t>) {
-    status = node_api_create_external_string_utf16(env, data, chars.size(), releaseStringBuffer<Buffer>,
-                                                   owned.get(), string, &copied);
-  } else {
-    status = node_api_create_external_string_latin1(env, data, chars.size(), releaseStringBuffer<Buffer>,
-                                                    owned.get(), string, &copied);
-  }
-  if (status == napi_ok && !copied) owned.release();  // the host's now
-  return status;
-}
+// The bytes a text buffer holds.
+std::string_view bytesOf(const std::string& text) noexcept { return text; }
+std::string_view bytesOf(const LargeBuffer<char>& text) noexcept { return {text.data.get(), text.size}; }
 
 // The text as UTF-16; a large one is converted in pieces on the process's
 // work pool.
@@ -169,13 +136,11 @@ template <class Buffer>
 Result<napi_value, CallError> makeJsStringOf(napi_env env, Buffer text) {
   napi_value string = nullptr;
   napi_status status = napi_ok;
-  const std::string_view bytes = charsOf(text);
+  const std::string_view bytes = bytesOf(text);
   if (isAscii(bytes)) {
     // An ASCII text is the same string read as Latin-1, which the host copies
-    // as it stands instead of decoding it as UTF-8; a large one it takes over.
-    status = bytes.size() >= kExternalBytes
-                 ? externalString(env, std::move(text), &string)
-                 : napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
+    // as it stands instead of decoding it as UTF-8.
+    status = napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
   } else if (bytes.size() < kTranscodeBytes) {
     status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &string);
   } else {
@@ -187,9 +152,9 @@ Result<napi_value, CallError> makeJsStringOf(napi_env env, Buffer text) {
     if (widest <= 0xFF) {
       std::string latin1(units.data.get(), units.data.get() + units.size);
       units = LargeBuffer<char16_t>();
-      status = externalString(env, std::move(latin1), &string);
+      status = napi_create_string_latin1(env, latin1.data(), latin1.size(), &string);
     } else {
-      status = externalString(env, std::move(units), &string);
+      status = napi_create_string_utf16(env, units.data.get(), units.size, &string);
     }
   }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};

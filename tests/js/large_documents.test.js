@@ -1,6 +1,6 @@
 'use strict';
-// Documents large enough to be handed to the host as UTF-16 or Latin-1, as
-// strings that keep our buffer, read back exactly as they were written.
+// Documents large enough to be handed to the host as UTF-16 or Latin-1, or to
+// be written in parts on the pool, read back exactly as they were written.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');

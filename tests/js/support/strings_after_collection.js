@@ -1,7 +1,7 @@
 'use strict';
 // Run with --expose-gc: large documents stay intact after the maps they came
-// from are collected and other documents have taken the freed memory; the
-// strings that are dropped give their memory back. Prints {"intact":…}.
+// from are collected and other documents have taken the freed memory.
+// Prints {"intact":…}.
 const { SourceMap } = require('../../..');
 
 const content = (i) => `line ${i} caf\u00e9 \u20ac "q"\n`.repeat(8000);
