@@ -48,7 +48,7 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 
 // A JavaScript string of the bytes of `text` (UTF-8), which is released
-// either way; a large text may become the string's own storage.
+// either way (before the host copies a large text's UTF-16 form).
 Result<napi_value, CallError> makeJsString(napi_env env, std::string text);
 Result<napi_value, CallError> makeJsString(napi_env env, LargeBuffer<char> text);
 Result<napi_value, CallError> makeUndefined(napi_env env);
