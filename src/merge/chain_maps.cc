@@ -1,5 +1,8 @@
 #include "merge/chain_maps.h"
 
+#include <exception>
+#include <string_view>
+
 #include "merge/decode_vlq_maps.h"
 #include "model/chain_through.h"
 #include "model/mapping_line.h"
@@ -54,10 +57,104 @@ ModelStatus chainStep(SourceMap& later, SourceMap& earlier, WorkPool* pool) {
   return chainThrough(later, earlier);
 }
 
+// True when interning a map's stored source paths again gives them back as
+// they are. Then it makes no difference how often a path is interned on its
+// way to the result: every map has an empty project root, and no stored path
+// starts with "file://" (which interning would strip once more).
+bool pathsAreSettled(const std::vector<std::optional<SourceMap>>& maps) {
+  constexpr std::string_view kFilePrefix = "file://";
+  for (const std::optional<SourceMap>& map : maps) {
+    if (!map->projectRoot.empty()) return false;
+    for (const Text& path : map->sources.entries()) {
+      const std::string_view view = path.view();
+      if (view.size() < kFilePrefix.size()) continue;
+      bool prefixed = true;
+      for (std::size_t i = 0; i < kFilePrefix.size() && prefixed; ++i) {
+        const char c = view[i];
+        prefixed = (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) == kFilePrefix[i];
+      }
+      if (prefixed) return false;
+    }
+  }
+  return true;
+}
+
+// Chains neighbours in rounds: 0 through 1, 2 through 3, ... at once, then
+// the results the same way, until one map is left. For lines, segments and
+// tables chaining is associative: a result keeps the later map's lines, each
+// of its positions resolves through the same segments of the maps further
+// down however the steps are grouped, its name comes from the last map's
+// segment, and its tables gather their entries in the same first-seen order,
+// given settled paths. Contents are not: where a step pads them with empty
+// entries depends on the grouping. So the contents are chained again one
+// step after another on maps that hold only the sources and contents of the
+// inputs, which is cheap. The result is the map that chaining one step after
+// another gives, in about log2(n) rounds instead of n-1 steps.
+Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, WorkPool& pool) {
+  // The contents, chained one step after another on the side while the
+  // rounds run.
+  std::vector<std::optional<SourceMap>> contents(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    contents[i].emplace();
+    contents[i]->sources = maps[i]->sources;
+    contents[i]->sourcesContent = maps[i]->sourcesContent;
+  }
+  std::optional<Result<SourceMap, MapError>> chainedContents;
+  std::exception_ptr contentsFailure;  // bad_alloc, passed on to the caller
+  const auto chainContents = [&] {
+    try {
+      chainedContents.emplace(chainMaps(contents, nullptr));
+    } catch (...) {
+      contentsFailure = std::current_exception();
+    }
+  };
+  tbb::task_group side;
+  pool.startTask(side, chainContents);
+  // Waits for the side task on every way out; the task itself never throws.
+  struct Joined {
+    WorkPool& pool;
+    tbb::task_group& group;
+    ~Joined() { pool.waitTasks(group); }
+  } joined{pool, side};
+
+  std::vector<std::size_t> round(maps.size());
+  for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
+  while (round.size() > 1) {
+    std::vector<ModelStatus> results(round.size() / 2);
+    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        results[k] = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], &pool);
+      }
+    });
+    for (ModelStatus& result : results) {
+      if (result) {
+        maps.clear();
+        return toMapError(*result);
+      }
+    }
+    std::vector<std::size_t> next;
+    for (std::size_t k = 0; k < round.size(); k += 2) {
+      next.push_back(round[k]);
+      if (k + 1 < round.size()) maps[round[k + 1]].reset();
+    }
+    round = std::move(next);
+  }
+  SourceMap result = std::move(*maps[0]);
+  maps.clear();
+  pool.waitTasks(side);
+  if (contentsFailure) std::rethrow_exception(contentsFailure);
+  if (!*chainedContents) return std::move(*chainedContents).error();
+  result.sourcesContent = std::move(chainedContents->value().sourcesContent);
+  return result;
+}
+
 }  // namespace
 
 Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, WorkPool* pool) {
   if (maps.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
+  if (pool != nullptr && pool->threadCount() > 1 && maps.size() >= 4 && pathsAreSettled(maps)) {
+    return chainInRounds(maps, *pool);
+  }
   SourceMap current = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t i = maps.size() - 1; i-- > 0;) {

@@ -18,7 +18,8 @@ inline constexpr std::size_t kParallelChainSegments = 1 << 14;
 // the first. Chains slot n-2 through the last, then n-3 through that result,
 // and so on; the result is element 0's map, rewritten. Empties the slots.
 // With a pool, large steps sort the earlier map's lines and rewrite the later
-// map's lines on it; the result is the same.
+// map's lines on it, and chains of four or more maps are chained in rounds of
+// neighbouring pairs at once; the result is the same.
 Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
                                       WorkPool* pool = nullptr);
 

@@ -5,24 +5,29 @@
 #include <vector>
 
 #include "model/mapping_line.h"
+#include "model/source_path.h"
 
 namespace vornik {
 namespace {
 
-// For each source of `earlier`, its index in `later`'s table.
+// For each source of `earlier`, its index in `later`'s table. A path that is
+// its own stored form in `later` goes in with the hash `earlier` holds for it.
 std::vector<std::uint32_t> internSources(SourceMap& later, const SourceMap& earlier) {
   std::vector<std::uint32_t> translation;
   translation.reserve(earlier.sources.size());
-  for (const Text& path : earlier.sources.entries()) translation.push_back(internSource(later, path));
+  later.sources.reserve(later.sources.size() + earlier.sources.size());
+  for (std::size_t i = 0; i < earlier.sources.size(); ++i) {
+    const Text& path = earlier.sources[i];
+    translation.push_back(isStoredSourcePath(path.view(), later.projectRoot)
+                              ? later.sources.internEntryOf(earlier.sources, i)
+                              : internSource(later, path));
+  }
   return translation;
 }
 
 // For each name of `earlier`, its index in `later`'s table.
 std::vector<std::uint32_t> internNames(SourceMap& later, const SourceMap& earlier) {
-  std::vector<std::uint32_t> translation;
-  translation.reserve(earlier.names.size());
-  for (const Text& name : earlier.names.entries()) translation.push_back(internName(later, name));
-  return translation;
+  return later.names.internAll(earlier.names);
 }
 
 // The contents of `earlier` replace whatever `later` holds for the same sources.

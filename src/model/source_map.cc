@@ -68,8 +68,9 @@ bool operator==(const SourceMap& a, const SourceMap& b) {
 }
 
 std::uint32_t internSource(SourceMap& map, const Text& path) {
-  std::string stored = storedSourcePath(path.view(), map.projectRoot);
   // Most paths are already in their stored form: keep sharing the given text.
+  if (isStoredSourcePath(path.view(), map.projectRoot)) return map.sources.intern(path);
+  std::string stored = storedSourcePath(path.view(), map.projectRoot);
   if (stored == path.view()) return map.sources.intern(path);
   return map.sources.intern(Text::adopt(std::move(stored)));
 }

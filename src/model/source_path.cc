@@ -25,6 +25,22 @@ bool isAbsolute(std::string_view path) noexcept {
   return path.size() >= 4 && path[1] == ':' && isSeparator(path[2]) && isAsciiLetter(path[0]);
 }
 
+// True when splitting and joining the (non-empty) path gives it back: no "\",
+// no empty component (no leading, trailing or doubled "/") and no ".".
+bool joinsToItself(std::string_view path) noexcept {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size()) {
+      if (path[i] == '\\') return false;
+      if (path[i] != '/') continue;
+    }
+    const std::string_view component = path.substr(start, i - start);
+    if (component.empty() || component == ".") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string_view> splitPath(std::string_view path) {
@@ -64,6 +80,19 @@ std::string storedSourcePath(std::string_view path, std::string_view projectRoot
   // Anything with a scheme or a drive-like colon is kept byte for byte.
   if (path.find(':') != std::string_view::npos) return std::string(path);
   return joinPath(splitPath(path));
+}
+
+bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noexcept {
+  // A prefixed path loses bytes, and no stored form holds "//" after them.
+  if (hasFileUrlPrefix(path)) return false;
+  if (path.empty()) return true;
+  // Stored forms never start with a separator.
+  if (isSeparator(path[0])) return false;
+  // A drive path keeps its form only without a root: with one it gains ".."
+  // or loses its drive.
+  if (isAbsolute(path)) return projectRoot.empty() && joinsToItself(path);
+  if (path.find(':') != std::string_view::npos) return true;
+  return joinsToItself(path);
 }
 
 }  // namespace vornik

@@ -22,4 +22,9 @@ std::vector<std::string_view> relativeToRoot(const std::vector<std::string_view>
 // to the root; paths with ":" kept unchanged; other paths split and joined.
 std::string storedSourcePath(std::string_view path, std::string_view projectRoot);
 
+// True when `path` is its own stored form, storedSourcePath(path, projectRoot)
+// == path, found without building it: most paths a map meets, and every path
+// already stored by a map with an empty root unless it starts with "file://".
+bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noexcept;
+
 }  // namespace vornik

@@ -42,6 +42,7 @@ std::size_t TextTable::probe(std::string_view text, std::uint32_t hash) const no
 
 void TextTable::reserve(std::size_t count) {
   entries_.reserve(count);
+  hashes_.reserve(count);
   if (slots_.size() >= 2 * count) return;
   const std::size_t wanted = std::bit_ceil(2 * count + 2);
   std::vector<Slot> old = std::move(slots_);
@@ -57,13 +58,26 @@ void TextTable::reserve(std::size_t count) {
 
 void TextTable::grow() { reserve(slots_.empty() ? 8 : slots_.size()); }
 
-std::uint32_t TextTable::intern(const Text& text) {
+std::uint32_t TextTable::intern(const Text& text) { return internHashed(text, hashText(text.view())); }
+
+std::uint32_t TextTable::internEntryOf(const TextTable& other, std::size_t i) {
+  return internHashed(other.entries_[i], other.hashes_[i]);
+}
+
+std::vector<std::uint32_t> TextTable::internAll(const TextTable& other) {
+  std::vector<std::uint32_t> indices(other.size());
+  reserve(size() + other.size());
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = internEntryOf(other, i);
+  return indices;
+}
+
+std::uint32_t TextTable::internHashed(const Text& text, std::uint32_t hash) {
   if (2 * (entries_.size() + 1) > slots_.size()) grow();
-  const std::uint32_t hash = hashText(text.view());
   const std::size_t at = probe(text.view(), hash);
   if (slots_[at].entryPlusOne != 0) return slots_[at].entryPlusOne - 1;
   const auto index = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(text);
+  hashes_.push_back(hash);
   slots_[at] = Slot{index + 1, hash};
   return index;
 }

@@ -21,6 +21,10 @@ class TextTable {
 
   // Index of the entry equal to `text`, appending it when there is none.
   std::uint32_t intern(const Text& text);
+  // intern(other[i]), with the hash `other` already holds for it.
+  std::uint32_t internEntryOf(const TextTable& other, std::size_t i);
+  // intern of every entry of `other` in order; returns the index each got.
+  std::vector<std::uint32_t> internAll(const TextTable& other);
   // Index of the entry equal to `text`, or kNoIndex.
   std::uint32_t find(std::string_view text) const;
   // Room for `count` entries without rehashing.
@@ -42,9 +46,11 @@ class TextTable {
   };
 
   std::size_t probe(std::string_view text, std::uint32_t hash) const noexcept;
+  std::uint32_t internHashed(const Text& text, std::uint32_t hash);
   void grow();
 
   std::vector<Text> entries_;
+  std::vector<std::uint32_t> hashes_;  // hash of each entry, kept for tables merged into others
   std::vector<Slot> slots_;  // size is 0 or a power of two, at most half full
 };
 

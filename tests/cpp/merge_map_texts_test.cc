@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,85 @@ TEST(MergeStress, EightThreadsShareTheProcessPool) {
   EXPECT_GT(merges.load(), 8);
 }
 
+// A random map of a chain for the rounds test: `lines` generated lines whose
+// segments point at positions of the next map's `nextLines` lines (some
+// beyond them), in any column order, with and without names.
+SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLines) {
+  static const char* const kPaths[] = {"a.js", "./a.js", "/src/a.js", "src//a.js", "C:\\src\\a.js",
+                                       "file:///src/a.js", "webpack://app/a.js", "", "b.js"};
+  std::vector<Text> sources, contents, names;
+  const std::size_t sourceCount = 1 + rng() % 4;
+  for (std::size_t i = 0; i < sourceCount; ++i) sources.push_back(Text::copyOf(kPaths[rng() % 9]));
+  if (rng() % 40 == 0) sources.push_back(Text::copyOf("FILE://file://file://file:///twice.js"));
+  const std::size_t contentCount = rng() % (sources.size() + 1);
+  for (std::size_t i = 0; i < contentCount; ++i) contents.push_back(Text::copyOf(std::to_string(rng() % 3)));
+  const std::size_t nameCount = rng() % 4;
+  for (std::size_t i = 0; i < nameCount; ++i) names.push_back(Text::copyOf("n" + std::to_string(rng() % 6)));
+
+  std::string text;
+  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
+  for (int l = 0; l < lines; ++l) {
+    if (l) text += ';';
+    std::int64_t column = 0;
+    const int segments = rng() % 12 == 0 ? 0 : 1 + static_cast<int>(rng() % perLine);
+    for (int k = 0; k < segments; ++k) {
+      if (k) text += ',';
+      const std::int64_t nextColumn = static_cast<std::int64_t>(rng() % 24);
+      testing_support::appendVlq(text, nextColumn - column);
+      column = nextColumn;
+      if (rng() % 30 == 0) continue;
+      const auto nextSource = static_cast<std::int64_t>(rng() % sources.size());
+      const auto nextLine = static_cast<std::int64_t>(rng() % 20 == 0 ? nextLines : rng() % nextLines);
+      const auto nextOriginalColumn = static_cast<std::int64_t>(rng() % 24);
+      testing_support::appendVlq(text, nextSource - source);
+      testing_support::appendVlq(text, nextLine - originalLine);
+      testing_support::appendVlq(text, nextOriginalColumn - originalColumn);
+      source = nextSource;
+      originalLine = nextLine;
+      originalColumn = nextOriginalColumn;
+      if (nameCount > 0 && rng() % 2 == 0) {
+        const auto nextName = static_cast<std::int64_t>(rng() % nameCount);
+        testing_support::appendVlq(text, nextName - name);
+        name = nextName;
+      }
+    }
+  }
+  SourceMap map;
+  EXPECT_FALSE(decodeMappings(map, text, sources, contents, names, 0, 0)) << text;
+  return map;
+}
+
+// Chains of four or more maps are chained in rounds on a pool; the result is
+// the map that chaining one step after another gives: the same lines, tables,
+// contents and names. Paths repeat across the maps in several forms; a path
+// that each interning changes again (several "file://" in front) sends the
+// chain one step after another. Some chains have steps large enough to run on
+// the pool within a round.
+TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
+  std::mt19937 rng(2024);
+  WorkPool pool(8);
+  for (int round = 0; round < 400; ++round) {
+    const bool large = round % 80 == 0;
+    const int count = 3 + static_cast<int>(rng() % 10);
+    const int lines = large ? 600 : 1 + static_cast<int>(rng() % 6);
+    const int perLine = large ? 60 : 6;
+    std::vector<std::optional<SourceMap>> serial, inRounds;
+    for (int m = 0; m < count; ++m) {
+      SourceMap map = randomChainMap(rng, lines, perLine, lines);
+      inRounds.emplace_back(map.deepCopy());
+      serial.emplace_back(std::move(map));
+    }
+    auto one = chainMaps(serial, nullptr);
+    auto rounds = chainMaps(inRounds, &pool);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(rounds);
+    ASSERT_EQ(one.value(), rounds.value()) << "round " << round;
+    if (large) {
+      EXPECT_GE(one.value().segmentCount(), kParallelChainSegments / 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornik
 
@@ -335,6 +415,7 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   }
   EXPECT_EQ(mapped, one.value().segmentCount());
 }
+
 
 }  // namespace
 }  // namespace vornik

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vornik {
 namespace {
@@ -40,6 +41,26 @@ TEST(InternName, ManyDistinctNamesKeepAppendOrder) {
     EXPECT_EQ(internName(map, Text::copyOf(std::string("n").append(std::to_string(i)))), i);
     EXPECT_EQ(map.names[i].view(), std::string("n").append(std::to_string(i)));
   }
+}
+
+// Merging a whole table in gives what interning its entries one by one gives:
+// the same entries and indices, duplicates and the empty text included, and
+// the merged table keeps finding and growing.
+TEST(InternName, AWholeTableMergesAsEntryByEntry) {
+  TextTable other, byEntry, whole;
+  for (const char* name : {"b", "", "c", "a", "d"}) other.intern(T(name));
+  for (const char* name : {"a", "x", ""}) {
+    byEntry.intern(T(name));
+    whole.intern(T(name));
+  }
+  std::vector<std::uint32_t> expected;
+  for (std::size_t i = 0; i < other.size(); ++i) expected.push_back(byEntry.intern(other[i]));
+  EXPECT_EQ(whole.internAll(other), expected);
+  EXPECT_EQ(whole, byEntry);
+  EXPECT_EQ(expected, (std::vector<std::uint32_t>{3, 2, 4, 0, 5}));
+  for (std::uint32_t i = 0; i < 1000; ++i) whole.intern(Text::copyOf(std::string("n").append(std::to_string(i))));
+  EXPECT_EQ(whole.find("d"), 5u);
+  EXPECT_EQ(whole.find("n999"), 1005u);
 }
 
 TEST(SetSourceContent, PadsWithEmptyTextsAndRefusesUnknownSources) {

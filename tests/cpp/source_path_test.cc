@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "model/source_map.h"
 
 namespace vornik {
@@ -18,6 +21,12 @@ class StoredForm : public testing::TestWithParam<StoredFormCase> {};
 TEST_P(StoredForm, IsWhatInternSourceStores) {
   const StoredFormCase& c = GetParam();
   EXPECT_EQ(storedSourcePath(c.path, c.root), c.stored);
+  EXPECT_EQ(isStoredSourcePath(c.path, c.root), c.stored == std::string_view(c.path));
+  // Without a root, a stored form (none of these starts with "file://") is
+  // stored as it is when it is interned again.
+  if (std::string_view(c.root).empty()) {
+    EXPECT_TRUE(isStoredSourcePath(c.stored, c.root)) << c.stored;
+  }
   SourceMap map(c.root);
   const std::uint32_t index = internSource(map, Text::copyOf(c.path));
   ASSERT_EQ(index, 0u);
@@ -53,6 +62,22 @@ INSTANTIATE_TEST_SUITE_P(ProjectRoot, StoredForm, testing::Values(
     StoredFormCase{"/home/u/proj", "src/a.js", "src/a.js"},
     StoredFormCase{"C:\\proj", "c:\\proj\\a.js", "../../c:/proj/a.js"},
     StoredFormCase{"C:\\proj", "C:\\proj\\a.js", "a.js"}));
+
+// The quick check agrees with building the stored form, for paths made of
+// the bytes that matter to it.
+TEST(StoredForm, QuickCheckAgreesWithTheStoredForm) {
+  const char* const roots[] = {"", "/home/u", "C:\\proj", "a"};
+  const char alphabet[] = {'a', 'C', '/', '\\', '.', ':', 'f', 'i', 'l', 'e', 'F'};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 20000; ++round) {
+    std::string path = round % 5 == 0 ? "file://" : "";
+    const std::size_t length = rng() % 9;
+    for (std::size_t i = 0; i < length; ++i) path += alphabet[rng() % sizeof alphabet];
+    const char* root = roots[rng() % 4];
+    ASSERT_EQ(isStoredSourcePath(path, root), storedSourcePath(path, root) == path)
+        << "path " << path << " root " << root;
+  }
+}
 
 TEST(SplitPath, DropsEmptyAndDotComponentsButKeepsDotDot) {
   EXPECT_EQ(splitPath("a//./b/../c\\"), (std::vector<std::string_view>{"a", "b", "..", "c"}));
