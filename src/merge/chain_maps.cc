@@ -1,5 +1,6 @@
 #include "merge/chain_maps.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -30,10 +31,15 @@ ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
   if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
   const std::size_t pieces = 4 * static_cast<std::size_t>(pool.threadCount());
 
-  const std::vector<std::size_t> sortRanges = lineRanges(earlier, pieces);
-  pool.forEachPiece(sortRanges.size() - 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t l = sortRanges[begin]; l < sortRanges[end]; ++l) sortSegments(earlier, l);
-  });
+  // Most maps come with every line in order; then there is nothing to sort.
+  const bool sorted = std::all_of(earlier.lines.begin(), earlier.lines.end(),
+                                  [](const GeneratedLine& line) { return line.isSorted; });
+  if (!sorted) {
+    const std::vector<std::size_t> sortRanges = lineRanges(earlier, pieces);
+    pool.forEachPiece(sortRanges.size() - 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t l = sortRanges[begin]; l < sortRanges[end]; ++l) sortSegments(earlier, l);
+    });
+  }
 
   const std::vector<std::size_t> ranges = lineRanges(later, pieces);
   std::vector<ModelStatus> results(ranges.size() - 1);
