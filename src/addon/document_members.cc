@@ -43,7 +43,10 @@ std::size_t contentBytes(const EncodedMap& encoded) noexcept {
 Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
   Result<const EncodedMap*, MapError> encoded = [&] {
     VORNIK_PHASE(encode);
-    return encodeMappings(held);
+    if (held.map.segmentCount() < kPieceEncodeSegments) return encodeMappings(held, nullptr);
+    WorkPool& pool = WorkPool::process();
+    const ForEachPiece pieces = piecesOn(pool);
+    return encodeMappings(held, pool.threadCount() > 1 ? &pieces : nullptr);
   }();
   if (!encoded) return fromMapError(encoded.error());
   VORNIK_PHASE(writeDocument);

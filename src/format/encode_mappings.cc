@@ -2,16 +2,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "format/encoded_map.h"
+#include "format/large_buffer.h"
 #include "format/vlq_writer.h"
 #include "model/mapping_line.h"
 
 namespace vornik {
 namespace {
+
+// Pieces a large map's text is written in, on several threads.
+constexpr std::size_t kEncodePieces = 64;
 
 // A first guess at the text's length: a typical segment of a real map takes
 // six to eight bytes with its separator. Guessing low costs one doubling.
@@ -75,19 +81,125 @@ std::string writeMappings(SourceMap& map) {
   return std::move(writer).finish();
 }
 
+// ---- Writing in pieces ----
+
+// Lines cut into about `count` runs of equal segment counts: piece k covers
+// lines [bounds[k], bounds[k+1]), never none.
+std::vector<std::size_t> pieceBounds(const SourceMap& map, std::size_t total, std::size_t count) {
+  std::vector<std::size_t> bounds{0};
+  std::size_t seen = 0;
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    seen += map.lines[l].count;
+    if (seen * count >= total * bounds.size() && l + 1 < map.lines.size()) bounds.push_back(l + 1);
+  }
+  bounds.push_back(map.lines.size());
+  return bounds;
+}
+
+// What a piece leaves in the running values: its last segment with an
+// original position and its last name, if it has them.
+struct PieceEnd {
+  const Segment* lastOriginal = nullptr;
+  const Segment* lastNamed = nullptr;
+};
+
+PieceEnd endOf(const SourceMap& map, std::size_t firstLine, std::size_t endLine) {
+  PieceEnd end;
+  for (std::size_t l = endLine; l-- > firstLine && end.lastNamed == nullptr;) {
+    const std::span<const Segment> segments = map.segments(l);
+    for (std::size_t i = segments.size(); i-- > 0;) {
+      const Segment& segment = segments[i];
+      if (end.lastOriginal == nullptr && segment.hasOriginal()) end.lastOriginal = &segment;
+      if (segment.hasName()) {
+        end.lastNamed = &segment;
+        break;
+      }
+    }
+  }
+  return end;
+}
+
+// The one-pass text, written as pieces of whole lines on several threads:
+// the lines are sorted and each piece's last values found, which give the
+// running values every piece starts from; then each piece is written on its
+// own and the pieces are joined with ";".
+Text writeMappingsInPieces(SourceMap& map, std::size_t total, const ForEachPiece& forEach) {
+  const std::vector<std::size_t> bounds = pieceBounds(map, total, kEncodePieces);
+  const std::size_t count = bounds.size() - 1;
+  std::vector<PieceEnd> ends(count);
+  forEach(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) sortSegments(map, l);
+      ends[k] = endOf(map, bounds[k], bounds[k + 1]);
+    }
+  });
+
+  std::vector<RunningState> starts(count);
+  for (std::size_t k = 1; k < count; ++k) {
+    RunningState state = starts[k - 1];
+    if (const Segment* s = ends[k - 1].lastOriginal) {
+      state.source = s->source;
+      state.originalLine = s->originalLine;
+      state.originalColumn = s->originalColumn;
+    }
+    if (const Segment* s = ends[k - 1].lastNamed) state.name = s->name;
+    starts[k] = state;
+  }
+
+  std::vector<std::string> texts(count);
+  forEach(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      std::size_t segments = 0;
+      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) segments += map.lines[l].count;
+      VlqWriter writer(segments * kExpectedSegmentBytes + (bounds[k + 1] - bounds[k]));
+      RunningState state = starts[k];
+      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) {
+        if (l != bounds[k]) {
+          char* out = writer.room(1);
+          *out++ = ';';
+          writer.advance(out);
+        }
+        writeLine(writer, state, map.segments(l));
+      }
+      texts[k] = std::move(writer).finish();
+    }
+  });
+
+  std::vector<std::size_t> offsets(count + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + texts[k].size() + (k + 1 < count);
+  auto joined = std::make_shared<LargeBuffer<char>>(LargeBuffer<char>::make(offsets[count]));
+  char* const out = joined->data.get();
+  forEach(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      std::memcpy(out + offsets[k], texts[k].data(), texts[k].size());
+      if (k + 1 < count) out[offsets[k + 1] - 1] = ';';
+      std::string().swap(texts[k]);
+    }
+  });
+  const std::string_view view(out, offsets[count]);
+  return Text::sharing(std::move(joined), view);
+}
+
 std::vector<Text> copyTable(const TextTable& table) {
   return std::vector<Text>(table.entries().begin(), table.entries().end());
 }
 
 }  // namespace
 
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held) {
-  std::string mappings = writeMappings(held.map);
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held) { return encodeMappings(held, nullptr); }
+
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachPiece* forEach) {
+  const std::size_t segments = held.map.segmentCount();
+  Text mappings = forEach != nullptr && segments >= kPieceEncodeSegments && held.map.lines.size() > 1
+                      ? writeMappingsInPieces(held.map, segments, *forEach)
+                      : Text::adopt(writeMappings(held.map));
   // The text holds Base64 digits, commas and semicolons only, so this always
   // passes; it guards what goes out as a JavaScript string.
-  if (!simdjson::validate_utf8(mappings)) return MapError{MapErrorKind::Utf8Encoding, std::nullopt};
+  if (!simdjson::validate_utf8(mappings.data(), mappings.size())) {
+    return MapError{MapErrorKind::Utf8Encoding, std::nullopt};
+  }
   held.encoded = EncodedMap{
-      Text::adopt(std::move(mappings)),
+      std::move(mappings),
       copyTable(held.map.names),
       copyTable(held.map.sources),
       held.map.sourcesContent,

@@ -2,10 +2,12 @@
 // EncodedMap and HeldMap: a map's encoding output, and the record that a
 // JavaScript SourceMap object holds.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "format/map_error.h"
+#include "model/for_each_piece.h"
 #include "model/result.h"
 #include "model/source_map.h"
 #include "model/text.h"
@@ -32,5 +34,13 @@ struct HeldMap {
 // Utf8Encoding, leaving `held.encoded` as it was, if the text is not valid
 // UTF-8 (it never is anything but Base64 digits, "," and ";").
 Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held);
+
+// Maps with this many segments or more are encoded in pieces of whole lines
+// when a ForEachPiece is given; the text is the same.
+inline constexpr std::size_t kPieceEncodeSegments = 1 << 16;
+
+// encodeMappings, with the lines of a large map sorted and written on several
+// threads through `forEach` (none: one pass).
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachPiece* forEach);
 
 }  // namespace vornik

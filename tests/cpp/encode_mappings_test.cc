@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/encoded_map.h"
@@ -239,6 +241,67 @@ Text numbered(const char* prefix, std::uint32_t i, const char* suffix) {
   text += std::to_string(i);
   text += suffix;
   return Text::adopt(std::move(text));
+}
+
+// A large map for the pieces test: `lines` lines of up to `perLine`
+// segments in any column order; `namedLines` and `mappedLines` say which lines
+// may hold names and original positions, so that some pieces have none and
+// start from values that pieces far before them left.
+Lines largeLines(std::mt19937& rng, std::size_t lines, std::uint32_t perLine, std::size_t namedLines,
+                 std::size_t mappedLines) {
+  Lines out(lines);
+  for (std::size_t l = 0; l < lines; ++l) {
+    const std::uint32_t count = rng() % 9 == 0 ? 0 : static_cast<std::uint32_t>(rng() % (perLine + 1));
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t column = rng() % 4 == 0 ? static_cast<std::uint32_t>(rng()) : rng() % 500;
+      const std::uint32_t kind = l < mappedLines ? rng() % 3 : 0;
+      if (kind == 0) {
+        out[l].push_back(col(column));
+      } else if (kind == 1 || l >= namedLines) {
+        out[l].push_back(at(column, rng() % 5, rng() % 100000, rng() % 300));
+      } else {
+        out[l].push_back(named(column, rng() % 5, rng() % 100000, rng() % 300, rng() % 4000));
+      }
+    }
+  }
+  return out;
+}
+
+// Runs the pieces one at a time, last first: the text must not depend on the
+// order in which pieces are written.
+void lastFirst(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+  for (std::size_t k = n; k-- > 0;) body(k, k + 1);
+}
+
+// Runs every piece on a thread of its own.
+void threaded(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < n; ++k) threads.emplace_back([&, k] { body(k, k + 1); });
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Large maps are encoded in pieces of whole lines; the text, and the sorted
+// lines left behind, are those of one pass, whether names and original
+// positions are everywhere, only in the first lines, or nowhere.
+TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
+  std::mt19937 rng(77);
+  const struct {
+    std::size_t namedLines, mappedLines;
+  } cases[] = {{3000, 3000}, {5, 3000}, {0, 3000}, {0, 2}, {1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    const Lines lines = largeLines(rng, 3000, 60, c.namedLines, c.mappedLines);
+    HeldMap once = heldWithLines(lines);
+    ASSERT_GE(once.map.segmentCount(), kPieceEncodeSegments);
+    auto a = encodeMappings(once, nullptr);
+    ASSERT_TRUE(a.ok());
+    for (const ForEachPiece& pieces : {ForEachPiece(lastFirst), ForEachPiece(threaded)}) {
+      HeldMap inPieces = heldWithLines(lines);
+      auto b = encodeMappings(inPieces, &pieces);
+      ASSERT_TRUE(b.ok());
+      EXPECT_EQ(a.value()->mappings.view(), b.value()->mappings.view()) << c.namedLines << " " << c.mappedLines;
+      EXPECT_EQ(once.map, inPieces.map);
+    }
+  }
 }
 
 TEST(EncodeMappings, RoundTripsCanonicalTextsThroughDecoding) {
