@@ -19,7 +19,9 @@ const std::vector<std::string>& eightInputs() {
 }
 
 // Merging 8 inputs of about 2 MB each on a pool of range(0) threads (0: the
-// process pool). Compare the two rows for the pool's speed-up.
+// process pool). Compare the two rows for the pool's speed-up. Only the merge
+// is timed: copying the inputs in and freeing the result run on the calling
+// thread whatever the pool, as they do in the add-on.
 void BM_MergeEightInputs(benchmark::State& state) {
   const auto& texts = eightInputs();
   std::size_t bytes = 0;
@@ -28,14 +30,19 @@ void BM_MergeEightInputs(benchmark::State& state) {
   WorkPool& pool = state.range(0) == 1 ? single : WorkPool::process();
   state.counters["threads"] = pool.threadCount();
   for (auto _ : state) {
+    state.PauseTiming();
     std::vector<InputText> inputs;
     for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
+    state.ResumeTiming();
     auto merged = mergeMapTexts(std::move(inputs), pool);
+    state.PauseTiming();
     if (!merged) {
       state.SkipWithError(mapErrorMessage(merged.error()).c_str());
       break;
     }
     benchmark::DoNotOptimize(merged.value().lines.data());
+    merged = MapError{MapErrorKind::Internal, std::nullopt};  // frees the map outside the timing
+    state.ResumeTiming();
   }
   bench::reportBytes(state, bytes);
 }
