@@ -166,12 +166,38 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
   const char* p = text.data();
   const char* end = p + text.size();
 #if defined(__SSE2__)
-  // Plain runs are the common case: test 64 bytes at a time for any escape.
-  for (; end - p >= 64; p += 64) {
-    if ((escapeMask(p) | escapeMask(p + 16) | escapeMask(p + 32) | escapeMask(p + 48)) == 0) continue;
-    for (int block = 0; block < 64; block += 16) length += blockGrowth(p + block, escapeMask(p + block));
+  // Counts, 16 bytes at a time and without a branch, the bytes that need an
+  // escape (each adds at least 1) and those among them written as \u00XX
+  // (4 more): the control bytes other than \b \t \n \f \r. The byte
+  // counters are summed before they can overflow, every 255 blocks.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i controlTop = _mm_set1_epi8(0x1F);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i shortFirst = _mm_set1_epi8('\b');  // \b \t \n, \v (no short form), \f \r
+  const __m128i shortSpan = _mm_set1_epi8('\r' - '\b');
+  const __m128i verticalTab = _mm_set1_epi8('\v');
+  while (end - p >= 16) {
+    const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+    const char* const stop = p + blocks * 16;
+    __m128i escapes = zero, longEscapes = zero;
+    for (; p != stop; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controlTop), bytes);
+      const __m128i escaped =
+          _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+      const __m128i fromFirst = _mm_sub_epi8(bytes, shortFirst);
+      const __m128i shortForm = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, verticalTab),
+                                                 _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, shortSpan), fromFirst));
+      // A true lane is -1: subtracting it counts one.
+      escapes = _mm_sub_epi8(escapes, escaped);
+      longEscapes = _mm_sub_epi8(longEscapes, _mm_andnot_si128(shortForm, control));
+    }
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(escapes, zero),
+                                       _mm_slli_epi64(_mm_sad_epu8(longEscapes, zero), 2));
+    length += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+              static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
-  for (; end - p >= 16; p += 16) length += blockGrowth(p, escapeMask(p));
   if (p != end) {
     const PaddedTail tail(p, static_cast<std::size_t>(end - p));
     length += blockGrowth(tail.bytes, tail.maskAt(0, tail.size));

@@ -116,13 +116,14 @@ std::string plainJsonString(std::string_view bytes) {
 
 TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
   std::mt19937 random(7);
-  for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 100u, 4099u}) {
-    for (int density : {0, 3, 50}) {  // per cent of bytes that need an escape
+  for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 100u, 4099u, 70001u}) {
+    for (int density : {0, 3, 50, 100}) {  // per cent of bytes that need an escape
       std::string bytes(length, 'a');
       for (char& byte : bytes) {
         unsigned roll = random() % 100;
         if (roll < static_cast<unsigned>(density)) {
-          byte = "\"\\\n\x01\x1f\t"[random() % 6];
+          const unsigned pick = random() % 34;  // every control byte, the quote and the backslash
+          byte = pick < 32 ? static_cast<char>(pick) : pick == 32 ? '"' : '\\';
         } else {
           byte = static_cast<char>(0x20 + random() % 0xE0);  // plain ASCII and high bytes
           if (byte == '"' || byte == '\\') byte = 'q';
