@@ -11,6 +11,7 @@
 #include "format/encoded_map.h"
 #include "format/large_buffer.h"
 #include "format/vlq_writer.h"
+#include "model/line_ranges.h"
 #include "model/mapping_line.h"
 
 namespace vornik {
@@ -83,19 +84,6 @@ std::string writeMappings(SourceMap& map) {
 
 // ---- Writing in pieces ----
 
-// Lines cut into about `count` runs of equal segment counts: piece k covers
-// lines [bounds[k], bounds[k+1]), never none.
-std::vector<std::size_t> pieceBounds(const SourceMap& map, std::size_t total, std::size_t count) {
-  std::vector<std::size_t> bounds{0};
-  std::size_t seen = 0;
-  for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    seen += map.lines[l].count;
-    if (seen * count >= total * bounds.size() && l + 1 < map.lines.size()) bounds.push_back(l + 1);
-  }
-  bounds.push_back(map.lines.size());
-  return bounds;
-}
-
 // What a piece leaves in the running values: its last segment with an
 // original position and its last name, if it has them.
 struct PieceEnd {
@@ -123,8 +111,8 @@ PieceEnd endOf(const SourceMap& map, std::size_t firstLine, std::size_t endLine)
 // the lines are sorted and each piece's last values found, which give the
 // running values every piece starts from; then each piece is written on its
 // own and the pieces are joined with ";".
-Text writeMappingsInPieces(SourceMap& map, std::size_t total, const ForEachPiece& forEach) {
-  const std::vector<std::size_t> bounds = pieceBounds(map, total, kEncodePieces);
+Text writeMappingsInPieces(SourceMap& map, const ForEachPiece& forEach) {
+  const std::vector<std::size_t> bounds = lineRanges(map, kEncodePieces);
   const std::size_t count = bounds.size() - 1;
   std::vector<PieceEnd> ends(count);
   forEach(count, [&](std::size_t begin, std::size_t end) {
@@ -191,7 +179,7 @@ Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held) { return encod
 Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachPiece* forEach) {
   const std::size_t segments = held.map.segmentCount();
   Text mappings = forEach != nullptr && segments >= kPieceEncodeSegments && held.map.lines.size() > 1
-                      ? writeMappingsInPieces(held.map, segments, *forEach)
+                      ? writeMappingsInPieces(held.map, *forEach)
                       : Text::adopt(writeMappings(held.map));
   // The text holds Base64 digits, commas and semicolons only, so this always
   // passes; it guards what goes out as a JavaScript string.

@@ -6,24 +6,11 @@
 
 #include "merge/decode_vlq_maps.h"
 #include "model/chain_through.h"
+#include "model/line_ranges.h"
 #include "model/mapping_line.h"
 
 namespace vornik {
 namespace {
-
-// Line boundaries that cut `map` into about `pieces` runs of equal segment
-// counts: piece k covers lines [bounds[k], bounds[k+1]).
-std::vector<std::size_t> lineRanges(const SourceMap& map, std::size_t pieces) {
-  const std::size_t total = map.segmentCount();
-  std::vector<std::size_t> bounds{0};
-  std::size_t seen = 0;
-  for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    seen += map.lines[l].count;
-    if (seen * pieces >= total * bounds.size() && l + 1 < map.lines.size()) bounds.push_back(l + 1);
-  }
-  bounds.push_back(map.lines.size());
-  return bounds;
-}
 
 // One chaining step with the lines sorted and rewritten on the pool.
 ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {

@@ -2,16 +2,18 @@
 
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "model/decode_mappings.h"
+#include "piece_runners.h"
 #include "vlq_text.h"
 
 namespace vornik {
 namespace {
 
 using testing_support::appendVlq;
+using testing_support::eachOnAThread;
+using testing_support::lastFirst;
 
 // A mappings text of `lines` lines; `faults` makes some of its values or bytes
 // wrong (a bad byte, a value that goes negative or past the tables).
@@ -56,18 +58,6 @@ std::vector<Text> texts(std::initializer_list<const char*> items) {
   return out;
 }
 
-// Runs the pieces one by one, last first: placement must not depend on order.
-void backwards(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-  for (std::size_t k = n; k-- > 0;) body(k, k + 1);
-}
-
-// Runs every piece on a thread of its own.
-void threaded(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < n; ++k) threads.emplace_back([&, k] { body(k, k + 1); });
-  for (std::thread& thread : threads) thread.join();
-}
-
 // Decoding in pieces gives what one pass gives: the same map, the same error.
 TEST(DecodeInPieces, GivesWhatOnePassGives) {
   const std::vector<Text> sources = texts({"a.js", "b.js", "./a.js"});
@@ -84,7 +74,7 @@ TEST(DecodeInPieces, GivesWhatOnePassGives) {
     const ModelStatus expected = decodeMappings(once, text, sources, contents, names, lineOffset, columnOffset);
     failures += expected.has_value();
     const std::size_t pieces = 2 + rng() % 7;
-    const ForEachPiece runners[] = {ForEachPiece(backwards), ForEachPiece(threaded)};
+    const ForEachPiece runners[] = {ForEachPiece(lastFirst), ForEachPiece(eachOnAThread)};
     for (const ForEachPiece& runner : runners) {
       SourceMap inPieces;
       const ModelStatus got =
@@ -103,7 +93,7 @@ TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
   const std::string text = std::string(10, ';') + "AAAA;AAAA";
   SourceMap map;
   const ModelStatus status = decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10,
-                                                    0, 4, ForEachPiece(backwards));
+                                                    0, 4, ForEachPiece(lastFirst));
   ASSERT_TRUE(status);
   EXPECT_EQ(status->kind, ModelErrorKind::ValueTooLarge);
   EXPECT_EQ(status->detail, "generated line 16777216 is beyond the limit of 16777216 lines");
@@ -129,7 +119,7 @@ TEST(DecodeInPieces, ValuesThatMoveBeyondThirtyTwoBitsWithinAPiece) {
     SourceMap once;
     ASSERT_FALSE(decodeMappings(once, text, texts({"a.js"}), {}, {}, 0, 0)) << text;
     SourceMap inPieces;
-    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, 4, ForEachPiece(backwards)));
+    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, 4, ForEachPiece(lastFirst)));
     EXPECT_EQ(inPieces, once) << text;
     EXPECT_EQ(inPieces.segments(20)[0].originalLine, static_cast<std::uint32_t>(c.lineDelta));
   }

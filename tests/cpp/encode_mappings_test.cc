@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "format/encoded_map.h"
 #include "model/decode_mappings.h"
+#include "piece_runners.h"
 
 namespace vornik {
 namespace {
@@ -267,19 +266,6 @@ Lines largeLines(std::mt19937& rng, std::size_t lines, std::uint32_t perLine, st
   return out;
 }
 
-// Runs the pieces one at a time, last first: the text must not depend on the
-// order in which pieces are written.
-void lastFirst(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-  for (std::size_t k = n; k-- > 0;) body(k, k + 1);
-}
-
-// Runs every piece on a thread of its own.
-void threaded(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < n; ++k) threads.emplace_back([&, k] { body(k, k + 1); });
-  for (std::thread& thread : threads) thread.join();
-}
-
 // Large maps are encoded in pieces of whole lines; the text, and the sorted
 // lines left behind, are those of one pass, whether names and original
 // positions are everywhere, only in the first lines, or nowhere.
@@ -294,7 +280,7 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
     ASSERT_GE(once.map.segmentCount(), kPieceEncodeSegments);
     auto a = encodeMappings(once, nullptr);
     ASSERT_TRUE(a.ok());
-    for (const ForEachPiece& pieces : {ForEachPiece(lastFirst), ForEachPiece(threaded)}) {
+    for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
       HeldMap inPieces = heldWithLines(lines);
       auto b = encodeMappings(inPieces, &pieces);
       ASSERT_TRUE(b.ok());
