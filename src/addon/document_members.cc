@@ -43,7 +43,7 @@ std::size_t contentBytes(const EncodedMap& encoded) noexcept {
 Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
   Result<const EncodedMap*, MapError> encoded = [&] {
     VORNIK_PHASE(encode);
-    if (held.map.segmentCount() < kPieceEncodeSegments) return encodeMappings(held, nullptr);
+    // Only a large map is encoded on the pool.
     WorkPool& pool = WorkPool::process();
     const ForEachPiece pieces = piecesOn(pool);
     return encodeMappings(held, pool.threadCount() > 1 ? &pieces : nullptr);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <string_view>
 
 #include "merge/decode_vlq_maps.h"
 #include "model/chain_through.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
+#include "model/source_path.h"
 
 namespace vornik {
 namespace {
@@ -51,22 +51,14 @@ ModelStatus chainStep(SourceMap& later, SourceMap& earlier, WorkPool* pool) {
 }
 
 // True when interning a map's stored source paths again gives them back as
-// they are. Then it makes no difference how often a path is interned on its
-// way to the result: every map has an empty project root, and no stored path
-// starts with "file://" (which interning would strip once more).
+// they are, in maps with an empty project root. Then it makes no difference
+// how often a path is interned on its way to the result. (A stored path that
+// still starts with "file://" would lose it once more.)
 bool pathsAreSettled(const std::vector<std::optional<SourceMap>>& maps) {
-  constexpr std::string_view kFilePrefix = "file://";
   for (const std::optional<SourceMap>& map : maps) {
     if (!map->projectRoot.empty()) return false;
     for (const Text& path : map->sources.entries()) {
-      const std::string_view view = path.view();
-      if (view.size() < kFilePrefix.size()) continue;
-      bool prefixed = true;
-      for (std::size_t i = 0; i < kFilePrefix.size() && prefixed; ++i) {
-        const char c = view[i];
-        prefixed = (c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) == kFilePrefix[i];
-      }
-      if (prefixed) return false;
+      if (!isStoredSourcePath(path.view(), map->projectRoot)) return false;
     }
   }
   return true;
