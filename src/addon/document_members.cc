@@ -19,7 +19,7 @@ namespace {
 
 // Documents whose source contents add up to this many bytes are written in
 // parts on the work pool.
-constexpr std::size_t kPoolWriteBytes = 1024 * 1024;
+constexpr std::size_t kPoolWriteBytes = 256 * 1024;
 
 // A written document: a small one in `text`, a large one in `large`.
 struct WrittenDocument {
