@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 
 #include "merge/decode_vlq_maps.h"
 #include "model/chain_through.h"
@@ -11,6 +12,19 @@
 
 namespace vornik {
 namespace {
+
+// True when the lines' runs lie one after another in the store and fill it,
+// as decoding leaves them: then the store holds exactly the lines' segments,
+// in line order.
+bool linesTileTheStore(const SourceMap& map) {
+  std::size_t next = 0;
+  for (const GeneratedLine& line : map.lines) {
+    if (line.count == 0) continue;
+    if (line.first != next) return false;
+    next += line.count;
+  }
+  return next == map.segmentStore.size();
+}
 
 // One chaining step with the lines sorted and rewritten on the pool.
 ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
@@ -28,13 +42,28 @@ ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
     });
   }
 
-  const std::vector<std::size_t> ranges = lineRanges(later, pieces);
-  std::vector<ModelStatus> results(ranges.size() - 1);
-  pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      results[k] = rewriteChainedLines(later, earlier, translation, ranges[k], ranges[k + 1]);
-    }
-  });
+  std::vector<ModelStatus> results;
+  if (linesTileTheStore(later)) {
+    // Runs of equal length, cut anywhere: a long line is rewritten on several
+    // threads too.
+    const std::span<Segment> store(later.segmentStore);
+    results.resize(std::min(pieces, store.size()));
+    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        const std::size_t first = store.size() * k / results.size();
+        const std::size_t last = store.size() * (k + 1) / results.size();
+        results[k] = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation);
+      }
+    });
+  } else {
+    const std::vector<std::size_t> ranges = lineRanges(later, pieces);
+    results.resize(ranges.size() - 1);
+    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        results[k] = rewriteChainedLines(later, earlier, translation, ranges[k], ranges[k + 1]);
+      }
+    });
+  }
   // The error of the earliest range, as a single pass would meet it first.
   for (ModelStatus& result : results) {
     if (result) return std::move(result);

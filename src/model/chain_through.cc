@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/mapping_line.h"
@@ -42,33 +43,43 @@ ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
   return std::nullopt;
 }
 
-// Rewrites the original positions of `later`'s lines [firstLine, endLine) into
-// those that `earlier` gives; `find` looks a position up in `earlier`.
+// Rewrites the original positions of `segments` into those that `earlier`
+// gives; `find` looks a position up in `earlier`.
 template <class Find>
-ModelStatus rewriteSegments(SourceMap& later, const Find& find,
+ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
                             const std::vector<std::uint32_t>& sourceTranslation,
-                            const std::vector<std::uint32_t>& nameTranslation,
-                            std::size_t firstLine, std::size_t endLine) {
+                            const std::vector<std::uint32_t>& nameTranslation) {
+  for (Segment& segment : segments) {
+    if (!segment.hasOriginal()) continue;
+    const std::optional<Segment> found = find(segment.originalLine, segment.originalColumn);
+    if (!found || !found->hasOriginal()) {
+      segment.clearOriginal();
+      continue;
+    }
+    if (found->source >= sourceTranslation.size()) {
+      return ModelError{ModelErrorKind::SourceIndexOutOfRange, std::nullopt};
+    }
+    if (found->hasName() && found->name >= nameTranslation.size()) {
+      return ModelError{ModelErrorKind::NameIndexOutOfRange, std::nullopt};
+    }
+    segment.source = sourceTranslation[found->source];
+    segment.originalLine = found->originalLine;
+    segment.originalColumn = found->originalColumn;
+    // The later map's own name goes in every case: the name at the earlier
+    // position is the one that belongs to the original code.
+    segment.name = found->hasName() ? nameTranslation[found->name] : kNoIndex;
+  }
+  return std::nullopt;
+}
+
+// The same for `later`'s lines [firstLine, endLine).
+template <class Find>
+ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<std::uint32_t>& sourceTranslation,
+                         const std::vector<std::uint32_t>& nameTranslation, std::size_t firstLine,
+                         std::size_t endLine) {
   for (std::size_t l = firstLine; l < endLine; ++l) {
-    for (Segment& segment : later.segments(l)) {
-      if (!segment.hasOriginal()) continue;
-      const std::optional<Segment> found = find(segment.originalLine, segment.originalColumn);
-      if (!found || !found->hasOriginal()) {
-        segment.clearOriginal();
-        continue;
-      }
-      if (found->source >= sourceTranslation.size()) {
-        return ModelError{ModelErrorKind::SourceIndexOutOfRange, std::nullopt};
-      }
-      if (found->hasName() && found->name >= nameTranslation.size()) {
-        return ModelError{ModelErrorKind::NameIndexOutOfRange, std::nullopt};
-      }
-      segment.source = sourceTranslation[found->source];
-      segment.originalLine = found->originalLine;
-      segment.originalColumn = found->originalColumn;
-      // The later map's own name goes in every case: the name at the earlier
-      // position is the one that belongs to the original code.
-      segment.name = found->hasName() ? nameTranslation[found->name] : kNoIndex;
+    if (ModelStatus failed = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation)) {
+      return failed;
     }
   }
   return std::nullopt;
@@ -85,7 +96,7 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
     if (line < earlier.lines.size()) sortSegments(earlier, line);
     return findInSortedLine(earlier, line, column, hint);
   };
-  return rewriteSegments(later, find, translation.sources, translation.names, 0, later.lines.size());
+  return rewriteLines(later, find, translation.sources, translation.names, 0, later.lines.size());
 }
 
 ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation) {
@@ -101,7 +112,16 @@ ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
   auto find = [&](std::uint32_t line, std::uint32_t column) {
     return findInSortedLine(earlier, line, column, hint);
   };
-  return rewriteSegments(later, find, translation.sources, translation.names, firstLine, endLine);
+  return rewriteLines(later, find, translation.sources, translation.names, firstLine, endLine);
+}
+
+ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
+                                   const ChainTranslation& translation) {
+  SearchHint hint;
+  auto find = [&](std::uint32_t line, std::uint32_t column) {
+    return findInSortedLine(earlier, line, column, hint);
+  };
+  return rewriteSegments(segments, find, translation.sources, translation.names);
 }
 
 }  // namespace vornik

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/model_error.h"
@@ -26,7 +27,9 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
 //  1. prepareChain merges the tables of `earlier` into `later`;
 //  2. every line of `earlier` is sorted (sortSegments);
 //  3. rewriteChainedLines rewrites any ranges of `later`'s lines, in any order
-//     and at once: it only reads `earlier`, and each range writes its own lines.
+//     and at once: it only reads `earlier`, and each range writes its own lines;
+//     rewriteChainedSegments does the same for any runs of `later`'s segments
+//     (a segment is rewritten on its own, whatever line it is on).
 // Together they give what chainThrough gives.
 struct ChainTranslation {
   std::vector<std::uint32_t> sources;  // source i of `earlier` -> its index in `later`
@@ -36,5 +39,7 @@ ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTransl
 ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
                                 const ChainTranslation& translation, std::size_t firstLine,
                                 std::size_t endLine);
+ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
+                                   const ChainTranslation& translation);
 
 }  // namespace vornik

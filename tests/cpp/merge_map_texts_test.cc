@@ -414,6 +414,23 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
     for (const Segment& segment : one.value().segments(line)) mapped += segment.hasOriginal();
   }
   EXPECT_EQ(mapped, one.value().segmentCount());
+
+  // A later map whose store does not hold its lines in order (a second
+  // decoding appended to line 0, whose run moved to the end) is rewritten by
+  // runs of whole lines instead of runs of the store.
+  auto serialMoved = decodedSlots(texts);
+  auto parallelMoved = decodedSlots(texts);
+  const std::vector<Text> sources{Text::copyOf("e.js")};
+  for (auto* slots : {&serialMoved, &parallelMoved}) {
+    SourceMap& map = *(*slots)[0];
+    ASSERT_FALSE(decodeMappings(map, "gDAAC", sources, {}, {}, 0, 0));
+    ASSERT_NE(map.lines[0].first, 0u);
+  }
+  auto oneMoved = chainMaps(serialMoved, nullptr);
+  auto manyMoved = chainMaps(parallelMoved, &pool);
+  ASSERT_TRUE(oneMoved);
+  ASSERT_TRUE(manyMoved);
+  EXPECT_EQ(oneMoved.value(), manyMoved.value());
 }
 
 
