@@ -67,8 +67,8 @@ void writeLine(VlqWriter& writer, RunningState& state, std::span<const Segment> 
 }
 
 // Sorts every line of `map` and writes its mappings text.
-std::string writeMappings(SourceMap& map) {
-  VlqWriter writer(map.segmentCount() * kExpectedSegmentBytes + map.lines.size());
+std::string writeMappings(SourceMap& map, std::size_t segments) {
+  VlqWriter writer(segments * kExpectedSegmentBytes + map.lines.size());
   RunningState state;
   for (std::size_t i = 0; i < map.lines.size(); ++i) {
     if (i != 0) {
@@ -180,7 +180,7 @@ Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachP
   const std::size_t segments = held.map.segmentCount();
   Text mappings = forEach != nullptr && segments >= kPieceEncodeSegments && held.map.lines.size() > 1
                       ? writeMappingsInPieces(held.map, *forEach)
-                      : Text::adopt(writeMappings(held.map));
+                      : Text::adopt(writeMappings(held.map, segments));
   // The text holds Base64 digits, commas and semicolons only, so this always
   // passes; it guards what goes out as a JavaScript string.
   if (!simdjson::validate_utf8(mappings.data(), mappings.size())) {
