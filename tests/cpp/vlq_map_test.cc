@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "format/json_reader.h"
+#include "format/json_limits.h"
 
 namespace vornik {
 namespace {

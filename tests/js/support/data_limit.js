@@ -1,0 +1,27 @@
+'use strict';
+// Data-size limits for child processes, on top of what this Node.js line
+// takes before it runs any code: Node.js 24 and later reserve about 500 MB
+// more data segments at start than 20 and 22, and a fixed limit that leaves
+// room for the map on one line leaves Node.js no room to start on another.
+const { spawnSync } = require('node:child_process');
+
+let baselineKB;
+
+// VmData of a fresh process of this line, in kB (measured once).
+function baselineDataKB() {
+  if (baselineKB === undefined) {
+    const run = spawnSync(process.execPath, ['-e',
+      "process.stdout.write(require('fs').readFileSync('/proc/self/status','utf8').match(/VmData:\\s+(\\d+)/)[1])"],
+    { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`cannot measure the data size of ${process.execPath}: ${run.stderr}`);
+    baselineKB = Number(run.stdout);
+  }
+  return baselineKB;
+}
+
+// A `ulimit -d` value (kB) that leaves the child `budgetMB` above its start.
+function dataLimitKB(budgetMB) {
+  return baselineDataKB() + budgetMB * 1024;
+}
+
+module.exports = { dataLimitKB };
