@@ -1,6 +1,8 @@
 #include "format/ascii.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@ namespace vornik {
 bool isAscii(std::string_view text) noexcept {
   const char* p = text.data();
   std::size_t n = text.size();
+#if defined(__SSE2__)
   // 64 bytes a step: OR the blocks together, test the high bits once.
   while (n >= 64) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -20,6 +23,19 @@ bool isAscii(std::string_view text) noexcept {
     p += 64;
     n -= 64;
   }
+#else
+  // 64 bytes a step as eight words ORed together, which the compiler turns
+  // into vector code where there is some (NEON on arm64).
+  while (n >= 64) {
+    std::uint64_t words[8];
+    std::memcpy(words, p, 64);
+    std::uint64_t block = 0;
+    for (std::uint64_t word : words) block |= word;
+    if ((block & 0x8080808080808080ull) != 0) return false;
+    p += 64;
+    n -= 64;
+  }
+#endif
   std::uint64_t bits = 0;
   while (n >= 8) {
     std::uint64_t word;

@@ -1,12 +1,25 @@
 #include "format/utf16.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vornik {
 namespace {
+
+#if !defined(__SSE2__)
+// True when the 16 bytes at `p` are all ASCII.
+inline bool asciiBlock(const unsigned char* p) noexcept {
+  std::uint64_t words[2];
+  std::memcpy(words, p, 16);
+  return ((words[0] | words[1]) & 0x8080808080808080ull) == 0;
+}
+#endif
 
 // Converts `text` into `dst` (room for one unit per byte) and returns the end
 // of what it wrote; `widest` takes the largest unit written.
@@ -14,14 +27,25 @@ char16_t* convert(std::string_view text, char16_t* dst, unsigned& widest) noexce
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   unsigned widestUnit = 0;
+#if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
+#endif
   while (p != end) {
     // Runs of ASCII, 16 bytes a step, widened to 16 bits.
     while (end - p >= 16) {
+#if defined(__SSE2__)
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       if (_mm_movemask_epi8(bytes) != 0) break;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
+#else
+      if (!asciiBlock(p)) break;
+      // A copy that the stores cannot alias, so the compiler widens it as
+      // one vector (NEON on arm64).
+      unsigned char block[16];
+      std::memcpy(block, p, 16);
+      for (int i = 0; i < 16; ++i) dst[i] = static_cast<char16_t>(block[i]);
+#endif
       p += 16;
       dst += 16;
     }
@@ -66,8 +90,12 @@ std::size_t unitCount(std::string_view text) noexcept {
   const auto* const end = p + text.size();
   while (p != end) {
     while (end - p >= 16) {
+#if defined(__SSE2__)
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       if (_mm_movemask_epi8(bytes) != 0) break;
+#else
+      if (!asciiBlock(p)) break;
+#endif
       p += 16;
       units += 16;
     }
