@@ -9,6 +9,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { cases } = require('./support/hostile_cases');
 const { SourceMap, twoSourcesMap } = require('./support/maps');
+const { dataLimitKB } = require('./support/data_limit');
 
 const runner = path.join(__dirname, 'support', 'run_hostile_case.js');
 const timeLimitMs = 120000;  // a hang, not a slow machine, should reach it
@@ -19,7 +20,7 @@ const heavy = process.env.VORNIK_HOSTILE_HEAVY === '1';
 const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
 
 function runCase(index, limitMB) {
-  const limit = underSanitizer ? '' : `ulimit -d ${limitMB * 1024} && `;
+  const limit = underSanitizer ? '' : `ulimit -d ${dataLimitKB(limitMB)} && `;
   const run = spawnSync('bash', ['-c', `${limit}exec "$0" "$1" "$2"`,
     process.execPath, runner, String(index)], { encoding: 'utf8', timeout: timeLimitMs, maxBuffer: 1 << 20 });
   assert.strictEqual(run.signal, null, `killed by ${run.signal}: ${run.stderr}`);
@@ -33,7 +34,7 @@ for (const [index, hostile] of cases.entries()) {
     const limitMB = hostile.limitMB ?? 1024;
     const report = runCase(index, limitMB);
     t.diagnostic(`${report.ms} ms, peak RSS ${report.peakRssMB} MB (${report.inputRssMB} MB after building `
-      + `the input; limit ${limitMB} MB)`);
+      + `the input; limit ${limitMB} MB above the start)`);
     if (hostile.error) {
       assert.deepStrictEqual(report.error, hostile.error);
     } else if (hostile.rethrows !== undefined) {

@@ -5,11 +5,13 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { SourceMap, twoSourcesMap } = require('./support/maps');
+const { dataLimitKB } = require('./support/data_limit');
 
 test('a merge that runs out of memory throws a GenericFailure and the module goes on working', () => {
   const script = path.join(__dirname, 'support', 'out_of_memory.js');
-  // 160 MB of data segments: enough for Node.js, too little for the map.
-  const run = spawnSync('bash', ['-c', 'ulimit -d 160000 && exec "$0" "$1"', process.execPath, script],
+  // 110 MB of data above what Node.js maps at start: enough for the module,
+  // too little for the map.
+  const run = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(110)} && exec "$0" "$1"`, process.execPath, script],
     { encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);
   const result = JSON.parse(run.stdout);
