@@ -135,7 +135,7 @@ function phaseBuild() {
       '-DVORNIK_BUILD_TESTS=OFF', '-DVORNIK_BUILD_BENCH=OFF']);
   }
   run(['--build', dir, '--target', 'vornik_addon']);
-  return require(path.join(dir, 'vornik_sourcemap.node'));
+  return require(path.join(dir, 'Release', 'vornik_sourcemap.node'));
 }
 
 // Median milliseconds per phase of mergeMaps(texts).toString() for each case.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "format/json_kernels.h"
 #include "map_text_fixture.h"
 
 namespace vornik {
@@ -123,6 +124,27 @@ void BM_ReadVlqMapRealCode(benchmark::State& state) {
   readMap(state, realCodeMap(static_cast<std::size_t>(state.range(0)) << 10));
 }
 BENCHMARK(BM_ReadVlqMapRealCode)->Arg(4096)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The ~5 MB map read with each kernel this processor runs, best first
+// (range(0) indexes runnableJsonKernels(); readVlqMap takes the first).
+void BM_ReadVlqMapKernel(benchmark::State& state) {
+  const std::span<const JsonKernel> kernels = runnableJsonKernels();
+  const auto index = static_cast<std::size_t>(state.range(0));
+  if (index >= kernels.size()) {
+    state.SkipWithError("this processor runs fewer kernels");
+    return;
+  }
+  const JsonKernel kernel = kernels[index];
+  state.SetLabel(jsonKernelName(kernel));
+  const std::string json = realCodeMap(std::size_t{4096} << 10);
+  const InputText input = InputText::copyOf(json);
+  for (auto _ : state) {
+    auto result = readVlqMapWith(kernel, input);
+    benchmark::DoNotOptimize(result);
+  }
+  bench::reportBytes(state, json.size());
+}
+BENCHMARK(BM_ReadVlqMapKernel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_ReadVlqMapShortStrings(benchmark::State& state) { readMap(state, shortStringsMap()); }
 BENCHMARK(BM_ReadVlqMapShortStrings)->Unit(benchmark::kMillisecond);

@@ -100,12 +100,19 @@ constexpr std::string_view kFields[] = {"mappings", "sources", "sourcesContent",
 Expected expectedReading(std::string_view text) {
   static dom::parser parser;
   Expected expected;
+  // The DOM parser skips a leading byte order mark; strict JSON has none, and
+  // the reader refuses it like any other byte that cannot start a value.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    expected.verdict = Verdict::Failure;
+    return expected;
+  }
   dom::element root;
   switch (parser.parse(text.data(), text.size()).get(root)) {
     case simdjson::SUCCESS: break;
     // Numbers the DOM cannot hold, and nesting, are the reader's own business.
     case simdjson::NUMBER_ERROR:
     case simdjson::NUMBER_OUT_OF_RANGE:
+    case simdjson::BIGINT_ERROR:
     case simdjson::DEPTH_ERROR:
     case simdjson::CAPACITY:
     case simdjson::MEMALLOC: return expected;

@@ -10,7 +10,7 @@
 #include "format/json_number.h"
 #include "format/json_value_description.h"
 
-namespace vornik {
+VORNIK_JSON_BEGIN
 namespace {
 
 namespace ondemand = simdjson::ondemand;
@@ -36,6 +36,11 @@ std::string_view trimTrailingWhitespace(std::string_view token) noexcept {
   }
   return token;
 }
+
+// The document's top-level value, read without simdjson's check that nothing
+// follows it: finish() checks that, after the reader has named any fault
+// that comes earlier.
+ondemand::document_reference rootOf(ondemand::document& document) noexcept { return document; }
 
 constexpr std::size_t kReusedParserBytes = 1 << 20;
 
@@ -85,9 +90,18 @@ bool JsonReader::start(JsonItem& root) {
   root.kind = kindOf(text_[first]);
   root.root = true;
   if (root.kind == JsonKind::Object || root.kind == JsonKind::Array) {
-    if (document_.get_value().get(root.value) != simdjson::SUCCESS) {
-      return fail("malformed JSON", first);
+    simdjson::error_code error = document_.get_value().get(root.value);
+    if (error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) {
+      // simdjson refuses up front a top-level container that does not end
+      // with its closing bracket (a container left open, something after
+      // it). Such a text is malformed, but the fault to report is the first
+      // one in reading order, which may come earlier: so the text is iterated
+      // again without that check and read like any other.
+      error = parser_->iterate_allow_incomplete_json(simdjson::padded_string_view(text_.data(), text_.size(), paddedSize_))
+                  .get(document_);
+      if (error == simdjson::SUCCESS) error = document_.get_value().get(root.value);
     }
+    if (error != simdjson::SUCCESS) return fail("malformed JSON", first);
   }
   return true;
 }
@@ -132,7 +146,7 @@ bool JsonReader::readString(JsonItem& item, std::string_view& out) {
   assert(item.kind == JsonKind::String);
   const std::string_view token = rawToken(item);
   const simdjson::error_code error =
-      item.root ? document_.get_string().get(out) : item.value.get_string().get(out);
+      item.root ? rootOf(document_).get_string().get(out) : item.value.get_string().get(out);
   if (error != simdjson::SUCCESS) return failWith(explainBadString(text_, item.offset));
   cursor_ = item.offset + token.size();
   return true;
@@ -251,7 +265,7 @@ JsonStep JsonReader::nextMember(JsonObject& object, std::string_view& key, std::
     return JsonStep::Fault;
   }
   keyOffset = static_cast<std::size_t>(field.key().raw() - 1 - text_.data());
-  if (field.unescaped_key().get(key) != simdjson::SUCCESS) {
+  if (field.unescaped_key(false).get(key) != simdjson::SUCCESS) {
     failWith(explainBadString(text_, keyOffset));
     return JsonStep::Fault;
   }
@@ -310,7 +324,7 @@ std::string_view JsonReader::rawToken(JsonItem& item) noexcept {
 
 bool JsonReader::rawString(JsonItem& item, ondemand::raw_json_string& raw) {
   const simdjson::error_code error =
-      item.root ? document_.get_raw_json_string().get(raw) : item.value.get_raw_json_string().get(raw);
+      item.root ? rootOf(document_).get_raw_json_string().get(raw) : item.value.get_raw_json_string().get(raw);
   if (error != simdjson::SUCCESS) return fail("malformed JSON", item.offset);
   return true;
 }
@@ -325,4 +339,4 @@ bool JsonReader::checkDepth(const JsonItem& item, int depth) {
   return fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", item.offset);
 }
 
-}  // namespace vornik
+VORNIK_JSON_END

@@ -18,8 +18,9 @@
 // failInvalidType before the next item of its container is asked for. After a
 // call returns false (or JsonStep::Fault), fault() tells why and the reader is
 // done.
-
-#include <simdjson.h>
+//
+// The reader is built once per simdjson kernel (see json_kernel.h); this
+// header declares the copy of the translation unit's kernel.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,20 +29,14 @@
 
 #include "format/input_text.h"
 #include "format/json_fault.h"
+#include "format/json_limits.h"
+#include "format/json_kernel.h"
 #include "format/text_chunks.h"
 #include "model/text.h"
 
-namespace vornik {
+static_assert(vornik::InputText::kPadding >= simdjson::SIMDJSON_PADDING, "simdjson reads this far past the text");
 
-static_assert(InputText::kPadding >= simdjson::SIMDJSON_PADDING, "simdjson reads this far past the text");
-
-// Containers nest at most this deep, the top-level value counting as depth 1.
-inline constexpr int kMaxJsonDepth = 1024;
-
-// Strings whose JSON form (quotes included) is at least this long are unescaped
-// into a buffer of their own that the Text shares; shorter ones are unescaped
-// into shared chunks (TextChunks).
-inline constexpr std::size_t kSharedTextMinBytes = 1024;
+VORNIK_JSON_BEGIN
 
 // The kind of a value, told by its first byte; a literal or number is checked
 // only when it is read.
@@ -147,4 +142,4 @@ class JsonReader {
   JsonFault fault_;
 };
 
-}  // namespace vornik
+VORNIK_JSON_END

@@ -10,7 +10,7 @@
 #include "format/json_value_description.h"
 #include "format/text_position.h"
 
-namespace vornik {
+VORNIK_JSON_BEGIN
 namespace {
 
 // The fields in record order, which is also the order of the array form.
@@ -188,6 +188,7 @@ bool readRecord(JsonReader& json, VlqMap& map) {
 
 }  // namespace
 
+// This kernel's reader; readVlqMap (read_vlq_map.cc) chooses among them.
 Result<VlqMap, ReadError> readVlqMap(const InputText& text) {
   JsonReader json(text);
   VlqMap map;
@@ -199,4 +200,4 @@ Result<VlqMap, ReadError> readVlqMap(const InputText& text) {
   return map;
 }
 
-}  // namespace vornik
+VORNIK_JSON_END

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "format/json_reader.h"
+#include "format/json_kernels.h"
+#include "format/json_limits.h"
 
 namespace vornik {
 namespace {
@@ -73,11 +74,16 @@ struct ReadCase {
 
 class ReadsRecord : public testing::TestWithParam<ReadCase> {};
 
+// Every kernel that this processor runs reads each text alike.
 TEST_P(ReadsRecord, AsExpected) {
-  const auto result = read(GetParam().json);
-  ASSERT_TRUE(result.ok()) << result.error().message << " at " << result.error().line << ":"
-                           << result.error().column;
-  EXPECT_EQ(plain(result.value()), GetParam().record);
+  const InputText input = InputText::copyOf(GetParam().json);
+  for (JsonKernel kernel : runnableJsonKernels()) {
+    SCOPED_TRACE(jsonKernelName(kernel));
+    const auto result = readVlqMapWith(kernel, input);
+    ASSERT_TRUE(result.ok()) << result.error().message << " at " << result.error().line << ":"
+                             << result.error().column;
+    EXPECT_EQ(plain(result.value()), GetParam().record);
+  }
 }
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
@@ -145,12 +151,16 @@ class FailsToRead : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(FailsToRead, WithMessage) {
   const ErrorCase& c = GetParam();
-  const auto result = read(c.json);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message, c.message);
-  if (c.line != 0) {
-    EXPECT_EQ(result.error().line, c.line);
-    EXPECT_EQ(result.error().column, c.column);
+  const InputText input = InputText::copyOf(c.json);
+  for (JsonKernel kernel : runnableJsonKernels()) {
+    SCOPED_TRACE(jsonKernelName(kernel));
+    const auto result = readVlqMapWith(kernel, input);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, c.message);
+    if (c.line != 0) {
+      EXPECT_EQ(result.error().line, c.line);
+      EXPECT_EQ(result.error().column, c.column);
+    }
   }
 }
 
@@ -344,6 +354,17 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         ErrorCase{"KeyWithBadEscape", R"({"ma\ppings":""})", "invalid escape `\\p` in a string", 1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VlqMap, ReadsWithTheBestKernelThisProcessorRuns) {
+  const std::span<const JsonKernel> kernels = runnableJsonKernels();
+  ASSERT_FALSE(kernels.empty());
+#if defined(__x86_64__)
+  EXPECT_EQ(kernels.back(), JsonKernel::Fallback);
+  if (__builtin_cpu_supports("avx2")) EXPECT_EQ(kernels.front(), JsonKernel::Haswell);
+#elif defined(__aarch64__)
+  EXPECT_EQ(kernels.front(), JsonKernel::Arm64);
+#endif
+}
 
 TEST(VlqMap, EscapedKeysMatchTheirFields) {
   const auto result = read(R"({"mappings":"","lineOffs\u0065t":7,"\u0073ources":["a"]})");

@@ -10,11 +10,19 @@ const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString
 const constructorRefusal = 'Class contains no `constructor`, can not new it!';
 
 test('the package exports exactly the add-on\'s exports: one own property, SourceMap', () => {
-  assert.strictEqual(addon, require('../../build/vornik_sourcemap.node'));
+  assert.strictEqual(addon, require('../../build/Release/vornik_sourcemap.node'));
   assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap']);
   assert.strictEqual(typeof addon.SourceMap, 'function');
   assert.strictEqual(SourceMap.name, 'SourceMap');
   assert.strictEqual(SourceMap.name.length, 9);
+});
+
+test('the package name gives the same class through require and import, and an ES module has it as a named export', async () => {
+  const required = require('vornik-sourcemap');
+  const imported = await import('vornik-sourcemap');
+  assert.strictEqual(required, addon);
+  assert.strictEqual(imported.SourceMap, SourceMap);
+  assert.strictEqual(imported.default, addon);
 });
 
 test('the class has the two static members and the prototype the five instance members', () => {

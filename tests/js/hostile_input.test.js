@@ -34,7 +34,7 @@ for (const [index, hostile] of cases.entries()) {
     const limitMB = hostile.limitMB ?? 1024;
     const report = runCase(index, limitMB);
     t.diagnostic(`${report.ms} ms, peak RSS ${report.peakRssMB} MB (${report.inputRssMB} MB after building `
-      + `the input; limit ${limitMB} MB above the start)`);
+      + `the input; limit ${limitMB} MB above the start of Node.js)`);
     if (hostile.error) {
       assert.deepStrictEqual(report.error, hostile.error);
     } else if (hostile.rethrows !== undefined) {

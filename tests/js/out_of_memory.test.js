@@ -9,8 +9,8 @@ const { dataLimitKB } = require('./support/data_limit');
 
 test('a merge that runs out of memory throws a GenericFailure and the module goes on working', () => {
   const script = path.join(__dirname, 'support', 'out_of_memory.js');
-  // 110 MB of data above what Node.js maps at start: enough for the module,
-  // too little for the map.
+  // 110 MB of data segments above the start of Node.js: enough to run the
+  // script, too little for the map.
   const run = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(110)} && exec "$0" "$1"`, process.execPath, script],
     { encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);

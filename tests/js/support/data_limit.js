@@ -1,24 +1,27 @@
 'use strict';
-// Data-size limits (ulimit -d) counted from what this Node.js binary maps at
-// start. Node 24 and later map V8's code range (about 510 MB) writable at
-// start, and a private writable mapping counts as data, so a fixed limit that
-// leaves Node 20 plenty would leave a later line almost nothing.
+// Data-size limits for child processes, on top of what this Node.js line
+// takes before it runs any code: Node.js 24 and later reserve about 500 MB
+// more data segments at start than 20 and 22, and a fixed limit that leaves
+// room for the map on one line leaves Node.js no room to start on another.
 const { spawnSync } = require('node:child_process');
 
-let startKB;
+let baselineKB;
 
-// The limit in KB that leaves a child `headroomMB` of data above that start.
-function dataLimitKB(headroomMB) {
-  if (startKB === undefined) {
-    const run = spawnSync(process.execPath,
-      ['-p', "/^VmData:\\s*(\\d+) kB$/m.exec(require('fs').readFileSync('/proc/self/status', 'utf8'))[1]"],
-      { encoding: 'utf8' });
-    startKB = Number(run.stdout);
-    if (run.status !== 0 || !Number.isSafeInteger(startKB)) {
-      throw new Error(`could not read the data size of a bare Node.js: ${run.stderr}`);
-    }
+// VmData of a fresh process of this line, in kB (measured once).
+function baselineDataKB() {
+  if (baselineKB === undefined) {
+    const run = spawnSync(process.execPath, ['-e',
+      "process.stdout.write(require('fs').readFileSync('/proc/self/status','utf8').match(/VmData:\\s+(\\d+)/)[1])"],
+    { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`cannot measure the data size of ${process.execPath}: ${run.stderr}`);
+    baselineKB = Number(run.stdout);
   }
-  return startKB + headroomMB * 1024;
+  return baselineKB;
+}
+
+// A `ulimit -d` value (kB) that leaves the child `budgetMB` above its start.
+function dataLimitKB(budgetMB) {
+  return baselineDataKB() + budgetMB * 1024;
 }
 
 module.exports = { dataLimitKB };

@@ -1,0 +1,128 @@
+'use strict';
+// The package as a user installs it: `npm pack`, then `npm install
+// --ignore-scripts` of the tarball into an empty project, as a user who is not
+// root and with a PATH that holds no cmake, g++ or c++. On every Node.js line
+// the installed package loads its prebuilt binary and merges a real chain,
+// through require and through import, into the document that this checkout
+// gives.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync, spawnSync } = require('node:child_process');
+const { nodeLines } = require('../support/node_lines');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const EXAMPLES = path.join(ROOT, 'examples');
+const CHAIN = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'];
+const TUPLE = `${process.platform}-${process.arch}`;
+const asRoot = process.getuid() === 0;
+
+// The merge a user writes, in both module systems; prints the document.
+const MERGE_CJS = `
+const fs = require('fs');
+const { SourceMap } = require('vornik-sourcemap');
+const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
+process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+const MERGE_ESM = `
+import fs from 'node:fs';
+import { SourceMap } from 'vornik-sourcemap';
+const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
+process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+
+// A folder of its own for the run, readable by the user who installs.
+function makeWorkspace(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-install-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  fs.chmodSync(dir, 0o755);
+  return dir;
+}
+
+// A bin folder that holds only `node` and `npm` of the given line.
+function userPath(dir, node) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin, { recursive: true });
+  fs.symlinkSync(node, path.join(bin, 'node'));
+  const npmCli = fs.realpathSync(execFileSync('bash', ['-c', 'command -v npm'], { encoding: 'utf8' }).trim());
+  fs.symlinkSync(npmCli, path.join(bin, 'npm'));
+  return bin;
+}
+
+// Runs `command` as the installing user: `nobody` when the tests run as root.
+function runAsUser(command, args, options) {
+  const [file, list] = asRoot
+    ? ['/usr/bin/setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups', '--', command, ...args]]
+    : [command, args];
+  return spawnSync(file, list, { encoding: 'utf8', maxBuffer: 64 << 20, ...options });
+}
+
+test('the packed tarball installs with --ignore-scripts and no compiler, and merges on every Node.js line',
+  { timeout: 600000 }, (t) => {
+    const dir = makeWorkspace(t);
+    const packDir = path.join(dir, 'pack');
+    fs.mkdirSync(packDir);
+    // prepack builds the add-on and puts it under prebuilds/.
+    const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
+      { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
+    // The prepack script writes to the same stream before npm's JSON.
+    const packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
+    const tarball = path.join(packDir, packed.filename);
+    const files = packed.files.map((f) => f.path);
+    for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts',
+      `prebuilds/${TUPLE}/node.napi.glibc.node`, `prebuilds/${TUPLE}/libtbb.so.12`]) {
+      assert.ok(files.includes(required), `the tarball holds ${required}`);
+    }
+    assert.ok(!files.some((f) => f.startsWith('build/') || f.startsWith('node_modules/')), 'no build output');
+
+    const project = path.join(dir, 'project');
+    fs.mkdirSync(project);
+    fs.writeFileSync(path.join(project, 'package.json'), '{"name":"user-project","version":"1.0.0","private":true}\n');
+    fs.writeFileSync(path.join(project, 'merge.cjs'), MERGE_CJS);
+    fs.writeFileSync(path.join(project, 'merge.mjs'), MERGE_ESM);
+    const home = path.join(dir, 'home');
+    fs.mkdirSync(home);
+    if (asRoot) execFileSync('chown', ['-R', 'nobody:nogroup', project, home]);
+
+    const bin = userPath(dir, process.execPath);
+    const environment = { PATH: bin, HOME: home, npm_config_cache: path.join(home, '.npm'), npm_config_update_notifier: 'false' };
+    for (const tool of ['cmake', 'g++', 'c++', 'cc', 'gcc', 'make', 'ninja']) {
+      const found = spawnSync('bash', ['-c', `command -v ${tool}`], { env: { PATH: bin } });
+      assert.notStrictEqual(found.status, 0, `${tool} is not on the installing user's PATH`);
+    }
+    const install = runAsUser(path.join(bin, 'npm'), ['install', '--ignore-scripts', '--no-audit', '--no-fund', tarball],
+      { cwd: project, env: environment });
+      assert.strictEqual(install.status, 0, `npm install failed: ${install.error ?? ''}\n${install.stdout}\n${install.stderr}`);
+    const installed = path.join(project, 'node_modules', 'vornik-sourcemap');
+    assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built at install');
+
+    // The shipped binary exports only the Node-API entry points and needs
+    // only the C and C++ runtime besides the oneTBB beside it.
+    const binary = path.join(installed, 'prebuilds', TUPLE, 'node.napi.glibc.node');
+    const exported = execFileSync('nm', ['-D', '--defined-only', binary], { encoding: 'utf8' })
+      .trim().split('\n').map((row) => row.split(' ').pop()).sort();
+    assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
+    const needed = [...execFileSync('readelf', ['-d', binary], { encoding: 'utf8' }).matchAll(/\(NEEDED\).*\[(.+)\]/g)]
+      .map((m) => m[1]);
+    for (const library of needed) {
+      assert.match(library, /^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-[\w-]+\.so\.\d|libtbb\.so\.12)$/);
+    }
+
+    const texts = CHAIN.map((f) => fs.readFileSync(path.join(EXAMPLES, f), 'utf8'));
+    const expected = require('../..').SourceMap.mergeMaps(texts).toString();
+    const chainArg = JSON.stringify(CHAIN.map((f) => path.join(EXAMPLES, f)));
+    for (const line of nodeLines()) {
+      const lineBin = path.join(dir, `bin-${line.name}`);
+      fs.mkdirSync(lineBin);
+      fs.symlinkSync(line.node, path.join(lineBin, 'node'));
+      for (const script of ['merge.cjs', 'merge.mjs']) {
+        const run = runAsUser(line.node, [script, chainArg], { cwd: project, env: { PATH: lineBin, HOME: home } });
+        assert.strictEqual(run.status, 0, `${line.name} ${script}: ${run.stderr}`);
+        assert.strictEqual(run.stdout, expected, `${line.name} ${script} gives the document of this checkout`);
+      }
+      const loaded = runAsUser(line.node, ['-p', "require('node-gyp-build').resolve(require('path').dirname(require.resolve('vornik-sourcemap')))"],
+        { cwd: project, env: { PATH: lineBin, HOME: home } });
+      assert.strictEqual(loaded.stdout.trim(), path.join(installed, 'prebuilds', TUPLE, 'node.napi.glibc.node'),
+        `${line.name} loads the prebuilt binary`);
+    }
+  });
