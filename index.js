@@ -1,17 +1,33 @@
 'use strict';
 // The package entry: exactly what the native add-on exports. node-gyp-build
 // loads a build from source (build/Release/) when there is one, else the
-// prebuilt binary for this platform (prebuilds/<platform>-<arch>/).
+// prebuilt binary for this platform (prebuilds/<platform>-<arch>/). With
+// VORNIK_SOURCEMAP_FROM_SOURCE=1 only a build from source is loaded.
+const fs = require('node:fs');
+const path = require('node:path');
 const loadAddon = require('node-gyp-build');
 
+const BUILD_HINT = 'run `npm run build-from-source` in node_modules/vornik-sourcemap '
+  + '(see "Build from source" in its README.md)';
+
+function platformName() {
+  const musl = process.platform === 'linux' && !process.report?.getReport().header.glibcVersionRuntime;
+  return `${process.platform}-${process.arch}${musl ? ' (musl)' : ''}`;
+}
+
 function load() {
+  if (process.env.VORNIK_SOURCEMAP_FROM_SOURCE === '1') {
+    const built = path.join(__dirname, 'build', 'Release', 'vornik_sourcemap.node');
+    if (!fs.existsSync(built)) {
+      throw new Error(`vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: ${BUILD_HINT}`);
+    }
+    return require(built);
+  }
   try {
     return loadAddon(__dirname);
   } catch (error) {
     if (!String(error.message).startsWith('No native build was found')) throw error;
-    const libc = process.platform === 'linux' && !process.report?.getReport().header.glibcVersionRuntime ? '-musl' : '';
-    throw new Error(`vornik-sourcemap has no prebuilt binary for ${process.platform}-${process.arch}${libc}; `
-      + 'build it from source: see "Build from source" in node_modules/vornik-sourcemap/README.md');
+    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`);
   }
 }
 

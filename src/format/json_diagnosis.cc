@@ -128,14 +128,14 @@ std::size_t skipJsonWhitespace(std::string_view text, std::size_t at) noexcept {
 
 JsonFault endOfInput(std::string_view text) { return {"unexpected end of input", text.size()}; }
 
-JsonFault explainEncodingFault(std::string_view text) {
+std::optional<JsonFault> findEncodingFault(std::string_view text) {
   bool inString = false;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       const std::size_t length = utf8SequenceLength(text, i);
-      if (length == 0) return {"invalid UTF-8 byte 0x" + hexByte(c), i};
+      if (length == 0) return JsonFault{"invalid UTF-8 byte 0x" + hexByte(c), i};
       i += length;
       continue;
     }
@@ -143,11 +143,11 @@ JsonFault explainEncodingFault(std::string_view text) {
       if (c == '"') {
         inString = false;
       } else if (c < 0x20) {
-        return {"unescaped control character U+00" + hexByte(c) + " in a string", i};
+        return JsonFault{"unescaped control character U+00" + hexByte(c) + " in a string", i};
       } else if (c == '\\' && i + 1 < text.size()) {
         // Step over an escaped ASCII byte; anything else is checked as usual.
         const auto next = static_cast<unsigned char>(text[i + 1]);
-        if (next < 0x20) return {"unescaped control character U+00" + hexByte(next) + " in a string", i + 1};
+        if (next < 0x20) return JsonFault{"unescaped control character U+00" + hexByte(next) + " in a string", i + 1};
         if (next < 0x80) ++i;
       }
     } else if (c == '"') {
@@ -155,8 +155,12 @@ JsonFault explainEncodingFault(std::string_view text) {
     }
     ++i;
   }
-  if (inString) return {"unexpected end of input in a string", text.size()};
-  return {"malformed JSON", 0};
+  if (inString) return JsonFault{"unexpected end of input in a string", text.size()};
+  return std::nullopt;
+}
+
+JsonFault explainEncodingFault(std::string_view text) {
+  return findEncodingFault(text).value_or(JsonFault{"malformed JSON", 0});
 }
 
 JsonFault explainBadString(std::string_view text, std::size_t quote) {

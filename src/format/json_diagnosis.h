@@ -18,6 +18,8 @@ std::size_t skipJsonWhitespace(std::string_view text, std::size_t at) noexcept;
 
 // The first encoding fault in `text`: invalid UTF-8, an unescaped control
 // character in a string, or a string left open at the end of the text.
+std::optional<JsonFault> findEncodingFault(std::string_view text);
+// The same for a text known to have one ("malformed JSON" if none is found).
 JsonFault explainEncodingFault(std::string_view text);
 
 // Why a string starting with the quote at `quote` could not be unescaped: a bad

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,12 @@ std::string_view trimTrailingWhitespace(std::string_view token) noexcept {
 // that comes earlier.
 ondemand::document_reference rootOf(ondemand::document& document) noexcept { return document; }
 
+// True when simdjson scans texts with its portable kernel on this processor.
+bool structuralScanIsPortable() noexcept {
+  static const bool portable = simdjson::get_active_implementation()->name() == "fallback";
+  return portable;
+}
+
 constexpr std::size_t kReusedParserBytes = 1 << 20;
 
 // The thread's parser for small texts, with room for kReusedParserBytes; null
@@ -74,6 +81,13 @@ bool JsonReader::start(JsonItem& root) {
   }
   if (scan == simdjson::SUCCESS) {
     scan = parser_->iterate(text_.data(), text_.size(), paddedSize_).get(document_);
+  }
+  // simdjson's portable structural scan, the one it runs on processors
+  // without SSE 4.2 and PCLMUL, does not check the encoding as the others do
+  // (bytes outside strings, control characters after a backslash): there the
+  // reader scans the text for such faults itself, before anything is read.
+  if (scan == simdjson::SUCCESS && structuralScanIsPortable()) {
+    if (std::optional<JsonFault> fault = findEncodingFault(text_)) return failWith(std::move(*fault));
   }
   switch (scan) {
     case simdjson::SUCCESS: break;

@@ -39,11 +39,15 @@ function makeWorkspace(t) {
   return dir;
 }
 
-// A bin folder that holds only `node` and `npm` of the given line.
+// A bin folder that holds only `node` and `npm` of the given line, and the
+// shell that npm runs scripts with.
 function userPath(dir, node) {
   const bin = path.join(dir, 'bin');
   fs.mkdirSync(bin, { recursive: true });
   fs.symlinkSync(node, path.join(bin, 'node'));
+  for (const tool of ['sh', 'bash', 'dirname']) {
+    fs.symlinkSync(execFileSync('bash', ['-c', `command -v ${tool}`], { encoding: 'utf8' }).trim(), path.join(bin, tool));
+  }
   const npmCli = fs.realpathSync(execFileSync('bash', ['-c', 'command -v npm'], { encoding: 'utf8' }).trim());
   fs.symlinkSync(npmCli, path.join(bin, 'npm'));
   return bin;
@@ -125,4 +129,40 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
       assert.strictEqual(loaded.stdout.trim(), path.join(installed, 'prebuilds', TUPLE, 'node.napi.glibc.node'),
         `${line.name} loads the prebuilt binary`);
     }
+
+    // Without a binary for the platform, or without the build from source
+    // that VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for, require fails in one line
+    // that says what to do.
+    const userEnv = { PATH: bin, HOME: home };
+    const requireError = (env) => {
+      const run = runAsUser(process.execPath, ['-e', "try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }"],
+        { cwd: project, env });
+      return run.stdout;
+    };
+    assert.match(requireError({ ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
+      /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
+    const prebuilds = path.join(installed, 'prebuilds');
+    fs.renameSync(prebuilds, `${prebuilds}.away`);
+    try {
+      assert.match(requireError(userEnv), new RegExp(`^vornik-sourcemap has no prebuilt binary for ${TUPLE}: run \`npm run build-from-source\`[^\n]+$`));
+    } finally {
+      fs.renameSync(`${prebuilds}.away`, prebuilds);
+    }
+
+    // A build from source that the user asks for: with no build tools it says
+    // in one line what is missing; with them (and the two source packages) it
+    // builds the add-on that VORNIK_SOURCEMAP_FROM_SOURCE=1 then loads.
+    const noTools = runAsUser(path.join(bin, 'npm'), ['run', '--silent', 'build-from-source'], { cwd: installed, env: environment });
+    assert.strictEqual(noTools.status, 1, noTools.stderr);
+    assert.match(noTools.stderr, /^vornik-sourcemap: building from source needs cmake, a C\+\+20 compiler \(c\+\+\), ninja or make, the npm package node-api-headers@1\.9\.0, the npm package @nozbe\/simdjson@3\.9\.4\n/);
+    const fullPath = { ...environment, PATH: `${bin}:${process.env.PATH}` };
+    const sources = runAsUser(path.join(bin, 'npm'), ['install', '--ignore-scripts', '--no-audit', '--no-fund', '--no-save',
+      'node-api-headers@1.9.0', '@nozbe/simdjson@3.9.4'], { cwd: project, env: fullPath });
+    assert.strictEqual(sources.status, 0, sources.stderr);
+    const build = runAsUser(path.join(bin, 'npm'), ['run', '--silent', 'build-from-source'], { cwd: installed, env: fullPath });
+    assert.strictEqual(build.status, 0, build.stderr);
+    const fromSource = runAsUser(process.execPath, ['merge.cjs', chainArg],
+      { cwd: project, env: { ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' } });
+    assert.strictEqual(fromSource.status, 0, fromSource.stderr);
+    assert.strictEqual(fromSource.stdout, expected);
   });

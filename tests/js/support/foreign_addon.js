@@ -17,8 +17,13 @@ function loadForeignAddon() {
   const built = spawnSync(process.env.CC || 'cc',
     ['-shared', '-fPIC', '-O1', '-DNAPI_VERSION=8', '-I', include, source, '-o', output],
     { encoding: 'utf8' });
-  if (built.error || built.status !== 0) return null;
-  return require(output);
+  try {
+    if (built.error || built.status !== 0) return null;
+    // Once loaded, the module no longer needs its file.
+    return require(output);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 module.exports = { loadForeignAddon };

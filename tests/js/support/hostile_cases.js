@@ -11,7 +11,7 @@
 //   error                the thrown Error's { code, message }; or
 //   rethrows             the very value the call must throw (an exception of the caller's); or
 //   document()           the toString() of the returned object
-//   limitMB              the child's data-size limit (default 1024)
+//   limitMB              the child's data-size limit above the start of Node.js (default 1024)
 //   heavy                run only with VORNIK_HOSTILE_HEAVY=1 (needs several GB)
 const json = JSON.stringify;
 const internal = '[Vornik-SourceMap] Internal SourceMap Error';
