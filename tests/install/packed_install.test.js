@@ -4,19 +4,28 @@
 // root and with a PATH that holds no cmake, g++ or c++. On every Node.js line
 // the installed package loads its prebuilt binary and merges a real chain,
 // through require and through import, into the document that this checkout
-// gives.
+// gives. With VORNIK_TEST_ARM64=1 (scripts/test-arm64 has cross-built the
+// add-on and set up qemu) the tarball carries linux-arm64 too, and the arm64
+// lines of tools/node-lines-arm64 do the same with it under emulation.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { nodeLines } = require('../support/node_lines');
+const { nodeLines, arm64NodeLines } = require('../support/node_lines');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
 const CHAIN = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'];
 const TUPLE = `${process.platform}-${process.arch}`;
+const ARM64 = process.env.VORNIK_TEST_ARM64 === '1';
+// What each shipped binary is built for, as readelf names it, and the nm that
+// reads it.
+const BINARY_KINDS = {
+  'linux-x64': { machine: 'Advanced Micro Devices X86-64', nm: 'nm' },
+  'linux-arm64': { machine: 'AArch64', nm: 'aarch64-linux-gnu-nm' },
+};
 const asRoot = process.getuid() === 0;
 
 // The merge a user writes, in both module systems; prints the document.
@@ -73,10 +82,12 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     const packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
     const tarball = path.join(packDir, packed.filename);
     const files = packed.files.map((f) => f.path);
+    const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
     for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts',
-      `prebuilds/${TUPLE}/node.napi.glibc.node`, `prebuilds/${TUPLE}/libtbb.so.12`]) {
+      ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
       assert.ok(files.includes(required), `the tarball holds ${required}`);
     }
+    const shipped = files.filter((f) => /^prebuilds\/[^/]+\/node\.napi\.glibc\.node$/.test(f)).map((f) => f.split('/')[1]);
     assert.ok(!files.some((f) => f.startsWith('build/') || f.startsWith('node_modules/')), 'no build output');
 
     const project = path.join(dir, 'project');
@@ -100,22 +111,35 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     const installed = path.join(project, 'node_modules', 'vornik-sourcemap');
     assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built at install');
 
-    // The shipped binary exports only the Node-API entry points and needs
-    // only the C and C++ runtime besides the oneTBB beside it.
-    const binary = path.join(installed, 'prebuilds', TUPLE, 'node.napi.glibc.node');
-    const exported = execFileSync('nm', ['-D', '--defined-only', binary], { encoding: 'utf8' })
-      .trim().split('\n').map((row) => row.split(' ').pop()).sort();
-    assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
-    const needed = [...execFileSync('readelf', ['-d', binary], { encoding: 'utf8' }).matchAll(/\(NEEDED\).*\[(.+)\]/g)]
-      .map((m) => m[1]);
-    for (const library of needed) {
-      assert.match(library, /^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-[\w-]+\.so\.\d|libtbb\.so\.12)$/);
+    // Each shipped binary is built for its platform, exports only the
+    // Node-API entry points and needs only the C and C++ runtime besides the
+    // oneTBB beside it.
+    for (const tuple of shipped) {
+      const kind = BINARY_KINDS[tuple];
+      assert.ok(kind, `prebuilds/${tuple} is a platform this test knows`);
+      const binary = path.join(installed, 'prebuilds', tuple, 'node.napi.glibc.node');
+      const machine = execFileSync('readelf', ['-h', binary], { encoding: 'utf8' }).match(/Machine:\s+(.+)/)[1].trim();
+      assert.strictEqual(machine, kind.machine, `prebuilds/${tuple} is built for its processor`);
+      const exported = execFileSync(kind.nm, ['-D', '--defined-only', binary], { encoding: 'utf8' })
+        .trim().split('\n').map((row) => row.split(' ').pop()).sort();
+      assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1'], tuple);
+      const needed = [...execFileSync('readelf', ['-d', binary], { encoding: 'utf8' }).matchAll(/\(NEEDED\).*\[(.+)\]/g)]
+        .map((m) => m[1]);
+      for (const library of needed) {
+        assert.match(library, /^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-[\w-]+\.so\.\d|libtbb\.so\.12)$/, tuple);
+      }
     }
 
     const texts = CHAIN.map((f) => fs.readFileSync(path.join(EXAMPLES, f), 'utf8'));
     const expected = require('../..').SourceMap.mergeMaps(texts).toString();
     const chainArg = JSON.stringify(CHAIN.map((f) => path.join(EXAMPLES, f)));
-    for (const line of nodeLines()) {
+    const lines = nodeLines().map((line) => ({ ...line, tuple: TUPLE }));
+    if (ARM64) {
+      const emulated = arm64NodeLines();
+      assert.ok(emulated.length > 0, 'tools/node-lines-arm64 is installed (bash scripts/setup-arm64)');
+      lines.push(...emulated.map((line) => ({ ...line, name: `arm64-${line.name}`, tuple: 'linux-arm64' })));
+    }
+    for (const line of lines) {
       const lineBin = path.join(dir, `bin-${line.name}`);
       fs.mkdirSync(lineBin);
       fs.symlinkSync(line.node, path.join(lineBin, 'node'));
@@ -126,7 +150,7 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
       }
       const loaded = runAsUser(line.node, ['-p', "require('node-gyp-build').resolve(require('path').dirname(require.resolve('vornik-sourcemap')))"],
         { cwd: project, env: { PATH: lineBin, HOME: home } });
-      assert.strictEqual(loaded.stdout.trim(), path.join(installed, 'prebuilds', TUPLE, 'node.napi.glibc.node'),
+      assert.strictEqual(loaded.stdout.trim(), path.join(installed, 'prebuilds', line.tuple, 'node.napi.glibc.node'),
         `${line.name} loads the prebuilt binary`);
     }
 
@@ -134,19 +158,34 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     // that VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for, require fails in one line
     // that says what to do.
     const userEnv = { PATH: bin, HOME: home };
-    const requireError = (env) => {
-      const run = runAsUser(process.execPath, ['-e', "try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }"],
+    const requireError = (node, env, pretend = '') => {
+      const run = runAsUser(node, ['-e', `${pretend}try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }`],
         { cwd: project, env });
       return run.stdout;
     };
-    assert.match(requireError({ ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
+    assert.match(requireError(process.execPath, { ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
       /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
-    const prebuilds = path.join(installed, 'prebuilds');
-    fs.renameSync(prebuilds, `${prebuilds}.away`);
-    try {
-      assert.match(requireError(userEnv), new RegExp(`^vornik-sourcemap has no prebuilt binary for ${TUPLE}: run \`npm run build-from-source\`[^\n]+$`));
-    } finally {
-      fs.renameSync(`${prebuilds}.away`, prebuilds);
+    const noBinary = (tuple) => new RegExp(`^vornik-sourcemap has no prebuilt binary for ${tuple}: run \`npm run build-from-source\`[^\n]+$`);
+    // On its own platform with that platform's binary taken away: the other
+    // platform's binary is never taken instead.
+    const withoutOwnBinary = [{ node: process.execPath, tuple: TUPLE }];
+    const arm64Line = lines.find((line) => line.tuple === 'linux-arm64');
+    if (arm64Line) withoutOwnBinary.push(arm64Line);
+    for (const line of withoutOwnBinary) {
+      const own = path.join(installed, 'prebuilds', line.tuple);
+      fs.renameSync(own, `${own}.away`);
+      try {
+        assert.match(requireError(line.node, userEnv), noBinary(line.tuple));
+      } finally {
+        fs.renameSync(`${own}.away`, own);
+      }
+    }
+    // Platforms with no binary, as both node-gyp-build (os) and the error
+    // (process) see them.
+    for (const [platform, arch] of [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']]) {
+      const pretend = `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
+        Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
+      assert.match(requireError(process.execPath, userEnv, pretend), noBinary(`${platform}-${arch}`));
     }
 
     // A build from source that the user asks for: with no build tools it says

@@ -1,18 +1,31 @@
 'use strict';
 // The Node.js lines the tests run on: the pinned lines of tools/node-lines
-// (when installed), else the one running this script.
+// (when installed), else the one running this script; and the linux-arm64
+// lines of tools/node-lines-arm64, which run under qemu (scripts/test-arm64).
 const fs = require('node:fs');
 const path = require('node:path');
 
-const LINES = path.resolve(__dirname, '..', '..', 'tools', 'node-lines', 'node_modules');
+const TOOLS = path.resolve(__dirname, '..', '..', 'tools');
 
-function nodeLines() {
+// The installed lines of tools/<folder>, as { name: 'node24', node }.
+function pinnedLines(folder) {
+  const lines = path.join(TOOLS, folder, 'node_modules');
   const pinned = [];
-  for (const name of fs.existsSync(LINES) ? fs.readdirSync(LINES).sort() : []) {
-    const node = path.join(LINES, name, 'bin', 'node');
+  for (const name of fs.existsSync(lines) ? fs.readdirSync(lines).sort() : []) {
+    const node = path.join(lines, name, 'bin', 'node');
     if (/^node\d+$/.test(name) && fs.existsSync(node)) pinned.push({ name, node });
   }
+  return pinned;
+}
+
+function nodeLines() {
+  const pinned = pinnedLines('node-lines');
   return pinned.length > 0 ? pinned : [{ name: `node${process.versions.node.split('.')[0]}`, node: process.execPath }];
 }
 
-module.exports = { nodeLines };
+// Empty when tools/node-lines-arm64 is not installed.
+function arm64NodeLines() {
+  return pinnedLines('node-lines-arm64');
+}
+
+module.exports = { nodeLines, arm64NodeLines };
