@@ -40,7 +40,7 @@ function buildPhaseAddon(root) {
       '-DVORNIK_BUILD_TESTS=OFF', '-DVORNIK_BUILD_BENCH=OFF']);
   }
   run(['--build', dir, '--target', 'vornik_addon']);
-  return path.join(dir, 'vornik_sourcemap.node');
+  return path.join(dir, 'Release', 'vornik_sourcemap.node');
 }
 
 const sum = (xs) => xs.reduce((a, b) => a + b, 0);

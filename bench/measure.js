@@ -21,10 +21,10 @@
 
 const SAMPLE_MS = 25;
 const PAUSE_MS = 10;
-const SLOW_RUN_MS = 2000;
+const SLOW_RUN_MS = 1000;
 
 const PLANS = {
-  full: { warmup: 3, minSamples: 7, minMs: 1500, maxSamples: 51, slowSamples: 3 },
+  full: { warmup: 3, minSamples: 7, minMs: 1000, maxSamples: 31, slowSamples: 3 },
   quick: { warmup: 1, minSamples: 3, minMs: 300, maxSamples: 15, slowSamples: 1 },
 };
 
@@ -137,4 +137,4 @@ async function measure(merge, count, { isAsync = false, quick = false } = {}) {
   };
 }
 
-module.exports = { measure, median, runsFor, collect, turn, pause, now };
+module.exports = { measure, median, runsFor, collect, turn, pause, now, SAMPLE_MS, SLOW_RUN_MS, PLANS };

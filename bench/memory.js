@@ -10,10 +10,14 @@
 const fs = require('node:fs');
 const { collect } = require('./measure');
 
-function statusKb(field) {
-  const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(fs.readFileSync('/proc/self/status', 'utf8'));
-  if (!match) throw new Error(`no ${field} in /proc/self/status`);
-  return Number(match[1]);
+// Fields of /proc/self/status in kB, from one reading.
+function status(...fields) {
+  const text = fs.readFileSync('/proc/self/status', 'utf8');
+  return fields.map((field) => {
+    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text);
+    if (!match) throw new Error(`no ${field} in /proc/self/status`);
+    return Number(match[1]);
+  });
 }
 
 function resetPeak() {
@@ -22,19 +26,20 @@ function resetPeak() {
   } catch {
     return false;
   }
-  // The reset sets the mark to the current resident set; a mark above it
-  // means the write was taken but did nothing.
-  return statusKb('VmHWM') <= statusKb('VmRSS') + 64;
+  // The reset sets the mark to the current resident set; a mark well above
+  // it means the write was taken but did nothing.
+  const [peak, resident] = status('VmHWM', 'VmRSS');
+  return peak <= resident + 1024;
 }
 
 async function peakGrowth(merge, isAsync) {
   collect();
   collect();
-  const baselineKb = statusKb('VmRSS');
+  const [baselineKb] = status('VmRSS');
   const reset = resetPeak();
   let output = merge(0);
   if (isAsync) output = await output;
-  const peakKb = reset ? statusKb('VmHWM') : process.resourceUsage().maxRSS;
+  const peakKb = reset ? status('VmHWM')[0] : process.resourceUsage().maxRSS;
   const outputChars = output.length;
   output = null;
   return {

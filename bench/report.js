@@ -1,7 +1,7 @@
 'use strict';
 // The tables of `npm run bench`, as Markdown, from the results of the children.
 const { contestant } = require('./contestants');
-const { median } = require('./measure');
+const { median, SAMPLE_MS, SLOW_RUN_MS, PLANS } = require('./measure');
 const { PHASES } = require('./breakdown');
 const machine = require('./machine');
 
@@ -26,14 +26,15 @@ function printHeader({ machine: described, started, opts, limitS }) {
     `${opts.quick ? ', --quick (fewer runs: a first look, not for the README)' : ''}`);
   console.log('\ncontestants, each in a fresh child process per case and round:');
   for (const name of opts.contestants) console.log(`  ${name.padEnd(14)} ${contestant(name).about}`);
+  const plan = opts.quick ? PLANS.quick : PLANS.full;
   console.log(`
 Each figure is the median over the rounds; in each child, the median over
 samples after warm-up. A sample is k runs of the case (every chain merged once,
-each output dropped when made; k so that a sample lasts about 25 ms), then a
+each output dropped when made; k so that a sample lasts about ${SAMPLE_MS} ms), then a
 full garbage collection and one turn of the event loop (where Node runs the
 finalizers of native objects), less the same collection with nothing left to
 free: so a figure includes releasing what the merge made. A contestant whose
-first run takes over 2 s gets no further warm-up and only a few runs (said in
+first run takes over ${SLOW_RUN_MS / 1000} s gets no further warm-up and ${plan.slowSamples} run${plan.slowSamples > 1 ? 's' : ''} (said in
 its cell); a child that takes over ${limitS} s is stopped and the contestant given up
 on that case.`);
 }
