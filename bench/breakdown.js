@@ -13,14 +13,16 @@
 //   finalizers                     the next turn of the event loop, where
 //                                  Node runs the finalizer that frees each
 //                                  native map
-// Along with them, facts that fall inside the parts above: the garbage
-// collections V8 made during the calls (from perf_hooks), minor page faults
-// and the process's system CPU time, per run.
+// Along with them, facts that fall inside the parts above, per run: the
+// garbage collections V8 made during the calls (from perf_hooks); how the
+// calling thread spent the calls: on a CPU, runnable without one, or asleep
+// (waiting for the pool); minor page faults; the process's CPU time.
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { PerformanceObserver, performance } = require('node:perf_hooks');
 const { collect, turn, pause, median, runsFor } = require('./measure');
+const { threadTimes } = require('./machine');
 
 const MERGE_PHASES = ['readStrings', 'parse', 'decode', 'chain'];
 const STRING_PHASES = ['encode', 'writeDocument', 'createString'];
@@ -64,6 +66,7 @@ async function sample(addon, chains, k, gcLog) {
   addon.phaseTimes();
   gcLog.length = 0;
   const usage0 = process.resourceUsage();
+  const thread0 = threadTimes();
   let inMerge = 0;
   let inToString = 0;
   let length = 0;
@@ -79,6 +82,7 @@ async function sample(addon, chains, k, gcLog) {
     }
   }
   const t1 = performance.now();
+  const thread1 = threadTimes();
   const usage1 = process.resourceUsage();
   const phases = addon.phaseTimes();
   const after = await timedCollection();
@@ -88,6 +92,8 @@ async function sample(addon, chains, k, gcLog) {
   const gcDuring = sum(gcLog.filter((e) => e.startTime >= t0 && e.startTime < t1).map((e) => e.duration));
   return {
     k, phases, inMerge, inToString, work: t1 - t0, after, idle, gcDuring,
+    threadCpuMs: thread0 && thread1 ? thread1.cpuMs - thread0.cpuMs : NaN,
+    threadWaitMs: thread0 && thread1 ? thread1.waitMs - thread0.waitMs : NaN,
     minorFaults: usage1.minorPageFault - usage0.minorPageFault,
     userMs: (usage1.userCPUTime - usage0.userCPUTime) / 1000,
     systemMs: (usage1.systemCPUTime - usage0.systemCPUTime) / 1000,
@@ -135,6 +141,9 @@ async function measureBreakdown(addon, chains, { quick = false } = {}) {
       totalMs: median(each.map((e) => sum(PARTS.map((p) => e[p])))),
       gcDuringMs: of((s) => s.gcDuring),
       minorFaults: of((s) => s.minorFaults),
+      threadCpuMs: of((s) => s.threadCpuMs),
+      threadWaitMs: of((s) => s.threadWaitMs),
+      threadAsleepMs: of((s) => s.work - s.threadCpuMs - s.threadWaitMs),
       userMs: of((s) => s.userMs),
       systemMs: of((s) => s.systemMs),
       runsPerSample: k,

@@ -167,6 +167,7 @@ function main() {
 
   report.printHeader({ machine: machine.describe(), started, opts, limitS: CHILD_LIMIT_S });
   report.printNoise(noise);
+  report.printWaiting(cases, timing.results);
   const rows = report.summarise(cases, opts.contestants, timing.results);
   report.printTimes(rows, opts.contestants);
   report.printPerMerge(rows, opts.contestants);

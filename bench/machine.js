@@ -65,9 +65,23 @@ function cpuShare(before, after) {
   };
 }
 
+// The calling thread's time on a CPU and its time runnable but waiting for
+// one, in ms so far, from /proc/thread-self/schedstat. Waiting is what other
+// processes cost a measurement directly. Null where the kernel keeps no such
+// counts.
+function threadTimes() {
+  let fields;
+  try {
+    fields = fs.readFileSync('/proc/thread-self/schedstat', 'utf8').trim().split(/\s+/).map(Number);
+  } catch {
+    return null;
+  }
+  return { cpuMs: fields[0] / 1e6, waitMs: fields[1] / 1e6 };
+}
+
 // A snapshot for the noise table: time, load averages and CPU ticks.
 function snapshot() {
   return { at: Date.now(), load: os.loadavg(), ticks: cpuTicks() };
 }
 
-module.exports = { describe, speedCheck, cpuTicks, cpuShare, snapshot };
+module.exports = { describe, speedCheck, cpuTicks, cpuShare, threadTimes, snapshot };

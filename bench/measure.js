@@ -23,6 +23,8 @@ const SAMPLE_MS = 25;
 const PAUSE_MS = 10;
 const SLOW_RUN_MS = 1000;
 
+const { threadTimes } = require('./machine');
+
 const PLANS = {
   full: { warmup: 3, minSamples: 7, minMs: 1000, maxSamples: 31, slowSamples: 3 },
   quick: { warmup: 1, minSamples: 3, minMs: 300, maxSamples: 15, slowSamples: 1 },
@@ -69,12 +71,15 @@ async function sample(run, k, isAsync) {
   await pause();
   const idle = await collectAndTurn();
   await pause();
+  const thread0 = threadTimes();
   const t0 = now();
   if (isAsync) for (let j = 0; j < k; j++) await run();
   else for (let j = 0; j < k; j++) run();
   const work = now() - t0;
+  const thread1 = threadTimes();
   const after = await collectAndTurn();
-  return { k, work, after, idle };
+  const waited = thread0 && thread1 ? thread1.waitMs - thread0.waitMs : null;
+  return { k, work, after, idle, waited };
 }
 
 // Per run: the work, the release (the collection after the runs less the idle
@@ -125,7 +130,11 @@ async function measure(merge, count, { isAsync = false, quick = false } = {}) {
     }
   }
   const runs = perRun(samples);
+  const waited = samples.every((s) => s.waited !== null) ? samples.reduce((n, s) => n + s.waited, 0) : null;
   return {
+    // The share of the timed work during which this thread was runnable but
+    // had no CPU: the direct cost of other processes on this figure.
+    waitShare: waited === null ? null : waited / samples.reduce((n, s) => n + s.work, 0),
     ms: median(runs.map((r) => r.total)),
     workMs: median(runs.map((r) => r.work)),
     releaseMs: median(runs.map((r) => r.release)),

@@ -65,6 +65,25 @@ function printNoise(points) {
   }
 }
 
+// How long the measuring threads were runnable without a CPU, over all the
+// timing children: what other processes on this VM took from the figures
+// directly (steal, above, is what other VMs took).
+function printWaiting(cases, results) {
+  const all = [];
+  for (const c of cases) {
+    for (const [name, rounds] of results.get(c.name)) {
+      rounds.forEach((r, i) => {
+        if (r.ok && r.result.waitShare !== null) all.push({ share: r.result.waitShare, where: `${c.name}, ${name}, round ${i + 1}` });
+      });
+    }
+  }
+  if (all.length === 0) return;
+  const worst = all.reduce((a, b) => (b.share > a.share ? b : a));
+  console.log(`the measuring thread of a child waited for a CPU during ${(100 * median(all.map((x) => x.share))).toFixed(2)}% ` +
+    `of its timed work (median over the ${all.length} timing children; /proc/thread-self/schedstat), ` +
+    `at most ${(100 * worst.share).toFixed(2)}% (${worst.where})`);
+}
+
 // Per case and contestant: the median over the rounds that worked, each
 // round's figure, and what to say about the cell.
 function summarise(cases, names, results) {
@@ -204,15 +223,16 @@ function printBreakdown(rows, breakdowns) {
       rest === null ? '' : `${ms(rest)} (${((100 * rest) / e2e).toFixed(1)}%)${Math.abs(rest) > 0.1 * e2e ? ' **over 10%**' : ''}`]);
     const of = (key) => median(ok.map((b) => b[key]));
     const phases = PHASES.reduce((s, p) => s + part[p], 0);
-    facts.push([r.name, ms(phases), ms(of('totalMs')), ms(of('gcDuringMs')), of('minorFaults').toFixed(0),
-      ms(of('userMs')), ms(of('systemMs'))]);
+    facts.push([r.name, ms(phases), ms(of('totalMs')), ms(of('gcDuringMs')), ms(of('threadCpuMs')),
+      ms(of('threadWaitMs')), ms(of('threadAsleepMs')), of('minorFaults').toFixed(0), ms(of('userMs')), ms(of('systemMs'))]);
   }
   table(['Chain', ...parts.map((p) => labels[p]), 'sum', 'end to end', 'rest'], body, ['l']);
-  console.log('\nalongside, per run: the phases alone, the breakdown child\'s own end-to-end figure, the time of the ' +
-    'collections V8 made during the calls (inside the parts above), minor page faults, and the process\'s CPU time ' +
-    '(all threads, so above the wall time when the pool works)\n');
-  table(['Chain', 'phases', 'end to end (phase build)', 'GC during calls ms', 'minor faults', 'user CPU ms', 'system CPU ms'],
-    facts, ['l']);
+  console.log('\nalongside, per run: the phases alone; the breakdown child\'s own end-to-end figure; the time of the ' +
+    'collections V8 made during the calls (inside the parts above); how the calling thread spent the calls: on a CPU, ' +
+    'runnable but without a CPU, asleep (waiting for the pool, or for the kernel); minor page faults; and the ' +
+    'process\'s CPU time (all threads, so above the wall time when the pool works)\n');
+  table(['Chain', 'phases', 'end to end (phase build)', 'GC during calls', 'calling thread on CPU', 'waiting for a CPU',
+    'asleep', 'minor faults', 'user CPU', 'system CPU'], facts, ['l']);
 }
 
-module.exports = { summarise, printHeader, printNoise, printTimes, printPerMerge, printRounds, printMemory, printBreakdown };
+module.exports = { summarise, printHeader, printNoise, printWaiting, printTimes, printPerMerge, printRounds, printMemory, printBreakdown };
