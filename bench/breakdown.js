@@ -15,8 +15,9 @@
 //                                  native map
 // Along with them, facts that fall inside the parts above, per run: the
 // garbage collections V8 made during the calls (from perf_hooks); how the
-// calling thread spent the calls: on a CPU, runnable without one, or asleep
-// (waiting for the pool); minor page faults; the process's CPU time.
+// calling thread spent the calls: on a CPU, runnable without one, or off CPU
+// (asleep waiting for the pool, or stolen by the hypervisor: the guest's
+// counts leave stolen time out); minor page faults; the process's CPU time.
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
@@ -143,7 +144,7 @@ async function measureBreakdown(addon, chains, { quick = false } = {}) {
       minorFaults: of((s) => s.minorFaults),
       threadCpuMs: of((s) => s.threadCpuMs),
       threadWaitMs: of((s) => s.threadWaitMs),
-      threadAsleepMs: of((s) => s.work - s.threadCpuMs - s.threadWaitMs),
+      threadOffCpuMs: of((s) => s.work - s.threadCpuMs - s.threadWaitMs),
       userMs: of((s) => s.userMs),
       systemMs: of((s) => s.systemMs),
       runsPerSample: k,

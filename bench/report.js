@@ -224,15 +224,16 @@ function printBreakdown(rows, breakdowns) {
     const of = (key) => median(ok.map((b) => b[key]));
     const phases = PHASES.reduce((s, p) => s + part[p], 0);
     facts.push([r.name, ms(phases), ms(of('totalMs')), ms(of('gcDuringMs')), ms(of('threadCpuMs')),
-      ms(of('threadWaitMs')), ms(of('threadAsleepMs')), of('minorFaults').toFixed(0), ms(of('userMs')), ms(of('systemMs'))]);
+      ms(of('threadWaitMs')), ms(of('threadOffCpuMs')), of('minorFaults').toFixed(0), ms(of('userMs')), ms(of('systemMs'))]);
   }
   table(['Chain', ...parts.map((p) => labels[p]), 'sum', 'end to end', 'rest'], body, ['l']);
   console.log('\nalongside, per run: the phases alone; the breakdown child\'s own end-to-end figure; the time of the ' +
     'collections V8 made during the calls (inside the parts above); how the calling thread spent the calls: on a CPU, ' +
-    'runnable but without a CPU, asleep (waiting for the pool, or for the kernel); minor page faults; and the ' +
+    'runnable but without a CPU, or off CPU (asleep waiting for the pool, or its CPU stolen by the hypervisor, which ' +
+    'this VM cannot tell apart); minor page faults; and the ' +
     'process\'s CPU time (all threads, so above the wall time when the pool works)\n');
   table(['Chain', 'phases', 'end to end (phase build)', 'GC during calls', 'calling thread on CPU', 'waiting for a CPU',
-    'asleep', 'minor faults', 'user CPU', 'system CPU'], facts, ['l']);
+    'off CPU', 'minor faults', 'user CPU', 'system CPU'], facts, ['l']);
 }
 
 module.exports = { summarise, printHeader, printNoise, printWaiting, printTimes, printPerMerge, printRounds, printMemory, printBreakdown };
