@@ -69,7 +69,8 @@ function runChild(job) {
   if (r.error && r.error.code === 'ETIMEDOUT') return { ok: false, gaveUp: true, error: `gave up (> ${CHILD_LIMIT_S} s)`, seconds };
   const last = (r.stdout || '').trim().split('\n').pop();
   try {
-    return { ...JSON.parse(last), seconds };
+    const answer = JSON.parse(last);
+    return answer.ok ? { ...answer, seconds } : { ok: false, error: `failed: ${answer.error}`, seconds };
   } catch {
     const why = (r.stderr || '').trim().split('\n').find((line) => /Error|error/.test(line)) || `exit ${r.status ?? r.signal}`;
     return { ok: false, error: `failed: ${why}`, seconds };
