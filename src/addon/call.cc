@@ -128,7 +128,7 @@ LargeBuffer<char16_t> convertToUtf16(std::string_view text, std::uint16_t& wides
     };
     return toUtf16(text, widest, 1, inOrder);
   }
-  return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), piecesOn(*pool));
+  return toUtf16(text, widest, 2 * static_cast<std::size_t>(pool->threadCount()), pool->pieces());
 }
 
 // A string of the UTF-8 bytes in `text` (a std::string or a LargeBuffer).

@@ -45,7 +45,7 @@ Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
     VORNIK_PHASE(encode);
     // Only a large map is encoded on the pool.
     WorkPool& pool = WorkPool::process();
-    const ForEachPiece pieces = piecesOn(pool);
+    const ForEachPiece pieces = pool.pieces();
     return encodeMappings(held, pool.threadCount() > 1 ? &pieces : nullptr);
   }();
   if (!encoded) return fromMapError(encoded.error());
@@ -54,7 +54,7 @@ Result<WrittenDocument, CallError> documentOf(HeldMap& held) {
   WrittenDocument written;
   WorkPool* pool = contentBytes(*encoded.value()) >= kPoolWriteBytes ? &WorkPool::process() : nullptr;
   if (pool != nullptr && pool->threadCount() > 1) {
-    written.large = writeJsonDocument(document, piecesOn(*pool));
+    written.large = writeJsonDocument(document, pool->pieces());
     written.isLarge = true;
   } else {
     written.text = writeJsonDocument(document);

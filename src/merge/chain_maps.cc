@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <span>
 
 #include "merge/decode_vlq_maps.h"
@@ -122,14 +123,8 @@ Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>&
       contentsFailure = std::current_exception();
     }
   };
-  tbb::task_group side;
-  pool.startTask(side, chainContents);
-  // Waits for the side task on every way out; the task itself never throws.
-  struct Joined {
-    WorkPool& pool;
-    tbb::task_group& group;
-    ~Joined() { pool.waitTasks(group); }
-  } joined{pool, side};
+  PoolTasks side(pool);  // waited for on every way out; the task itself never throws
+  side.start(chainContents);
 
   std::vector<std::size_t> round(maps.size());
   for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
@@ -155,7 +150,7 @@ Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>&
   }
   SourceMap result = std::move(*maps[0]);
   maps.clear();
-  pool.waitTasks(side);
+  side.wait();
   if (contentsFailure) std::rethrow_exception(contentsFailure);
   if (!*chainedContents) return std::move(*chainedContents).error();
   result.sourcesContent = std::move(chainedContents->value().sourcesContent);

@@ -46,7 +46,7 @@ struct DecodeStep {
     if (pool != nullptr && pool->threadCount() > 1 && view.mappings.size() >= kPieceDecodeBytes) {
       return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
                                     lineOffset, columnOffset, 2 * static_cast<std::size_t>(pool->threadCount()),
-                                    piecesOn(*pool));
+                                    pool->pieces());
     }
     return decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent, view.names, lineOffset,
                           columnOffset);

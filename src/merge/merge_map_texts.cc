@@ -1,7 +1,5 @@
 #include "merge/merge_map_texts.h"
 
-#include <tbb/task_group.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -72,8 +70,7 @@ struct TextsAsTheyCome::State {
   std::size_t count;
   std::vector<InputText> texts;  // the texts not read early; read early: empty
   std::vector<std::shared_ptr<EarlyRead>> early;
-  WorkPool* pool = nullptr;  // set by the first text read early
-  tbb::task_group reads;
+  std::optional<PoolTasks> reads;  // made by the first text read early
 };
 
 TextsAsTheyCome::TextsAsTheyCome(std::size_t count) : state_(std::make_unique<State>()) {
@@ -83,7 +80,7 @@ TextsAsTheyCome::TextsAsTheyCome(std::size_t count) : state_(std::make_unique<St
 }
 
 TextsAsTheyCome::~TextsAsTheyCome() {
-  if (state_ && state_->pool != nullptr) state_->pool->waitTasks(state_->reads);
+  if (state_) state_->reads.reset();
 }
 
 void TextsAsTheyCome::add(InputText text) {
@@ -96,8 +93,8 @@ void TextsAsTheyCome::add(InputText text) {
   auto read = std::make_shared<EarlyRead>(EarlyRead{s.texts.size(), std::move(text), std::nullopt});
   s.texts.emplace_back();
   s.early.push_back(read);
-  if (s.pool == nullptr) s.pool = &WorkPool::process();
-  s.pool->startTask(s.reads, [read] {
+  if (!s.reads) s.reads.emplace(WorkPool::process());
+  s.reads->start([read] {
     read->result.emplace(readVlqMap(read->text));
     read->text = InputText();
   });
@@ -106,14 +103,13 @@ void TextsAsTheyCome::add(InputText text) {
 Result<SourceMap, MapError> TextsAsTheyCome::merge() {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  const bool readEarly = s.pool != nullptr;
+  const bool readEarly = s.reads.has_value();
   WorkPool* pool = readEarly || worthThePool(s.texts) ? &WorkPool::process() : nullptr;
   auto records = [&] {
     VORNIK_PHASE(parse);
     ReadResults results(s.texts.size());
     if (readEarly) {
-      s.pool->waitTasks(s.reads);
-      s.pool = nullptr;
+      s.reads.reset();  // waits for the reads
       for (const std::shared_ptr<EarlyRead>& read : s.early) results[read->index] = std::move(read->result);
       s.early.clear();
     }
