@@ -54,10 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<InputText> texts = splitTexts(bytes);
   if (texts.size() < 2) return 0;
-  auto records = parseVlqMaps(texts, nullptr);
+  ReadResults results(texts.size());
+  auto records = parseVlqMaps(texts, results, Parallelism());
   if (!records) return 0;
   const std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = decodeVlqMaps(views, nullptr);
+  auto decoded = decodeVlqMaps(views, Parallelism());
   if (!decoded) return 0;
   std::vector<SourceMap>& maps = decoded.value();
 

@@ -11,7 +11,8 @@
 #include "addon/call_error.h"
 #include "addon/map_share.h"
 #include "format/input_text.h"
-#include "format/large_buffer.h"
+#include "format/output_buffer.h"
+#include "merge/parallelism.h"
 #include "model/result.h"
 
 namespace vornik::addon {
@@ -48,9 +49,9 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 
 // A JavaScript string of the bytes of `text` (UTF-8), which is released
-// either way (before the host copies a large text's UTF-16 form).
-Result<napi_value, CallError> makeJsString(napi_env env, std::string text);
-Result<napi_value, CallError> makeJsString(napi_env env, LargeBuffer<char> text);
+// either way (before the host copies a large text's UTF-16 form, which is
+// converted as `parallelism` says).
+Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text, const Parallelism& parallelism);
 Result<napi_value, CallError> makeUndefined(napi_env env);
 
 }  // namespace vornik::addon

@@ -21,7 +21,7 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     napi_value array = call.value().argument;
     Result<std::uint32_t, CallError> length = readArrayLength(env, array);
     if (!length) return std::move(length).error();
-    TextsAsTheyCome texts(length.value());
+    TextsAsTheyCome texts(length.value(), Parallelism::process());
     for (std::uint32_t index = 0; index < length.value(); ++index) {
       Result<InputText, CallError> text = [&] {
         VORNIK_PHASE(readStrings);

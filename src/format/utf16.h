@@ -5,23 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "format/large_buffer.h"
+#include "format/output_buffer.h"
 #include "model/for_each_piece.h"
 
 namespace vornik {
 
 // The UTF-16 form of `text`, which must be valid UTF-8 (every document the
 // writers make from host strings is). `widest` receives the largest code unit.
-std::u16string toUtf16(std::string_view text, std::uint16_t& widest);
-
-// The same for a large text, converted in about `pieces` pieces cut at
-// character starts: a first pass counts each piece's units, a second
-// converts each piece into its place (the output's memory is first touched
-// there too). Both passes run through `forEach`.
-LargeBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, std::size_t pieces,
-                              const ForEachPiece& forEach);
+// The text is converted in about `pieces.count` pieces cut at character
+// starts: a first pass counts each piece's units, a second converts each
+// piece into its place (the output's memory is first touched there too). Both
+// passes run through `pieces.forEach`.
+OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& pieces = {});
 
 }  // namespace vornik

@@ -27,18 +27,18 @@ bool linesTileTheStore(const SourceMap& map) {
   return next == map.segmentStore.size();
 }
 
-// One chaining step with the lines sorted and rewritten on the pool.
-ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
+// One chaining step with the lines sorted and rewritten in pieces.
+ModelStatus chainInPieces(SourceMap& later, SourceMap& earlier, const Pieces& work) {
   ChainTranslation translation;
   if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
-  const std::size_t pieces = 4 * static_cast<std::size_t>(pool.threadCount());
+  const std::size_t pieces = work.count;
 
   // Most maps come with every line in order; then there is nothing to sort.
   const bool sorted = std::all_of(earlier.lines.begin(), earlier.lines.end(),
                                   [](const GeneratedLine& line) { return line.isSorted; });
   if (!sorted) {
     const std::vector<std::size_t> sortRanges = lineRanges(earlier, pieces);
-    pool.forEachPiece(sortRanges.size() - 1, [&](std::size_t begin, std::size_t end) {
+    work.forEach(sortRanges.size() - 1, [&](std::size_t begin, std::size_t end) {
       for (std::size_t l = sortRanges[begin]; l < sortRanges[end]; ++l) sortSegments(earlier, l);
     });
   }
@@ -49,7 +49,7 @@ ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
     // threads too.
     const std::span<Segment> store(later.segmentStore);
     results.resize(std::min(pieces, store.size()));
-    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+    work.forEach(results.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
         const std::size_t first = store.size() * k / results.size();
         const std::size_t last = store.size() * (k + 1) / results.size();
@@ -59,7 +59,7 @@ ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
   } else {
     const std::vector<std::size_t> ranges = lineRanges(later, pieces);
     results.resize(ranges.size() - 1);
-    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+    work.forEach(results.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
         results[k] = rewriteChainedLines(later, earlier, translation, ranges[k], ranges[k + 1]);
       }
@@ -72,12 +72,10 @@ ModelStatus chainOnPool(SourceMap& later, SourceMap& earlier, WorkPool& pool) {
   return {};
 }
 
-ModelStatus chainStep(SourceMap& later, SourceMap& earlier, WorkPool* pool) {
-  if (pool != nullptr && pool->threadCount() > 1 &&
-      later.segmentCount() + earlier.segmentCount() >= kParallelChainSegments) {
-    return chainOnPool(later, earlier, *pool);
-  }
-  return chainThrough(later, earlier);
+ModelStatus chainStep(SourceMap& later, SourceMap& earlier, const Parallelism& parallelism) {
+  const Pieces pieces = parallelism.chainStep(later.segmentCount() + earlier.segmentCount());
+  if (pieces.count < 2) return chainThrough(later, earlier);
+  return chainInPieces(later, earlier, pieces);
 }
 
 // True when interning a map's stored source paths again gives them back as
@@ -105,7 +103,8 @@ bool pathsAreSettled(const std::vector<std::optional<SourceMap>>& maps) {
 // step after another on maps that hold only the sources and contents of the
 // inputs, which is cheap. The result is the map that chaining one step after
 // another gives, in about log2(n) rounds instead of n-1 steps.
-Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, WorkPool& pool) {
+Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps,
+                                          const Parallelism& parallelism) {
   // The contents, chained one step after another on the side while the
   // rounds run.
   std::vector<std::optional<SourceMap>> contents(maps.size());
@@ -118,21 +117,21 @@ Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>&
   std::exception_ptr contentsFailure;  // bad_alloc, passed on to the caller
   const auto chainContents = [&] {
     try {
-      chainedContents.emplace(chainMaps(contents, nullptr));
+      chainedContents.emplace(chainMaps(contents, Parallelism()));
     } catch (...) {
       contentsFailure = std::current_exception();
     }
   };
-  PoolTasks side(pool);  // waited for on every way out; the task itself never throws
+  PoolTasks side(*parallelism.pool());  // waited for on every way out; the task itself never throws
   side.start(chainContents);
 
   std::vector<std::size_t> round(maps.size());
   for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
   while (round.size() > 1) {
     std::vector<ModelStatus> results(round.size() / 2);
-    pool.forEachPiece(results.size(), [&](std::size_t begin, std::size_t end) {
+    parallelism.perItem(results.size())(results.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t k = begin; k < end; ++k) {
-        results[k] = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], &pool);
+        results[k] = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], parallelism);
       }
     });
     for (ModelStatus& result : results) {
@@ -159,15 +158,14 @@ Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>&
 
 }  // namespace
 
-Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, WorkPool* pool) {
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
+                                      const Parallelism& parallelism) {
   if (maps.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  if (pool != nullptr && pool->threadCount() > 1 && maps.size() >= 4 && pathsAreSettled(maps)) {
-    return chainInRounds(maps, *pool);
-  }
+  if (parallelism.chainsInRounds(maps.size()) && pathsAreSettled(maps)) return chainInRounds(maps, parallelism);
   SourceMap current = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t i = maps.size() - 1; i-- > 0;) {
-    if (ModelStatus status = chainStep(*maps[i], current, pool)) {
+    if (ModelStatus status = chainStep(*maps[i], current, parallelism)) {
       maps.clear();
       return toMapError(*status);
     }

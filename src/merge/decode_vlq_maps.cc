@@ -12,10 +12,10 @@ namespace {
 
 // State that every thread of one decoding step shares.
 struct DecodeStep {
-  DecodeStep(const std::vector<VlqMapView>& v, WorkPool* p) : views(v), pool(p) {}
+  DecodeStep(const std::vector<VlqMapView>& v, const Parallelism& p) : views(v), parallelism(p) {}
 
   const std::vector<VlqMapView>& views;
-  WorkPool* pool;  // large mappings texts are read in pieces on it
+  const Parallelism& parallelism;  // large mappings texts are read in pieces
   // The lowest index that has failed so far; views after it are skipped.
   std::atomic<std::size_t> stopIndex{SIZE_MAX};
   std::mutex firstErrorMutex;
@@ -43,13 +43,8 @@ struct DecodeStep {
   ModelStatus decodeView(const VlqMapView& view, SourceMap& map) const {
     const std::int64_t lineOffset = view.lineOffset.value_or(0);
     const std::int64_t columnOffset = view.columnOffset.value_or(0);
-    if (pool != nullptr && pool->threadCount() > 1 && view.mappings.size() >= kPieceDecodeBytes) {
-      return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
-                                    lineOffset, columnOffset, 2 * static_cast<std::size_t>(pool->threadCount()),
-                                    pool->pieces());
-    }
-    return decodeMappings(map, view.mappings.view(), view.sources, view.sourcesContent, view.names, lineOffset,
-                          columnOffset);
+    return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
+                                  lineOffset, columnOffset, parallelism.decoding(view.mappings.size()));
   }
 
   // Decodes views [begin, end) in order into `out`, stopping on failure.
@@ -72,23 +67,19 @@ struct DecodeStep {
 MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
 
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
-                                                        WorkPool* pool) {
+                                                        const Parallelism& parallelism) {
   const std::size_t n = views.size();
-  DecodeStep step(views, n < 2 ? nullptr : pool);
+  // A single view is decoded on the calling thread, in one pass at that.
+  const Parallelism used = n < 2 ? Parallelism() : parallelism;
+  DecodeStep step(views, used);
+  // Each piece keeps its maps in the list of its first index; the lists then
+  // join in index order, so the maps stand in input order.
+  std::vector<std::vector<SourceMap>> pieces(n);
+  used.perItem(n)(n, [&](std::size_t begin, std::size_t end) { step.decodePiece(begin, end, pieces[begin]); });
   std::vector<SourceMap> joined;
-  if (n < 2 || pool == nullptr) {
-    step.decodePiece(0, n, joined);
-  } else {
-    // Each piece keeps its maps in the list of its first index; the lists
-    // then join in index order, so the maps stand in input order.
-    std::vector<std::vector<SourceMap>> pieces(n);
-    pool->forEachPiece(n, [&](std::size_t begin, std::size_t end) {
-      step.decodePiece(begin, end, pieces[begin]);
-    });
-    joined.reserve(n);
-    for (std::vector<SourceMap>& piece : pieces) {
-      for (SourceMap& map : piece) joined.push_back(std::move(map));
-    }
+  joined.reserve(n);
+  for (std::vector<SourceMap>& piece : pieces) {
+    for (SourceMap& map : piece) joined.push_back(std::move(map));
   }
   if (step.firstErrorSlot) return std::move(*step.firstErrorSlot);
   if (joined.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};

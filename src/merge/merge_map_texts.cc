@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
@@ -12,13 +13,14 @@
 namespace vornik {
 namespace {
 
-// Steps 2 to 5 of a merge: views, decoding, chaining.
-Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records, WorkPool* pool) {
+// The merge after reading: views, decoding, chaining.
+Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records,
+                                         const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
   const std::vector<VlqMapView> views = makeViews(records.value());
   auto decoded = [&] {
     VORNIK_PHASE(decode);
-    return decodeVlqMaps(views, pool);
+    return decodeVlqMaps(views, parallelism);
   }();
   if (!decoded) return std::move(decoded).error();
 
@@ -26,37 +28,16 @@ Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> r
   slots.reserve(decoded.value().size());
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
   VORNIK_PHASE(chain);
-  return chainMaps(slots, pool);
-}
-
-bool worthThePool(const std::vector<InputText>& texts) {
-  std::size_t bytes = 0;
-  for (const InputText& text : texts) bytes += text.size();
-  return texts.size() >= 2 && bytes >= kPoolThresholdBytes;
+  return chainMaps(slots, parallelism);
 }
 
 }  // namespace
 
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool) {
-  if (texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  auto records = [&] {
-    VORNIK_PHASE(parse);
-    return parseVlqMaps(texts, pool);
-  }();
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, const Parallelism& parallelism) {
+  TextsAsTheyCome coming(texts.size(), parallelism);
+  for (InputText& text : texts) coming.add(std::move(text));
   texts.clear();
-  return mergeRecords(std::move(records), pool);
-}
-
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool) {
-  return mergeMapTexts(std::move(texts), &pool);
-}
-
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts) {
-  // Waking the pool's threads costs more than reading and decoding a few
-  // hundred kilobytes, so small merges stay on the calling thread. The process
-  // pool is made by the first merge that needs it.
-  const bool usePool = worthThePool(texts);
-  return mergeMapTexts(std::move(texts), usePool ? &WorkPool::process() : nullptr);
+  return coming.merge();
 }
 
 // A text being read on the pool; the task owns it and fills `result`.
@@ -67,14 +48,18 @@ struct EarlyRead {
 };
 
 struct TextsAsTheyCome::State {
+  State(std::size_t c, const Parallelism& p) : count(c), parallelism(p) {}
+
   std::size_t count;
+  Parallelism parallelism;
   std::vector<InputText> texts;  // the texts not read early; read early: empty
+  std::size_t bytes = 0;         // of all texts added
   std::vector<std::shared_ptr<EarlyRead>> early;
   std::optional<PoolTasks> reads;  // made by the first text read early
 };
 
-TextsAsTheyCome::TextsAsTheyCome(std::size_t count) : state_(std::make_unique<State>()) {
-  state_->count = count;
+TextsAsTheyCome::TextsAsTheyCome(std::size_t count, const Parallelism& parallelism)
+    : state_(std::make_unique<State>(count, parallelism)) {
   // A length from JavaScript may be anything; room is made as texts come.
   state_->texts.reserve(std::min<std::size_t>(count, 4096));
 }
@@ -85,15 +70,16 @@ TextsAsTheyCome::~TextsAsTheyCome() {
 
 void TextsAsTheyCome::add(InputText text) {
   State& s = *state_;
-  // A single text is read on the calling thread, like any small one.
-  if (s.count < 2 || text.size() < kEarlyReadBytes) {
+  s.bytes += text.size();
+  WorkPool* pool = s.parallelism.earlyReads(s.count, text.size());
+  if (pool == nullptr) {
     s.texts.push_back(std::move(text));
     return;
   }
   auto read = std::make_shared<EarlyRead>(EarlyRead{s.texts.size(), std::move(text), std::nullopt});
   s.texts.emplace_back();
   s.early.push_back(read);
-  if (!s.reads) s.reads.emplace(WorkPool::process());
+  if (!s.reads) s.reads.emplace(*pool);
   s.reads->start([read] {
     read->result.emplace(readVlqMap(read->text));
     read->text = InputText();
@@ -103,8 +89,9 @@ void TextsAsTheyCome::add(InputText text) {
 Result<SourceMap, MapError> TextsAsTheyCome::merge() {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
+  // Texts read early have taken the merge to the pool already.
   const bool readEarly = s.reads.has_value();
-  WorkPool* pool = readEarly || worthThePool(s.texts) ? &WorkPool::process() : nullptr;
+  const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
   auto records = [&] {
     VORNIK_PHASE(parse);
     ReadResults results(s.texts.size());
@@ -113,10 +100,10 @@ Result<SourceMap, MapError> TextsAsTheyCome::merge() {
       for (const std::shared_ptr<EarlyRead>& read : s.early) results[read->index] = std::move(read->result);
       s.early.clear();
     }
-    return finishReading(s.texts, results, pool);
+    return parseVlqMaps(s.texts, results, parallelism);
   }();
   s.texts.clear();
-  return mergeRecords(std::move(records), pool);
+  return mergeRecords(std::move(records), parallelism);
 }
 
 }  // namespace vornik

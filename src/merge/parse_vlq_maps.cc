@@ -21,13 +21,8 @@ std::string readErrorDetail(std::size_t index, const ReadError& error) {
          std::to_string(error.line) + " column " + std::to_string(error.column);
 }
 
-Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool) {
-  ReadResults results(texts.size());
-  return finishReading(texts, results, pool);
-}
-
-Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& texts, ReadResults& results,
-                                                    WorkPool* pool) {
+Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
+                                                   const Parallelism& parallelism) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -49,11 +44,7 @@ Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& text
     }
   };
 
-  if (n < 2 || pool == nullptr) {
-    readPiece(0, n);
-  } else {
-    pool->forEachPiece(n, readPiece);
-  }
+  parallelism.perItem(n)(n, readPiece);
 
   const std::size_t failed = lowestFailure.load();
   if (failed < n) return MapError{MapErrorKind::Internal, readErrorDetail(failed, results[failed]->error())};

@@ -418,11 +418,15 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    std::span<const Text> sourcesContent,
                                    std::span<const Text> names,
                                    std::int64_t lineOffset, std::int64_t columnOffset,
-                                   std::size_t pieceCount, const ForEachPiece& forEach) {
+                                   const Pieces& pieceWork) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
   if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
 
-  const std::vector<std::string_view> texts = cutAfterSemicolons(mappings, pieceCount);
+  if (pieceWork.count < 2) {
+    return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
+  }
+  const std::vector<std::string_view> texts = cutAfterSemicolons(mappings, pieceWork.count);
+  const ForEachPiece& forEach = pieceWork.forEach;
   if (texts.size() < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }

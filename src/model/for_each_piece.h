@@ -19,4 +19,11 @@ inline void onCallingThread(std::size_t n, const PieceBody& body) {
   if (n != 0) body(0, n);
 }
 
+// How one job is cut up: into about `count` pieces, run through `forEach`. A
+// count of 1 is the job in one pass on the calling thread.
+struct Pieces {
+  ForEachPiece forEach = onCallingThread;
+  std::size_t count = 1;
+};
+
 }  // namespace vornik

@@ -28,12 +28,12 @@ MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> 
 }
 
 TEST(JsonDocument, EmptyMapGivesTheMinimalDocument) {
-  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})),
+  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})).view(),
             R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
 }
 
 TEST(JsonDocument, ContentsKeepTheirOwnLengthAndKeysTheirOrder) {
-  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})),
+  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})).view(),
             R"({"version":3,"mappings":"AAAA,KAAKA;EACL","names":["foo"],"sources":["a.js","b.js"],)"
             R"("sourcesContent":["x"],"file":null})");
 }
@@ -55,7 +55,7 @@ TEST(JsonDocument, AbsentEntriesAreNullAndPresentFileAndRootAreStrings) {
   document.sourcesContent = {std::nullopt};
   document.file = text("out.js");
   document.sourceRoot = text("/root/");
-  EXPECT_EQ(writeJsonDocument(document),
+  EXPECT_EQ(writeJsonDocument(document).view(),
             R"({"version":3,"mappings":"","names":[],"sources":["a.js",null],"sourcesContent":[null],)"
             R"("file":"out.js","sourceRoot":"/root/"})");
 }
@@ -85,7 +85,7 @@ TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
     document.sourcesContent = {text(c.bytes)};
     const std::string expected = std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
                                  std::string(c.written) + "],\"file\":null}";
-    EXPECT_EQ(writeJsonDocument(document), expected) << "bytes: " << c.bytes;
+    EXPECT_EQ(writeJsonDocument(document).view(), expected) << "bytes: " << c.bytes;
   }
 }
 
@@ -131,10 +131,10 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
       }
       MapDocument document;
       document.mappings = text(bytes);
-      const std::string written = writeJsonDocument(document);
+      const OutputBuffer<char> written = writeJsonDocument(document);
       const std::string expected = "{\"version\":3,\"mappings\":" + plainJsonString(bytes) +
                                    ",\"names\":[],\"sources\":[],\"sourcesContent\":[],\"file\":null}";
-      ASSERT_EQ(written, expected) << "length " << length << ", density " << density;
+      ASSERT_EQ(written.view(), expected) << "length " << length << ", density " << density;
     }
   }
 }
@@ -164,9 +164,9 @@ TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
   withNulls.sourceRoot = text("/root/");
   documents.push_back(withNulls);
   for (std::size_t d = 0; d < documents.size(); ++d) {
-    const std::string expected = writeJsonDocument(documents[d]);
-    const LargeBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
-    ASSERT_EQ(std::string_view(parts.data.get(), parts.size), expected) << "document " << d;
+    const OutputBuffer<char> expected = writeJsonDocument(documents[d]);
+    const OutputBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
+    ASSERT_EQ(parts.view(), expected.view()) << "document " << d;
   }
 }
 
