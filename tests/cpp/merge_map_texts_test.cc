@@ -421,8 +421,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   EXPECT_EQ(mapped, one.value().segmentCount());
 
   // A later map whose store does not hold its lines in order (a second
-  // decoding appended to line 0, whose run moved to the end) is rewritten by
-  // runs of whole lines instead of runs of the store.
+  // decoding appended to line 0, whose run moved to the end) is chained in
+  // one pass instead of by runs of the store.
   auto serialMoved = decodedSlots(texts);
   auto parallelMoved = decodedSlots(texts);
   const std::vector<Text> sources{Text::copyOf("e.js")};
