@@ -18,10 +18,6 @@ constexpr std::size_t kTranscodeBytes = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
-// Slots reserved up front for an array's texts; a larger (possibly sparse)
-// array grows the list as it is read instead of reserving its whole length.
-constexpr std::uint32_t kReservedTexts = 4096;
-
 const char* receiverFailure(ReceiverMode mode) noexcept {
   return mode == ReceiverMode::Shared
              ? "Failed to unwrap shared reference of `SourceMap` type from napi value"
@@ -76,19 +72,6 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
   const napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return CallError{status, elementFailure(index)};
   return readString(env, element);
-}
-
-Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value) {
-  Result<std::uint32_t, CallError> length = readArrayLength(env, value);
-  if (!length) return std::move(length).error();
-  std::vector<InputText> texts;
-  texts.reserve(std::min(length.value(), kReservedTexts));
-  for (std::uint32_t index = 0; index < length.value(); ++index) {
-    Result<InputText, CallError> text = readStringElement(env, value, index);
-    if (!text) return std::move(text).error();
-    texts.push_back(std::move(text).value());
-  }
-  return texts;
 }
 
 Result<InputText, CallError> readString(napi_env env, napi_value value) {

@@ -9,7 +9,7 @@
 #include "format/data_url.h"
 #include "format/json_document.h"
 #include "merge/parallelism.h"
-#include "merge/phase_times.h"
+#include "model/phase_times.h"
 
 namespace vornik::addon {
 namespace {
@@ -20,17 +20,18 @@ std::size_t contentBytes(const EncodedMap& encoded) noexcept {
   return bytes;
 }
 
-// Encodes the map (sorting its lines and storing the encoding) and writes its
-// JSON document; a large map and a large document on the pool.
+// The JSON document of an encoded map; a large one is written on the pool.
+OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& parallelism) {
+  return writeJsonDocument(MapDocument::from(encoded), parallelism.document(contentBytes(encoded)));
+}
+
+// Encodes the map (sorting its lines and storing the encoding), a large one
+// on the pool, and writes its JSON document.
 Result<OutputBuffer<char>, CallError> documentOf(HeldMap& held, const Parallelism& parallelism) {
-  Result<const EncodedMap*, MapError> encoded = [&] {
-    VORNIK_PHASE(encode);
-    return encodeMappings(held, parallelism.encoding(held.map.segmentCount()));
-  }();
+  Result<const EncodedMap*, MapError> encoded =
+      timed(Phase::Encode, encodeMappings, held, parallelism.encoding(held.map.segmentCount()));
   if (!encoded) return fromMapError(encoded.error());
-  VORNIK_PHASE(writeDocument);
-  const MapDocument document = MapDocument::from(*encoded.value());
-  return writeJsonDocument(document, parallelism.document(contentBytes(*encoded.value())));
+  return timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
 }
 
 // The receiver's document, made into a string by `form` and returned to JavaScript.
@@ -52,8 +53,7 @@ napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
 
 napi_value toString(napi_env env, napi_callback_info info) {
   return writeReceiverMap(env, info, [env](OutputBuffer<char> document, const Parallelism& parallelism) {
-    VORNIK_PHASE(createString);
-    return makeJsString(env, std::move(document), parallelism);
+    return timed(Phase::CreateString, makeJsString, env, std::move(document), parallelism);
   });
 }
 
@@ -61,8 +61,7 @@ napi_value toUrl(napi_env env, napi_callback_info info) {
   return writeReceiverMap(env, info, [env](OutputBuffer<char> document, const Parallelism& parallelism) {
     OutputBuffer<char> url = writeDataUrl(document.view());
     document = OutputBuffer<char>();
-    VORNIK_PHASE(createString);
-    return makeJsString(env, std::move(url), parallelism);
+    return timed(Phase::CreateString, makeJsString, env, std::move(url), parallelism);
   });
 }
 

@@ -7,8 +7,8 @@
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
-#include "merge/phase_times.h"
 #include "merge/vlq_map_view.h"
+#include "model/phase_times.h"
 
 namespace vornik {
 namespace {
@@ -18,23 +18,20 @@ Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> r
                                          const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
   const std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = [&] {
-    VORNIK_PHASE(decode);
-    return decodeVlqMaps(views, parallelism);
-  }();
+  Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
   if (!decoded) return std::move(decoded).error();
 
   std::vector<std::optional<SourceMap>> slots;
   slots.reserve(decoded.value().size());
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-  VORNIK_PHASE(chain);
-  return chainMaps(slots, parallelism);
+  return timed(Phase::Chain, chainMaps, slots, parallelism);
 }
 
 }  // namespace
 
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, const Parallelism& parallelism) {
-  TextsAsTheyCome coming(texts.size(), parallelism);
+  TextsAsTheyCome coming(parallelism);
+  coming.expect(texts.size());
   for (InputText& text : texts) coming.add(std::move(text));
   texts.clear();
   return coming.merge();
@@ -48,18 +45,31 @@ struct EarlyRead {
 };
 
 struct TextsAsTheyCome::State {
-  State(std::size_t c, const Parallelism& p) : count(c), parallelism(p) {}
+  explicit State(const Parallelism& p) : parallelism(p) {}
 
-  std::size_t count;
+  std::size_t count = 0;
   Parallelism parallelism;
   std::vector<InputText> texts;  // the texts not read early; read early: empty
   std::size_t bytes = 0;         // of all texts added
   std::vector<std::shared_ptr<EarlyRead>> early;
   std::optional<PoolTasks> reads;  // made by the first text read early
+
+  // Waits for the texts read early and reads the others.
+  Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
+    ReadResults results(texts.size());
+    if (reads) {
+      reads.reset();  // waits for the reads
+      for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
+      early.clear();
+    }
+    return parseVlqMaps(texts, results, used);
+  }
 };
 
-TextsAsTheyCome::TextsAsTheyCome(std::size_t count, const Parallelism& parallelism)
-    : state_(std::make_unique<State>(count, parallelism)) {
+TextsAsTheyCome::TextsAsTheyCome(const Parallelism& parallelism) : state_(std::make_unique<State>(parallelism)) {}
+
+void TextsAsTheyCome::expect(std::size_t count) {
+  state_->count = count;
   // A length from JavaScript may be anything; room is made as texts come.
   state_->texts.reserve(std::min<std::size_t>(count, 4096));
 }
@@ -92,16 +102,7 @@ Result<SourceMap, MapError> TextsAsTheyCome::merge() {
   // Texts read early have taken the merge to the pool already.
   const bool readEarly = s.reads.has_value();
   const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
-  auto records = [&] {
-    VORNIK_PHASE(parse);
-    ReadResults results(s.texts.size());
-    if (readEarly) {
-      s.reads.reset();  // waits for the reads
-      for (const std::shared_ptr<EarlyRead>& read : s.early) results[read->index] = std::move(read->result);
-      s.early.clear();
-    }
-    return parseVlqMaps(s.texts, results, parallelism);
-  }();
+  Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
   s.texts.clear();
   return mergeRecords(std::move(records), parallelism);
 }

@@ -26,11 +26,13 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts,
 // The result is that of mergeMapTexts on the same texts.
 class TextsAsTheyCome {
  public:
-  TextsAsTheyCome(std::size_t count, const Parallelism& parallelism);
+  explicit TextsAsTheyCome(const Parallelism& parallelism);
   ~TextsAsTheyCome();  // waits for reads still running (a merge given up)
   TextsAsTheyCome(const TextsAsTheyCome&) = delete;
   TextsAsTheyCome& operator=(const TextsAsTheyCome&) = delete;
 
+  // Sets the number of texts to come, before the first is added.
+  void expect(std::size_t count);
   // Adds the next text, at most `count` of them.
   void add(InputText text);
   // Merges the texts added.

@@ -366,7 +366,8 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   ASSERT_GE(big.size(), ParallelPolicy{}.earlyReadBytes);
   const std::vector<std::string> texts{big, kA, big, kB};
 
-  TextsAsTheyCome coming(texts.size(), Parallelism::process());
+  TextsAsTheyCome coming(Parallelism::process());
+  coming.expect(texts.size());
   for (const std::string& text : texts) coming.add(InputText::copyOf(text));
   auto merged = coming.merge();
   auto expected = mergeMapTexts(inputs(texts), Parallelism());
@@ -375,13 +376,15 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   EXPECT_EQ(merged.value(), expected.value());
 
   const std::vector<std::string> bad{big, "{}", big + " x", "["};
-  TextsAsTheyCome failing(bad.size(), Parallelism::process());
+  TextsAsTheyCome failing(Parallelism::process());
+  failing.expect(bad.size());
   for (const std::string& text : bad) failing.add(InputText::copyOf(text));
   auto failed = failing.merge();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().detail->rfind("input map 1: missing field `mappings`", 0), 0u) << *failed.error().detail;
 
-  TextsAsTheyCome givenUp(3, Parallelism::process());
+  TextsAsTheyCome givenUp(Parallelism::process());
+  givenUp.expect(3);
   givenUp.add(InputText::copyOf(big));
   givenUp.add(InputText::copyOf(big));
 }
