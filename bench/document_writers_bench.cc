@@ -2,7 +2,7 @@
 
 #include "bench_util.h"
 #include "format/data_url.h"
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 namespace vornik {
 namespace {

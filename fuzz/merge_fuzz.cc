@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "format/encoded_map.h"
-#include "format/json_document.h"
+#include "format/document_writer.h"
 #include "merge/merge_map_texts.h"
 #include "model/decode_mappings.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "addon/type_tags.h"
-#include "format/ascii.h"
-#include "format/utf16.h"
+#include "addon/ascii.h"
+#include "addon/utf16.h"
 
 namespace vornik::addon {
 namespace {

@@ -7,7 +7,7 @@
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "format/data_url.h"
-#include "format/json_document.h"
+#include "format/document_writer.h"
 #include "merge/parallelism.h"
 #include "model/phase_times.h"
 

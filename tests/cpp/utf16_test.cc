@@ -1,11 +1,11 @@
-#include "format/utf16.h"
+#include "addon/utf16.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-namespace vornik {
+namespace vornik::addon {
 namespace {
 
 struct Utf16Case {
@@ -59,4 +59,4 @@ TEST(ToUtf16, InPiecesGivesWhatOnePassGives) {
 }
 
 }  // namespace
-}  // namespace vornik
+}  // namespace vornik::addon

@@ -1,4 +1,4 @@
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 #include <algorithm>
 #include <array>

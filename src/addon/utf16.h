@@ -10,7 +10,7 @@
 #include "format/output_buffer.h"
 #include "model/for_each_piece.h"
 
-namespace vornik {
+namespace vornik::addon {
 
 // The UTF-16 form of `text`, which must be valid UTF-8 (every document the
 // writers make from host strings is). `widest` receives the largest code unit.
@@ -20,4 +20,4 @@ namespace vornik {
 // passes run through `pieces.forEach`.
 OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& pieces = {});
 
-}  // namespace vornik
+}  // namespace vornik::addon

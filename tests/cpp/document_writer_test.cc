@@ -1,10 +1,11 @@
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -91,24 +92,21 @@ TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
 
 // A byte-by-byte writer to compare the block scanner with.
 std::string plainJsonString(std::string_view bytes) {
+  // Each byte with a short escape, and the letter after its backslash.
+  static constexpr std::string_view kShortForms[] = {"\"\"", "\\\\", "\bb", "\tt", "\nn", "\ff", "\rr"};
   std::string out = "\"";
   for (unsigned char byte : bytes) {
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-          out += escape;
-        } else {
-          out += static_cast<char>(byte);
-        }
+    const auto* shortForm = std::find_if(std::begin(kShortForms), std::end(kShortForms),
+                                         [byte](std::string_view form) { return form[0] == static_cast<char>(byte); });
+    if (shortForm != std::end(kShortForms)) {
+      out += '\\';
+      out += (*shortForm)[1];
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += static_cast<char>(byte);
     }
   }
   return out + "\"";

@@ -1,11 +1,11 @@
-#include "format/utf16.h"
+#include "addon/utf16.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace vornik {
+namespace vornik::addon {
 namespace {
 
 // Converts `text` into `dst` (room for one unit per byte) and returns the end
@@ -121,4 +121,4 @@ OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, con
   return out;
 }
 
-}  // namespace vornik
+}  // namespace vornik::addon
