@@ -17,8 +17,11 @@ function cli(...args) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
+// One temporary folder for the files of every test, removed at the end.
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-cli-'));
+test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
 function tmp(name, content) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-cli-'));
   const file = path.join(dir, name);
   if (content !== undefined) fs.writeFileSync(file, content);
   return file;
