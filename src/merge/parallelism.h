@@ -11,8 +11,9 @@
 
 namespace vornik {
 
-// The thresholds and piece counts. The figures are from the corpus of
-// `npm run bench` on a shared virtual machine with 15 cores.
+// The thresholds and piece counts, each with the figure that chose it where
+// one was measured (the corpus of `npm run bench`, a shared virtual machine
+// with 15 cores).
 struct ParallelPolicy {
   // Merges of fewer input bytes run wholly on the calling thread: waking the
   // pool cost more than it saved (a small merge took 480 us on the pool,
@@ -20,30 +21,34 @@ struct ParallelPolicy {
   std::size_t mergeBytes = 512 * 1024;
   // In a merge of two or more texts, a text of this size starts being read on
   // the pool as soon as the binding has copied it, while it copies the next.
-  // (Chosen together with decodeBytes; not measured against other sizes.)
+  // The size was not measured against others.
   std::size_t earlyReadBytes = 256 * 1024;
-  // Mappings texts of this size or more are decoded in pieces. (Not measured
-  // against other sizes; below it a text decodes in well under a millisecond.)
+  // Mappings texts of this size or more are decoded in pieces; one this size
+  // takes about 2 ms on one thread. The size was not measured against others.
   std::size_t decodeBytes = 256 * 1024;
   // Chaining steps whose two maps hold this many segments or more sort and
   // rewrite on the pool: chain-12 merged about 10% faster than with 64k.
   std::size_t chainSegments = 16 * 1024;
-  // Chains of this many maps or more are chained in rounds of pairs: the chain
-  // phase of chain-12 went from 5.0 to 2.6 ms (medians of interleaved runs).
+  // Chains of this many maps or more are chained in rounds of pairs, the
+  // fewest for which the rounds (2) are fewer than the steps one after another (3):
+  // the chain phase of chain-12 took 2.6 ms in rounds against 5.0 ms.
   std::size_t roundsMaps = 4;
-  // Maps of this many segments or more are encoded in pieces of whole lines:
-  // the encode phase of bundle-5mb went from 9.1 to 4.7 ms.
+  // Maps of this many segments or more are encoded in pieces of whole lines,
+  // which took the encode phase of bundle-5mb from 9.1 to 4.7 ms. The size
+  // was not measured against others.
   std::size_t encodeSegments = 64 * 1024;
   // Documents whose source contents add up to this many bytes or more are
   // written in parts: writing chain-12's document went from 2.1 to 1.5 ms
   // when this came down from 1 MB.
   std::size_t documentContentBytes = 256 * 1024;
-  // Texts of this size or more are converted to UTF-16 in pieces: zeroing the
-  // 16 MB of one on the calling thread had been 9.8 of its 11.5 ms.
+  // Texts of this size or more are converted to UTF-16 in pieces, each piece
+  // the first to touch its part of the output (zeroing the 16 MB of one on the
+  // calling thread had been 9.8 of its 11.5 ms). The size was not measured
+  // against others.
   std::size_t utf16Bytes = 1024 * 1024;
 
-  // Piece counts. More pieces than threads, so that a thread that is done
-  // takes over pieces of one that is held up; none was measured against
+  // Piece counts: more pieces than threads, so that a thread that is done
+  // takes over the pieces of one that is held up. None was measured against
   // other counts.
   std::size_t decodePiecesPerThread = 2;
   std::size_t chainPiecesPerThread = 4;
