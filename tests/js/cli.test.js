@@ -17,11 +17,15 @@ function cli(...args) {
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
-// One temporary folder for the files of every test, removed at the end.
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-cli-'));
-test.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+// Files in folders of their own, all removed when the file's tests end.
+const dirs = [];
+test.after(() => {
+  for (const dir of dirs) fs.rmSync(dir, { recursive: true, force: true });
+});
 
 function tmp(name, content) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-cli-'));
+  dirs.push(dir);
   const file = path.join(dir, name);
   if (content !== undefined) fs.writeFileSync(file, content);
   return file;

@@ -12,14 +12,15 @@ const root = path.join(__dirname, '..', '..', '..');
 function loadForeignAddon() {
   const include = path.join(root, 'node_modules', 'node-api-headers', 'include');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-foreign-'));
+  const output = path.join(dir, 'foreign_addon.node');
+  const source = path.join(__dirname, '..', 'fixtures', 'foreign_addon.c');
+  const built = spawnSync(process.env.CC || 'cc',
+    ['-shared', '-fPIC', '-O1', '-DNAPI_VERSION=8', '-I', include, source, '-o', output],
+    { encoding: 'utf8' });
   try {
-    const output = path.join(dir, 'foreign_addon.node');
-    const source = path.join(__dirname, '..', 'fixtures', 'foreign_addon.c');
-    const built = spawnSync(process.env.CC || 'cc',
-      ['-shared', '-fPIC', '-O1', '-DNAPI_VERSION=8', '-I', include, source, '-o', output],
-      { encoding: 'utf8' });
     if (built.error || built.status !== 0) return null;
-    return require(output);  // a loaded module stays loaded once its file is gone
+    // Once loaded, the module no longer needs its file.
+    return require(output);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
