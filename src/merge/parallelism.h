@@ -31,7 +31,8 @@ struct ParallelPolicy {
   std::size_t chainSegments = 16 * 1024;
   // Chains of this many maps or more are chained in rounds of pairs, the
   // fewest for which the rounds (2) are fewer than the steps one after another (3):
-  // the chain phase of chain-12 took 2.6 ms in rounds against 5.0 ms.
+  // the chain phase of chain-12 took 2.5 to 3.2 ms in rounds against 4.6 to
+  // 6.0 ms one step after another (medians of runs interleaved).
   std::size_t roundsMaps = 4;
   // Maps of this many segments or more are encoded in pieces of whole lines,
   // which took the encode phase of bundle-5mb from 9.1 to 4.7 ms. The size
