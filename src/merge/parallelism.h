@@ -31,8 +31,9 @@ struct ParallelPolicy {
   std::size_t chainSegments = 16 * 1024;
   // Chains of this many maps or more are chained in rounds of pairs, the
   // fewest for which the rounds (2) are fewer than the steps one after another (3):
-  // the chain phase of chain-12 took 2.5 to 3.2 ms in rounds against 4.6 to
-  // 6.0 ms one step after another (medians of runs interleaved).
+  // the chain phase of chain-12 took 2.0 to 2.2 ms in rounds against 3.3 to
+  // 4.3 ms one step after another, and its merge 12.4 to 13.4 ms against 13.9
+  // to 15.3 ms (medians of three sets of runs interleaved).
   std::size_t roundsMaps = 4;
   // Maps of this many segments or more are encoded in pieces of whole lines,
   // which took the encode phase of bundle-5mb from 9.1 to 4.7 ms. The size
