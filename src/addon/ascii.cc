@@ -1,11 +1,11 @@
-#include "format/ascii.h"
+#include "addon/ascii.h"
 
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
-namespace vornik {
+namespace vornik::addon {
 
 bool isAscii(std::string_view text) noexcept {
   const char* p = text.data();
@@ -35,4 +35,4 @@ bool isAscii(std::string_view text) noexcept {
   return (bits & 0x8080808080808080ull) == 0;
 }
 
-}  // namespace vornik
+}  // namespace vornik::addon
