@@ -2,7 +2,7 @@
 
 #include "bench_util.h"
 #include "format/data_url.h"
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 namespace vornik {
 namespace {
@@ -35,9 +35,9 @@ void BM_WriteJsonDocument(benchmark::State& state) {
       documentWithContent(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   std::size_t written = 0;
   for (auto _ : state) {
-    std::string json = writeJsonDocument(document);
-    written = json.size();
-    benchmark::DoNotOptimize(json.data());
+    const OutputBuffer<char> json = writeJsonDocument(document);
+    written = json.size;
+    benchmark::DoNotOptimize(json.data.get());
   }
   bench::reportBytes(state, written);
 }
@@ -49,9 +49,9 @@ void BM_WriteJsonDocumentNames(benchmark::State& state) {
   for (int i = 0; i < 100000; ++i) document.names.push_back(Text::copyOf("name" + std::to_string(i)));
   std::size_t written = 0;
   for (auto _ : state) {
-    std::string json = writeJsonDocument(document);
-    written = json.size();
-    benchmark::DoNotOptimize(json.data());
+    const OutputBuffer<char> json = writeJsonDocument(document);
+    written = json.size;
+    benchmark::DoNotOptimize(json.data.get());
   }
   bench::reportBytes(state, written);
 }
@@ -60,8 +60,8 @@ BENCHMARK(BM_WriteJsonDocumentNames);
 void BM_WriteDataUrl(benchmark::State& state) {
   const std::string document = sourceLikeText(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string url = writeDataUrl(document);
-    benchmark::DoNotOptimize(url.data());
+    const OutputBuffer<char> url = writeDataUrl(document);
+    benchmark::DoNotOptimize(url.data.get());
   }
   bench::reportBytes(state, document.size());
 }

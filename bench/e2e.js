@@ -1,115 +1,149 @@
 'use strict';
-// `npm run bench`: end-to-end merge of every corpus chain, side by side in one
-// process:
-//   ours       SourceMap.mergeMaps(texts).toString()
-//   remapping  remapping(texts, () => null).toString()
-//   floor      what moving the data costs at least: every input string copied
-//              out of JavaScript once (as UTF-8) and the output string created
-//              once from bytes of the output's size (as Latin-1 where the
-//              output is ASCII, the cheapest way V8 takes such bytes).
-// Each figure is the median of repeated runs after warm-up.
+// `npm run bench`: end-to-end merge of every corpus chain by each contestant
+// (bench/contestants/), each measurement in a fresh child process
+// (bench/child.js), in interleaved rounds:
+//   round 1: for every case, ours, remapping, source-map-js, source-map, floor
+//   round 2: the same, the order of the contestants rotated by one; ...
+// Every figure is the median over the rounds of each child's median (see
+// measure.js for what one child times). Before, between and after the rounds
+// it runs the machine-speed check, and it reads the load average and the CPU
+// time stolen from this VM, so that a noisy run shows as one. Then it measures
+// the peak memory of one merge plus toString (memory.js), also interleaved.
 //
 // Options:
-//   --chain <name>   only chains whose name or group contains <name>
-//   --quick          fewer runs (for a first look, not for the README)
-//   --core           afterwards run build/bench/core_bench if it is built
-//   --breakdown      time per phase (needs a build that reports phases)
+//   --chain <name>        only chains whose name or group contains <name>
+//   --quick               one round and fewer runs (a first look, not for the README)
+//   --rounds <n>          rounds of timing (3 by default, 1 with --quick)
+//   --contestants <a,b>   only these contestants (ours and floor are always run)
+//   --breakdown           also where ours's time goes, per phase (breakdown.js)
+//   --core                afterwards run build/bench/core_bench if it is built
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const remappingModule = require('@jridgewell/remapping');
+const { ROOT, listCases } = require('./corpus');
+const { CONTESTANTS, contestant } = require('./contestants');
+const { buildPhaseAddon } = require('./breakdown');
+const machine = require('./machine');
+const report = require('./report');
 
-const remapping = remappingModule.default || remappingModule;
-const ROOT = path.resolve(__dirname, '..');
+// A child that runs longer than this is stopped, and its contestant is given
+// up on that case for the rest of the run.
+const CHILD_LIMIT_S = 180;
+// The contestants whose memory is measured, and on which cases: chains of at
+// least a megabyte, where the growth stands well above the granularity of
+// pages and heap chunks.
+const MEMORY_CONTESTANTS = ['ours', 'remapping', 'source-map-js', 'source-map'];
+const MEMORY_MIN_BYTES = 1e6;
 
 function parseArgs(argv) {
-  const opts = { chain: null, quick: false, core: false, breakdown: false };
+  const opts = { chain: null, quick: false, core: false, breakdown: false, rounds: null, contestants: CONTESTANTS };
   for (let i = 0; i < argv.length; i++) {
-    if (argv[i] === '--chain') opts.chain = argv[++i];
-    else if (argv[i] === '--quick') opts.quick = true;
-    else if (argv[i] === '--core') opts.core = true;
-    else if (argv[i] === '--breakdown') opts.breakdown = true;
-    else throw new Error(`unknown option ${argv[i]}`);
+    const arg = argv[i];
+    if (arg === '--chain') opts.chain = argv[++i];
+    else if (arg === '--quick') opts.quick = true;
+    else if (arg === '--core') opts.core = true;
+    else if (arg === '--breakdown') opts.breakdown = true;
+    else if (arg === '--rounds') opts.rounds = Number(argv[++i]);
+    else if (arg === '--contestants') {
+      const wanted = new Set(['ours', 'floor', ...argv[++i].split(',')]);
+      for (const name of wanted) contestant(name);
+      opts.contestants = CONTESTANTS.filter((name) => wanted.has(name));
+    } else throw new Error(`unknown option ${arg}`);
   }
+  if (opts.rounds === null) opts.rounds = opts.quick ? 1 : 3;
+  if (!Number.isInteger(opts.rounds) || opts.rounds < 1) throw new Error('--rounds takes a whole number of at least 1');
   return opts;
 }
 
-// The corpus as benchmark cases: each large chain alone, the small chains as
-// one case of many independent merges.
-function loadCases(filter) {
-  const manifest = path.join(ROOT, 'corpus', 'manifest.json');
-  if (!fs.existsSync(manifest)) throw new Error('corpus/manifest.json not found; run `npm run corpus` first');
-  const cases = new Map();
-  for (const chain of JSON.parse(fs.readFileSync(manifest, 'utf8')).chains) {
-    if (filter && !chain.name.includes(filter) && !chain.group.includes(filter)) continue;
-    const texts = chain.maps.map((m) => fs.readFileSync(path.join(ROOT, 'corpus', m), 'utf8'));
-    if (!cases.has(chain.group)) cases.set(chain.group, { name: chain.group, steps: chain.steps, chains: [] });
-    cases.get(chain.group).chains.push(texts);
+// Runs one job in a fresh child; gives { ok, result } or { ok: false, error }.
+function runChild(job) {
+  const started = Date.now();
+  const r = spawnSync(process.execPath, ['--expose-gc', path.join(__dirname, 'child.js'), JSON.stringify(job)], {
+    cwd: ROOT,
+    encoding: 'utf8',
+    timeout: CHILD_LIMIT_S * 1000,
+    killSignal: 'SIGKILL',
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const seconds = (Date.now() - started) / 1000;
+  if (r.error && r.error.code === 'ETIMEDOUT') return { ok: false, gaveUp: true, error: `gave up (> ${CHILD_LIMIT_S} s)`, seconds };
+  const last = (r.stdout || '').trim().split('\n').pop();
+  try {
+    const answer = JSON.parse(last);
+    return answer.ok ? { ...answer, seconds } : { ok: false, error: `failed: ${answer.error}`, seconds };
+  } catch {
+    const why = (r.stderr || '').trim().split('\n').find((line) => /Error|error/.test(line)) || `exit ${r.status ?? r.signal}`;
+    return { ok: false, error: `failed: ${why}`, seconds };
   }
-  return [...cases.values()];
 }
 
-// Median time in ms of fn(), after warm-up. Runs until both a minimum count
-// and a minimum total time are reached (or the maximum count).
-function measure(fn, { quick }) {
-  const warm = quick ? 1 : 3;
-  const minRuns = quick ? 3 : 7;
-  const maxRuns = quick ? 15 : 51;
-  const minMs = quick ? 300 : 1500;
-  for (let i = 0; i < warm; i++) fn();
-  const times = [];
-  let total = 0;
-  while (times.length < maxRuns && (times.length < minRuns || total < minMs)) {
-    if (global.gc) global.gc();
-    const t = process.hrtime.bigint();
-    fn();
-    const ms = Number(process.hrtime.bigint() - t) / 1e6;
-    times.push(ms);
-    total += ms;
-  }
-  times.sort((a, b) => a - b);
-  return times[times.length >> 1];
+function rotate(list, by) {
+  const k = by % list.length;
+  return [...list.slice(k), ...list.slice(0, k)];
 }
 
-function benchCase(SourceMap, c, opts) {
-  const inputBytes = c.chains.reduce((n, texts) => n + texts.reduce((m, t) => m + Buffer.byteLength(t), 0), 0);
-  const outputs = c.chains.map((texts) => Buffer.from(SourceMap.mergeMaps(texts).toString()));
-  const encodings = outputs.map((b) => (b.every((byte) => byte < 0x80) ? 'latin1' : 'utf8'));
-  let sink = 0;
-  const ours = measure(() => {
-    for (const texts of c.chains) sink += SourceMap.mergeMaps(texts).toString().length;
-  }, opts);
-  const theirs = measure(() => {
-    for (const texts of c.chains) sink += remapping(texts, () => null).toString().length;
-  }, opts);
-  const floor = measure(() => {
-    for (let i = 0; i < c.chains.length; i++) {
-      for (const t of c.chains[i]) sink += Buffer.from(t, 'utf8').length;
-      sink += outputs[i].toString(encodings[i]).length;
+function progress(text) {
+  process.stderr.write(`  ${text}\n`);
+}
+
+// The timing rounds; with --breakdown, the phase-timing child of each case
+// runs in each round too, beside the contestants, so that both see the same
+// machine. Returns the results per case and contestant, one entry per round.
+function timingRounds(cases, opts, noise, phaseAddon) {
+  const results = new Map(cases.map((c) => [c.name, new Map()]));
+  const breakdowns = new Map(cases.map((c) => [c.name, []]));
+  const giveUp = new Map();
+  for (let round = 0; round < opts.rounds; round++) {
+    const order = rotate(opts.contestants, round);
+    for (const c of cases) {
+      for (const name of order) {
+        const key = `${c.name}\0${name}`;
+        const cell = results.get(c.name);
+        if (!cell.has(name)) cell.set(name, []);
+        if (giveUp.has(key)) continue;
+        const r = runChild({ kind: 'time', contestant: name, case: c.name, quick: opts.quick });
+        cell.get(name).push(r);
+        if (!r.ok) giveUp.set(key, r.error);
+        progress(`round ${round + 1}/${opts.rounds}  ${c.name.padEnd(22)} ${name.padEnd(14)} ` +
+          `${r.ok ? `${r.result.ms.toFixed(2)} ms` : r.error}  (${r.seconds.toFixed(1)} s)`);
+      }
+      if (phaseAddon) {
+        const r = runChild({ kind: 'breakdown', case: c.name, addon: phaseAddon, quick: opts.quick });
+        breakdowns.get(c.name).push(r);
+        progress(`round ${round + 1}/${opts.rounds}  ${c.name.padEnd(22)} ${'phases'.padEnd(14)} ${r.ok ? 'done' : r.error}`);
+      }
     }
-  }, opts);
-  if (sink === 0) throw new Error('nothing was merged');
-  return { name: c.name, merges: c.chains.length, steps: c.steps, inputBytes, ours, theirs, floor };
-}
-
-function machine() {
-  const cpus = os.cpus();
-  return `${cpus[0].model.trim()}, ${os.availableParallelism()} cores available, ` +
-    `${(os.totalmem() / 2 ** 30).toFixed(0)} GiB, Linux ${os.release()}, Node.js ${process.version}`;
-}
-
-function printTable(rows) {
-  const fmt = (x, d = 1) => x.toFixed(d);
-  console.log('| Chain | Maps | Input MB | ours ms | ours MB/s | remapping ms | remapping MB/s | vs remapping | floor ms | ours / floor |');
-  console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
-  for (const r of rows) {
-    const mb = r.inputBytes / 1e6;
-    const name = r.merges > 1 ? `${r.name} (${r.merges} merges, per merge ${fmt((r.ours / r.merges) * 1000, 0)} µs vs ${fmt((r.theirs / r.merges) * 1000, 0)} µs)` : r.name;
-    const maps = r.merges > 1 ? `${r.steps} each` : String(r.steps);
-    console.log(`| ${name} | ${maps} | ${fmt(mb, 2)} | ${fmt(r.ours, 2)} | ${fmt(mb / (r.ours / 1000), 0)} | ${fmt(r.theirs, 1)} | ` +
-      `${fmt(mb / (r.theirs / 1000), 0)} | ${fmt(r.theirs / r.ours, 1)}× | ${fmt(r.floor, 2)} | ${fmt(r.ours / r.floor, 2)}× |`);
+    noise.push(checkpoint(`after round ${round + 1}`));
   }
+  return { results, breakdowns, giveUp };
+}
+
+// Peak memory of one merge, for the large cases of one chain, interleaved like
+// the timing (as many repetitions as rounds); contestants that gave up on a
+// case are not asked again.
+function memoryRounds(cases, opts, giveUp) {
+  const names = MEMORY_CONTESTANTS.filter((name) => opts.contestants.includes(name));
+  const single = cases.filter((c) => c.chains.length === 1 && c.inputBytes >= MEMORY_MIN_BYTES);
+  const results = new Map(single.map((c) => [c.name, new Map(names.map((n) => [n, []]))]));
+  for (let round = 0; round < opts.rounds; round++) {
+    for (const c of single) {
+      for (const name of rotate(names, round)) {
+        if (giveUp.has(`${c.name}\0${name}`)) continue;
+        const r = runChild({ kind: 'memory', contestant: name, case: c.name });
+        results.get(c.name).get(name).push(r);
+        progress(`memory ${round + 1}/${opts.rounds}  ${c.name.padEnd(21)} ${name.padEnd(14)} ` +
+          `${r.ok ? `${(r.result.growthBytes / 1e6).toFixed(1)} MB` : r.error}`);
+      }
+    }
+  }
+  return results;
+}
+
+// A point of the noise table: the speed check in a fresh child, load average
+// and CPU ticks.
+function checkpoint(label) {
+  const speed = runChild({ kind: 'speed' });
+  return { label, speed: speed.ok ? speed.result : null, ...machine.snapshot() };
 }
 
 function runCoreBench() {
@@ -122,58 +156,26 @@ function runCoreBench() {
   spawnSync(exe, [], { stdio: 'inherit', cwd: ROOT });
 }
 
-// The phase-timing build: the same add-on compiled with VORNIK_PHASE_TIMES,
-// which also exports phaseTimes() (milliseconds per phase since the last call).
-function phaseBuild() {
-  const dir = path.join(ROOT, 'build-phases');
-  const run = (args) => {
-    const r = spawnSync('cmake', args, { cwd: ROOT, stdio: ['ignore', 'ignore', 'inherit'] });
-    if (r.status !== 0) throw new Error(`cmake ${args.join(' ')} failed`);
-  };
-  if (!fs.existsSync(path.join(dir, 'build.ninja'))) {
-    run(['-S', '.', '-B', dir, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release', '-DVORNIK_PHASE_TIMES=ON',
-      '-DVORNIK_BUILD_TESTS=OFF', '-DVORNIK_BUILD_BENCH=OFF']);
-  }
-  run(['--build', dir, '--target', 'vornik_addon']);
-  return require(path.join(dir, 'Release', 'vornik_sourcemap.node'));
-}
-
-// Median milliseconds per phase of mergeMaps(texts).toString() for each case.
-function printBreakdown(cases, opts) {
-  const addon = phaseBuild();
-  const phases = ['readStrings', 'parse', 'decode', 'chain', 'encode', 'writeDocument', 'createString'];
-  console.log('\ntime per phase, ms (median of repeated runs; parse and decode run on the pool)\n');
-  console.log(`| Chain | ${phases.join(' | ')} | total |`);
-  console.log(`|---|${phases.map(() => '---:').join('|')}|---:|`);
-  for (const c of cases) {
-    const runs = [];
-    const count = opts.quick ? 5 : 15;
-    for (let i = 0; i < count + 2; i++) {
-      addon.phaseTimes();
-      for (const texts of c.chains) addon.SourceMap.mergeMaps(texts).toString();
-      if (i >= 2) runs.push(addon.phaseTimes());
-    }
-    const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
-    const cells = phases.map((p) => median(runs.map((r) => r[p])));
-    const total = cells.reduce((a, b) => a + b, 0);
-    console.log(`| ${c.name} | ${cells.map((x) => x.toFixed(2)).join(' | ')} | ${total.toFixed(2)} |`);
-  }
-}
-
 function main() {
   const opts = parseArgs(process.argv.slice(2));
-  const { SourceMap } = require('..');
-  if (!global.gc) console.log('(run with node --expose-gc for steadier figures; `npm run bench` does)');
-  const cases = loadCases(opts.chain);
-  console.log(`machine: ${machine()}`);
-  console.log(`median of repeated runs after warm-up${opts.quick ? ' (--quick)' : ''}\n`);
-  const rows = [];
-  for (const c of cases) {
-    rows.push(benchCase(SourceMap, c, opts));
-    process.stderr.write(`  ${c.name} done\n`);
-  }
-  printTable(rows);
-  if (opts.breakdown) printBreakdown(cases, opts);
+  const cases = listCases(opts.chain);
+  const phaseAddon = opts.breakdown ? buildPhaseAddon(ROOT) : null;
+  const started = new Date();
+  const noise = [checkpoint('start')];
+  const timing = timingRounds(cases, opts, noise, phaseAddon);
+  const memory = memoryRounds(cases, opts, timing.giveUp);
+  noise.push(checkpoint('end'));
+
+  report.printHeader({ machine: machine.describe(), started, opts, limitS: CHILD_LIMIT_S });
+  report.printNoise(noise);
+  report.printWaiting(cases, timing.results);
+  const rows = report.summarise(cases, opts.contestants, timing.results);
+  report.printTimes(rows, opts.contestants);
+  report.printPerMerge(rows, opts.contestants);
+  report.printRounds(rows, opts.contestants);
+  report.printMemory(cases, memory);
+  if (phaseAddon) report.printBreakdown(rows, timing.breakdowns);
+  console.log(`\nthe whole run took ${((Date.now() - started.getTime()) / 60000).toFixed(1)} min`);
   if (opts.core) runCoreBench();
 }
 

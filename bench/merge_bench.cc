@@ -34,7 +34,7 @@ void BM_MergeEightInputs(benchmark::State& state) {
     std::vector<InputText> inputs;
     for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
     state.ResumeTiming();
-    auto merged = mergeMapTexts(std::move(inputs), pool);
+    auto merged = mergeMapTexts(std::move(inputs), Parallelism(pool));
     state.PauseTiming();
     if (!merged) {
       state.SkipWithError(mapErrorMessage(merged.error()).c_str());

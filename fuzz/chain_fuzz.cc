@@ -1,14 +1,15 @@
 // Chains the decoded maps of up to four texts (split at each "\n====\n", as
 // for the merge target) step by step two ways and compares them: chainThrough
 // in one pass, and its steps as the pool runs them (prepareChain, the earlier
-// map's lines sorted, the later map's lines rewritten in ranges), here with
-// ranges of 1 to 4 lines taken last first. Both must give the same error, or
+// map's lines sorted, the later map's store rewritten in runs), here with
+// runs of 1 to 4 segments taken last first. Both must give the same error, or
 // the same rewritten map and, once all its lines are sorted, the same earlier
 // map.
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,20 +28,22 @@ namespace {
 using fuzzing::splitTexts;
 
 // The steps of chainThrough in the order a pool may run them, the error of
-// the earliest failing range winning, as the pool's chaining reports it.
+// the earliest failing run winning, as the pool's chaining reports it. A
+// decoded map's lines fill its store in line order.
 ModelStatus chainInRanges(SourceMap& later, SourceMap& earlier, std::size_t seed) {
   ChainTranslation translation;
   if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
   for (std::size_t l = earlier.lines.size(); l-- > 0;) sortSegments(earlier, l);
 
+  const std::span<Segment> store(later.segmentStore);
   std::vector<std::size_t> bounds{0};
-  while (bounds.back() < later.lines.size()) {
-    bounds.push_back(std::min(later.lines.size(), bounds.back() + 1 + seed % 4));
+  while (bounds.back() < store.size()) {
+    bounds.push_back(std::min(store.size(), bounds.back() + 1 + seed % 4));
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
   }
   std::vector<ModelStatus> results(bounds.size() - 1);
   for (std::size_t k = results.size(); k-- > 0;) {
-    results[k] = rewriteChainedLines(later, earlier, translation, bounds[k], bounds[k + 1]);
+    results[k] = rewriteChainedSegments(store.subspan(bounds[k], bounds[k + 1] - bounds[k]), earlier, translation);
   }
   for (ModelStatus& result : results) {
     if (result) return std::move(result);
@@ -54,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<InputText> texts = splitTexts(bytes);
   if (texts.size() < 2) return 0;
-  auto records = parseVlqMaps(texts, nullptr);
+  ReadResults results(texts.size());
+  auto records = parseVlqMaps(texts, results, Parallelism());
   if (!records) return 0;
   const std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = decodeVlqMaps(views, nullptr);
+  auto decoded = decodeVlqMaps(views, Parallelism());
   if (!decoded) return 0;
   std::vector<SourceMap>& maps = decoded.value();
 

@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   SourceMap inPieces;
   const ModelStatus piecesStatus = decodeMappingsInPieces(inPieces, mappings, sources, contents, names, lineOffset,
-                                                          columnOffset, pieceCount, lastFirst);
+                                                          columnOffset, Pieces{lastFirst, pieceCount});
   if (piecesStatus != status) std::abort();
   if (!(inPieces == map)) std::abort();
   return 0;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "format/encoded_map.h"
-#include "format/json_document.h"
+#include "format/document_writer.h"
 #include "merge/merge_map_texts.h"
 #include "model/decode_mappings.h"
 
@@ -71,10 +71,12 @@ void checkDocument(const std::string& document, const SourceMap& map) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The pool for merges of any size, as the fuzzer's texts are small.
   static WorkPool pool(2);
+  static const Parallelism onPool(pool, ParallelPolicy{.mergeBytes = 0});
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto merged = mergeMapTexts(splitTexts(bytes), pool);
-  auto alone = mergeMapTexts(splitTexts(bytes), nullptr);
+  auto merged = mergeMapTexts(splitTexts(bytes), onPool);
+  auto alone = mergeMapTexts(splitTexts(bytes), Parallelism());
   if (merged.ok() != alone.ok()) std::abort();
   if (!merged) {
     // A text that cannot be read is reported by its lowest index, on any
@@ -92,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto encoded = encodeMappings(held);
   if (!encoded) std::abort();
   const MapDocument document = MapDocument::from(*encoded.value());
-  const std::string written = writeJsonDocument(document);
+  const OutputBuffer<char> written = writeJsonDocument(document);
   // Written in parts (here one after another, in reverse), the same bytes.
   const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
     for (std::size_t i = n; i-- > 0;) body(i, i + 1);
   };
-  const LargeBuffer<char> parts = writeJsonDocument(document, reversed);
-  if (std::string_view(parts.data.get(), parts.size) != written) std::abort();
-  checkDocument(written, held.map);
+  const OutputBuffer<char> parts = writeJsonDocument(document, reversed);
+  if (parts.view() != written.view()) std::abort();
+  checkDocument(std::string(written.view()), held.map);
   return 0;
 }

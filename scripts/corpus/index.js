@@ -11,10 +11,32 @@ const { runFileChain, runBundleChain } = require('./chain');
 const step = require('./steps');
 
 const CORPUS = path.join(ROOT, 'corpus');
-const SMALL_CHAINS = 200;
 
-// Each entry: name, what it is, and how to make it in a fresh folder.
+// three.js with addons that an application typically takes along.
+const THREE_ADDONS = [
+  'controls/OrbitControls', 'controls/TransformControls',
+  'loaders/GLTFLoader', 'loaders/DRACOLoader', 'loaders/KTX2Loader', 'loaders/FBXLoader', 'loaders/OBJLoader',
+  'loaders/RGBELoader',
+  'postprocessing/EffectComposer', 'postprocessing/RenderPass', 'postprocessing/UnrealBloomPass',
+  'postprocessing/OutputPass',
+];
+
+// Each entry: name, what it is, and how to make it in a fresh folder. The
+// slowest first, so that the workers finish together.
 const CHAINS = [
+  {
+    name: 'bundle-10mb-3-steps',
+    about: 'three.js and 12 of its addons bundled by esbuild with sourcesContent (~4.2 MB), lowered by Babel, minified by terser',
+    async make(dir) {
+      const entry = ['export * from "three";', ...THREE_ADDONS.map((a) => `export * from "three/addons/${a}.js";`)];
+      fs.writeFileSync(path.join(dir, 'entry.js'), `${entry.join('\n')}\n`);
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'three',
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: true }),
+        steps: [step.babelEnv({ targets: { chrome: '58' }, compact: true }), step.terserMinify()],
+      });
+    },
+  },
   {
     name: 'module-3-steps',
     about: 'one TypeScript module: tsc, Babel, terser',
@@ -84,29 +106,88 @@ const CHAINS = [
       });
     },
   },
+  {
+    name: 'chain-12-steps-2mb',
+    about: 'acorn bundled by esbuild, then 11 more transformations by all four tools, in another order',
+    async make(dir) {
+      fs.writeFileSync(path.join(dir, 'entry.js'), 'export * from "acorn";\n');
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'acorn',
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: false }),
+        steps: [
+          step.esbuildTransform({ target: 'es2019' }),
+          step.babelEnv({ targets: { chrome: '60' } }),
+          step.terserMinify({ compress: false, mangle: false, beautify: true }),
+          step.typescript({ target: 'es2017' }),
+          step.terserMinify({ compress: true, mangle: false, beautify: true }),
+          step.esbuildTransform({ target: 'es2015' }),
+          step.babelEnv({ targets: { firefox: '52' } }),
+          step.typescript({ target: 'es2015' }),
+          step.terserMinify({ compress: false, mangle: true, beautify: true }),
+          step.esbuildTransform({ target: 'es2015', minify: true }),
+          step.terserMinify(),
+        ],
+      });
+    },
+  },
+  {
+    name: 'bundle-1mb-esbuild',
+    about: '@babel/types bundled by esbuild with sourcesContent (~1 MB), minified by esbuild',
+    async make(dir) {
+      fs.writeFileSync(path.join(dir, 'entry.js'), 'export * from "@babel/types";\n');
+      return runBundleChain({
+        dir, entry: 'entry.js', stem: 'types',
+        bundle: step.esbuildBundle({ format: 'esm', sourcesContent: true }),
+        steps: [step.esbuildTransform({ target: 'es2017', minify: true })],
+      });
+    },
+  },
 ];
 
-// 200 small TypeScript modules from Babel's packages, each through tsc, then
-// Babel or esbuild (alternately), then terser. Made in slices of the list so
-// that several workers can share them.
-function smallModules(modules) {
-  const picked = modules.filter((m) => m.content.length >= 1000 && m.content.length <= 20000).slice(0, SMALL_CHAINS);
-  if (picked.length < SMALL_CHAINS) throw new Error(`only ${picked.length} small modules found`);
-  return picked;
+// Many small merges, each of one TypeScript module from Babel's packages (its
+// source as shipped in the package's maps). `pick` chooses the modules, in a
+// fixed order; `steps` are the tools for the i-th of them. Made in slices of
+// the list so that several workers can share them.
+const SMALL_SETS = [
+  {
+    group: 'small',
+    about: '200 modules of 1 to 20 kB, each through tsc, then Babel or esbuild (alternately), then terser',
+    pick: (modules) => modules.filter((m) => m.content.length >= 1000 && m.content.length <= 20000).slice(0, 200),
+    steps: (i) => [
+      step.typescript({ target: 'es2019', sourcesContent: true }),
+      i % 2 === 0 ? step.babelEnv({ targets: { chrome: '58' } }) : step.esbuildTransform({ target: 'es2015' }),
+      step.terserMinify(),
+    ],
+  },
+  {
+    group: 'small-2-steps',
+    about: '200 modules of 0.2 to 25 kB, evenly spread over that range of sizes, each through tsc, then terser',
+    pick: (modules) => evenlyBySize(modules.filter((m) => m.content.length >= 200 && m.content.length <= 25000), 200),
+    steps: () => [step.typescript({ target: 'es2019', sourcesContent: true }), step.terserMinify()],
+  },
+];
+const SMALL_COUNT = 200;
+
+// `count` of the modules, from the smallest to the largest at even steps of
+// rank, so that every size in the range is present.
+function evenlyBySize(modules, count) {
+  const sorted = modules.slice().sort((a, b) => a.content.length - b.content.length || (a.name < b.name ? -1 : 1));
+  if (sorted.length < count) return sorted;
+  return Array.from({ length: count }, (_, i) => sorted[Math.round((i * (sorted.length - 1)) / (count - 1))]);
 }
 
-async function makeSmallChains(modules, from, to) {
-  const picked = smallModules(modules);
+async function makeSmallChains(modules, set, from, to) {
+  const picked = set.pick(modules);
+  if (picked.length < SMALL_COUNT) throw new Error(`${set.group}: only ${picked.length} small modules found`);
   const entries = [];
   for (let i = from; i < to; i++) {
-    const name = `small/${String(i).padStart(3, '0')}`;
+    const name = `${set.group}/${String(i).padStart(3, '0')}`;
     const dir = freshDir(name);
     const base = path.posix.basename(picked[i].name);
     fs.writeFileSync(path.join(dir, base), picked[i].content);
-    const middle = i % 2 === 0 ? step.babelEnv({ targets: { chrome: '58' } }) : step.esbuildTransform({ target: 'es2015' });
-    const steps = [step.typescript({ target: 'es2019', sourcesContent: true }), middle, step.terserMinify()];
+    const steps = set.steps(i);
     const made = await runFileChain({ dir, start: base, stem: base.replace(/\.ts$/, ''), steps });
-    entries.push(entry(name, 'small', `${picked[i].name}: ${steps.map((s) => s.tool).join(' -> ')}`, made));
+    entries.push(entry(name, set.group, `${picked[i].name}: ${steps.map((s) => s.tool).join(' -> ')}`, made));
   }
   return entries;
 }
@@ -128,7 +209,9 @@ function entry(name, group, about, made) {
 const SMALL_SLICE = 25;
 function jobs() {
   const list = CHAINS.map((c, i) => ({ chain: i }));
-  for (let from = 0; from < SMALL_CHAINS; from += SMALL_SLICE) list.push({ from, to: from + SMALL_SLICE });
+  SMALL_SETS.forEach((set, s) => {
+    for (let from = 0; from < SMALL_COUNT; from += SMALL_SLICE) list.push({ set: s, from, to: from + SMALL_SLICE });
+  });
   return list;
 }
 
@@ -138,7 +221,7 @@ async function runJob(job, modules) {
     const made = await chain.make(freshDir(chain.name), modules);
     return [entry(chain.name, chain.name, chain.about, made)];
   }
-  return makeSmallChains(modules, job.from, job.to);
+  return makeSmallChains(modules, SMALL_SETS[job.set], job.from, job.to);
 }
 
 function workerMain() {
@@ -180,15 +263,23 @@ async function main() {
     give();
   })));
   const chains = results.flat();
-  const small = chains.filter((c) => c.group === 'small');
-  console.log(`${`small (${small.length} chains)`.padEnd(22)}  3 steps  ${mb(small.reduce((s, c) => s + c.bytes, 0))} of maps`);
+  for (const set of SMALL_SETS) {
+    const small = chains.filter((c) => c.group === set.group);
+    const sizes = small.map((c) => c.bytes);
+    console.log(`${`${set.group} (${small.length} chains)`.padEnd(26)} ${String(small[0].steps).padStart(2)} steps  ` +
+      `${mb(sizes.reduce((s, b) => s + b, 0))} of maps, ${kb(Math.min(...sizes))} to ${kb(Math.max(...sizes))} a chain`);
+  }
   fs.writeFileSync(path.join(CORPUS, 'manifest.json'), JSON.stringify({ chains }, null, 1) + '\n');
   const where = path.relative(process.cwd(), CORPUS) || '.';
   console.log(`corpus: ${chains.length} chains in ${where}/ in ${((Date.now() - started) / 1000).toFixed(1)} s with ${workers} workers`);
 }
 
 function report(c, ms) {
-  console.log(`${c.name.padEnd(22)} ${String(c.steps).padStart(2)} steps  ${mb(c.bytes)} of maps  ${ms} ms`);
+  console.log(`${c.name.padEnd(26)} ${String(c.steps).padStart(2)} steps  ${mb(c.bytes)} of maps  ${ms} ms`);
+}
+
+function kb(bytes) {
+  return `${(bytes / 1e3).toFixed(1)} kB`;
 }
 
 function mb(bytes) {

@@ -48,8 +48,10 @@ function typescript({ target = 'es2019', sourcesContent = false } = {}) {
 }
 
 // Babel with preset-env for a fixed set of targets (no config files are read,
-// so the output does not depend on the machine).
-function babelEnv({ targets }) {
+// so the output does not depend on the machine). Babel prints compact code for
+// inputs over 500 KB by itself, with a note on the console; `compact: true`
+// asks for the same output without the note.
+function babelEnv({ targets, compact = 'auto' }) {
   return {
     tool: `babel preset-env ${JSON.stringify(targets)}`,
     run(code, inFile) {
@@ -61,6 +63,7 @@ function babelEnv({ targets }) {
         configFile: false,
         browserslistConfigFile: false,
         sourceType: 'unambiguous',
+        compact,
         presets: [[presetEnv, { targets, modules: false, bugfixes: true }]],
       });
       return { code: out.code + '\n', map: out.map };

@@ -5,13 +5,16 @@
 #include <node_api.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "addon/call_error.h"
 #include "addon/map_share.h"
 #include "format/input_text.h"
-#include "format/large_buffer.h"
+#include "format/output_buffer.h"
+#include "merge/parallelism.h"
+#include "model/phase_times.h"
 #include "model/result.h"
 
 namespace vornik::addon {
@@ -38,8 +41,13 @@ enum class ReceiverMode {
 // any other receiver, an object wrapped by another native module included.
 Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, ReceiverMode mode);
 
-// The texts of a JavaScript array of strings, in element order.
-Result<std::vector<InputText>, CallError> readStringList(napi_env env, napi_value value);
+// The texts of a JavaScript array of strings, in element order, put into
+// `list`: list.expect(length) first, then list.add(text) for each text as
+// soon as it is read, so that work on a text can start while the next one is
+// copied out of JavaScript. Yields the length. The first failure ends the
+// reading.
+template <class List>
+Result<std::uint32_t, CallError> readStringList(napi_env env, napi_value value, List& list);
 // The steps of readStringList: the length of an array (with its checks and
 // reasons), and element `index` read as a string.
 Result<std::uint32_t, CallError> readArrayLength(napi_env env, napi_value value);
@@ -48,9 +56,22 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 
 // A JavaScript string of the bytes of `text` (UTF-8), which is released
-// either way (before the host copies a large text's UTF-16 form).
-Result<napi_value, CallError> makeJsString(napi_env env, std::string text);
-Result<napi_value, CallError> makeJsString(napi_env env, LargeBuffer<char> text);
+// either way (before the host copies a large text's UTF-16 form, which is
+// converted as `parallelism` says).
+Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text, const Parallelism& parallelism);
 Result<napi_value, CallError> makeUndefined(napi_env env);
+
+template <class List>
+Result<std::uint32_t, CallError> readStringList(napi_env env, napi_value value, List& list) {
+  Result<std::uint32_t, CallError> length = readArrayLength(env, value);
+  if (!length) return length;
+  list.expect(length.value());
+  for (std::uint32_t index = 0; index < length.value(); ++index) {
+    Result<InputText, CallError> text = timed(Phase::ReadStrings, readStringElement, env, value, index);
+    if (!text) return std::move(text).error();
+    list.add(std::move(text).value());
+  }
+  return length;
+}
 
 }  // namespace vornik::addon

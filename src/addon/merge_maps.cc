@@ -8,7 +8,6 @@
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "merge/merge_map_texts.h"
-#include "merge/phase_times.h"
 
 namespace vornik::addon {
 
@@ -16,20 +15,11 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
   return runMember(env, [&]() -> Result<napi_value, CallError> {
     Result<CallInfo, CallError> call = getCallInfo(env, info, 1);
     if (!call) return std::move(call).error();
-    // The array is read as readStringList reads it, and each large text starts
-    // being parsed on the pool while the next one is copied out of JavaScript.
-    napi_value array = call.value().argument;
-    Result<std::uint32_t, CallError> length = readArrayLength(env, array);
+    // Each large text starts being parsed on the pool while the next one is
+    // copied out of JavaScript.
+    TextsAsTheyCome texts(Parallelism::process());
+    Result<std::uint32_t, CallError> length = readStringList(env, call.value().argument, texts);
     if (!length) return std::move(length).error();
-    TextsAsTheyCome texts(length.value());
-    for (std::uint32_t index = 0; index < length.value(); ++index) {
-      Result<InputText, CallError> text = [&] {
-        VORNIK_PHASE(readStrings);
-        return readStringElement(env, array, index);
-      }();
-      if (!text) return std::move(text).error();
-      texts.add(std::move(text).value());
-    }
     // A merge needs at least one map; an empty chain has no map to return.
     if (length.value() == 0) {
       return CallError{napi_invalid_arg, "Given array is empty: at least one source map is needed"};

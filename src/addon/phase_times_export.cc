@@ -4,10 +4,10 @@
 #if defined(VORNIK_PHASE_TIMES)
 #include <node_api.h>
 
-#include <utility>
+#include <cstddef>
 
 #include "addon/members.h"
-#include "merge/phase_times.h"
+#include "model/phase_times.h"
 
 namespace vornik::addon {
 namespace {
@@ -17,15 +17,10 @@ napi_value takePhaseTimes(napi_env env, napi_callback_info) {
   phaseTimes() = PhaseTimes{};
   napi_value result = nullptr;
   napi_create_object(env, &result);
-  const std::pair<const char*, double> fields[] = {
-      {"readStrings", times.readStrings}, {"parse", times.parse},
-      {"decode", times.decode},           {"chain", times.chain},
-      {"encode", times.encode},           {"writeDocument", times.writeDocument},
-      {"createString", times.createString}};
-  for (const auto& [name, ms] : fields) {
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
     napi_value value = nullptr;
-    napi_create_double(env, ms, &value);
-    napi_set_named_property(env, result, name, value);
+    napi_create_double(env, times[phase], &value);
+    napi_set_named_property(env, result, kPhaseNames[phase], value);
   }
   return result;
 }

@@ -58,11 +58,11 @@ void encodeBase64(std::string_view bytes, char* out) noexcept {
 
 }  // namespace
 
-std::string writeDataUrl(std::string_view document) {
+OutputBuffer<char> writeDataUrl(std::string_view document) {
   const std::size_t encodedLength = (document.size() + 2) / 3 * 4;
-  std::string url(kDataUrlPrefix.size() + encodedLength, '\0');
-  std::memcpy(url.data(), kDataUrlPrefix.data(), kDataUrlPrefix.size());
-  encodeBase64(document, url.data() + kDataUrlPrefix.size());
+  OutputBuffer<char> url = OutputBuffer<char>::make(kDataUrlPrefix.size() + encodedLength);
+  std::memcpy(url.data.get(), kDataUrlPrefix.data(), kDataUrlPrefix.size());
+  encodeBase64(document, url.data.get() + kDataUrlPrefix.size());
   return url;
 }
 

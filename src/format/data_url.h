@@ -1,8 +1,9 @@
 #pragma once
 // The data: URL form of a document.
 
-#include <string>
 #include <string_view>
+
+#include "format/output_buffer.h"
 
 namespace vornik {
 
@@ -10,6 +11,6 @@ inline constexpr std::string_view kDataUrlPrefix = "data:application/json;charse
 
 // The prefix followed by the Base64 (RFC 4648 section 4, padded, no line
 // breaks) of `document`.
-std::string writeDataUrl(std::string_view document);
+OutputBuffer<char> writeDataUrl(std::string_view document);
 
 }  // namespace vornik

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "format/encoded_map.h"
-#include "format/large_buffer.h"
+#include "format/output_buffer.h"
 #include "format/vlq_writer.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
 
 namespace vornik {
 namespace {
-
-// Pieces a large map's text is written in, on several threads.
-constexpr std::size_t kEncodePieces = 64;
 
 // A first guess at the text's length: a typical segment of a real map takes
 // six to eight bytes with its separator. Guessing low costs one doubling.
@@ -66,18 +63,18 @@ void writeLine(VlqWriter& writer, RunningState& state, std::span<const Segment> 
   }
 }
 
-// Sorts every line of `map` and writes its mappings text.
-std::string writeMappings(SourceMap& map, std::size_t segments) {
-  VlqWriter writer(segments * kExpectedSegmentBytes + map.lines.size());
-  RunningState state;
-  for (std::size_t i = 0; i < map.lines.size(); ++i) {
-    if (i != 0) {
+// Writes lines [first, end) of `map`, which are sorted, separated by ";",
+// starting from `state`; `segments` is the number they hold.
+std::string writeLines(const SourceMap& map, std::size_t first, std::size_t end, std::size_t segments,
+                       RunningState state) {
+  VlqWriter writer(segments * kExpectedSegmentBytes + (end - first));
+  for (std::size_t l = first; l < end; ++l) {
+    if (l != first) {
       char* out = writer.room(1);
       *out++ = ';';
       writer.advance(out);
     }
-    sortSegments(map, i);
-    writeLine(writer, state, map.segments(i));
+    writeLine(writer, state, map.segments(l));
   }
   return std::move(writer).finish();
 }
@@ -107,15 +104,23 @@ PieceEnd endOf(const SourceMap& map, std::size_t firstLine, std::size_t endLine)
   return end;
 }
 
-// The one-pass text, written as pieces of whole lines on several threads:
-// the lines are sorted and each piece's last values found, which give the
-// running values every piece starts from; then each piece is written on its
-// own and the pieces are joined with ";".
-Text writeMappingsInPieces(SourceMap& map, const ForEachPiece& forEach) {
-  const std::vector<std::size_t> bounds = lineRanges(map, kEncodePieces);
+// Sorts every line of `map` and writes its mappings text, holding
+// `segments`: in pieces of whole lines through `pieces.forEach`, each piece
+// on its own, or in one pass when there is one piece. The lines are sorted
+// and each piece's last values found, which give the running values every
+// piece starts from; then each piece is written and the pieces are joined
+// with ";".
+Text writeMappings(SourceMap& map, std::size_t segments, const Pieces& pieces) {
+  const std::vector<std::size_t> bounds =
+      pieces.count < 2 ? std::vector<std::size_t>{0, map.lines.size()} : lineRanges(map, pieces.count);
   const std::size_t count = bounds.size() - 1;
+  if (count == 1) {
+    for (std::size_t l = 0; l < map.lines.size(); ++l) sortSegments(map, l);
+    return Text::adopt(writeLines(map, 0, map.lines.size(), segments, RunningState{}));
+  }
+
   std::vector<PieceEnd> ends(count);
-  forEach(count, [&](std::size_t begin, std::size_t end) {
+  pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) sortSegments(map, l);
       ends[k] = endOf(map, bounds[k], bounds[k + 1]);
@@ -135,29 +140,19 @@ Text writeMappingsInPieces(SourceMap& map, const ForEachPiece& forEach) {
   }
 
   std::vector<std::string> texts(count);
-  forEach(count, [&](std::size_t begin, std::size_t end) {
+  pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      std::size_t segments = 0;
-      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) segments += map.lines[l].count;
-      VlqWriter writer(segments * kExpectedSegmentBytes + (bounds[k + 1] - bounds[k]));
-      RunningState state = starts[k];
-      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) {
-        if (l != bounds[k]) {
-          char* out = writer.room(1);
-          *out++ = ';';
-          writer.advance(out);
-        }
-        writeLine(writer, state, map.segments(l));
-      }
-      texts[k] = std::move(writer).finish();
+      std::size_t held = 0;
+      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) held += map.lines[l].count;
+      texts[k] = writeLines(map, bounds[k], bounds[k + 1], held, starts[k]);
     }
   });
 
   std::vector<std::size_t> offsets(count + 1, 0);
   for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + texts[k].size() + (k + 1 < count);
-  auto joined = std::make_shared<LargeBuffer<char>>(LargeBuffer<char>::make(offsets[count]));
+  auto joined = std::make_shared<OutputBuffer<char>>(OutputBuffer<char>::make(offsets[count]));
   char* const out = joined->data.get();
-  forEach(count, [&](std::size_t begin, std::size_t end) {
+  pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       std::memcpy(out + offsets[k], texts[k].data(), texts[k].size());
       if (k + 1 < count) out[offsets[k + 1] - 1] = ';';
@@ -174,13 +169,8 @@ std::vector<Text> copyTable(const TextTable& table) {
 
 }  // namespace
 
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held) { return encodeMappings(held, nullptr); }
-
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachPiece* forEach) {
-  const std::size_t segments = held.map.segmentCount();
-  Text mappings = forEach != nullptr && segments >= kPieceEncodeSegments && held.map.lines.size() > 1
-                      ? writeMappingsInPieces(held.map, *forEach)
-                      : Text::adopt(writeMappings(held.map, segments));
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const Pieces& pieces) {
+  Text mappings = writeMappings(held.map, held.map.segmentCount(), pieces);
   // The text holds Base64 digits, commas and semicolons only, so this always
   // passes; it guards what goes out as a JavaScript string.
   if (!simdjson::validate_utf8(mappings.data(), mappings.size())) {

@@ -32,15 +32,8 @@ struct HeldMap {
 // Sorts the map's lines and writes its mappings text; stores the EncodedMap in
 // `held.encoded` (replacing the previous one) and returns it. Fails with
 // Utf8Encoding, leaving `held.encoded` as it was, if the text is not valid
-// UTF-8 (it never is anything but Base64 digits, "," and ";").
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held);
-
-// Maps with this many segments or more are encoded in pieces of whole lines
-// when a ForEachPiece is given; the text is the same.
-inline constexpr std::size_t kPieceEncodeSegments = 1 << 16;
-
-// encodeMappings, with the lines of a large map sorted and written on several
-// threads through `forEach` (none: one pass).
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const ForEachPiece* forEach);
+// UTF-8 (it never is anything but Base64 digits, "," and ";"). A large map's
+// lines are sorted and written in `pieces`; the text is the same.
+Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const Pieces& pieces = {});
 
 }  // namespace vornik

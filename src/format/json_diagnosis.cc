@@ -222,24 +222,33 @@ std::optional<JsonFault> checkScalarToken(std::string_view token, std::size_t of
   return JsonFault{"expected a JSON value", offset};
 }
 
+namespace {
+
+// Moves `p` from `cursor` past the comma that must come before every element
+// or member but the first, and the whitespace around it; or names what is
+// there instead.
+std::optional<JsonFault> passSeparator(std::string_view text, std::size_t cursor, bool first,
+                                       const char* expected, std::size_t& p) {
+  p = skipJsonWhitespace(text, cursor);
+  if (first) return std::nullopt;
+  if (p >= text.size()) return endOfInput(text);
+  if (text[p] != ',') return JsonFault{expected, p};
+  p = skipJsonWhitespace(text, p + 1);
+  return std::nullopt;
+}
+
+}  // namespace
+
 JsonFault explainArrayStep(std::string_view text, std::size_t cursor, bool first) {
-  std::size_t p = skipJsonWhitespace(text, cursor);
-  if (!first) {
-    if (p >= text.size()) return endOfInput(text);
-    if (text[p] != ',') return {"expected `,` or `]` after an array element", p};
-    p = skipJsonWhitespace(text, p + 1);
-  }
+  std::size_t p = 0;
+  if (auto fault = passSeparator(text, cursor, first, "expected `,` or `]` after an array element", p)) return *fault;
   return explainValueAt(text, p, !first, ']');
 }
 
 JsonFault explainObjectStep(std::string_view text, std::size_t cursor, bool first) {
-  std::size_t p = skipJsonWhitespace(text, cursor);
-  if (!first) {
-    if (p >= text.size()) return endOfInput(text);
-    if (text[p] != ',') return {"expected `,` or `}` after an object member", p};
-    p = skipJsonWhitespace(text, p + 1);
-    if (p < text.size() && text[p] == '}') return {"trailing comma before `}`", p};
-  }
+  std::size_t p = 0;
+  if (auto fault = passSeparator(text, cursor, first, "expected `,` or `}` after an object member", p)) return *fault;
+  if (!first && p < text.size() && text[p] == '}') return {"trailing comma before `}`", p};
   if (p >= text.size()) return endOfInput(text);
   if (text[p] != '"') return {"expected a string key", p};
   const std::size_t afterKey = endOfString(text, p);

@@ -220,27 +220,36 @@ bool JsonReader::skip(JsonItem& item, int depth) {
   }
 }
 
-bool JsonReader::enterArray(JsonItem& item, int depth, JsonArray& array) {
-  assert(item.kind == JsonKind::Array);
+template <class State, class Container>
+bool JsonReader::enterContainer(JsonItem& item, int depth, State& state,
+                                simdjson::simdjson_result<Container> container, ExplainStep explain) {
   if (!checkDepth(item, depth)) return false;
-  ondemand::array value;
-  if (item.value.get_array().get(value) != simdjson::SUCCESS ||
-      value.begin().get(array.it) != simdjson::SUCCESS ||
-      value.end().get(array.end) != simdjson::SUCCESS) {
-    return failWith(explainArrayStep(text_, item.offset + 1, true));
+  Container value;
+  if (std::move(container).get(value) != simdjson::SUCCESS || value.begin().get(state.it) != simdjson::SUCCESS ||
+      value.end().get(state.end) != simdjson::SUCCESS) {
+    return failWith(explain(text_, item.offset + 1, true));
   }
-  array.first = true;
+  state.first = true;
   cursor_ = item.offset + 1;
   return true;
 }
 
+template <class State>
+bool JsonReader::stepPastEnd(State& state) {
+  if (!state.first) ++state.it;
+  if (state.it != state.end) return false;
+  state.close = skipJsonWhitespace(text_, cursor_);
+  cursor_ = state.close + 1;
+  return true;
+}
+
+bool JsonReader::enterArray(JsonItem& item, int depth, JsonArray& array) {
+  assert(item.kind == JsonKind::Array);
+  return enterContainer(item, depth, array, item.value.get_array(), explainArrayStep);
+}
+
 JsonStep JsonReader::nextElement(JsonArray& array, JsonItem& element) {
-  if (!array.first) ++array.it;
-  if (!(array.it != array.end)) {
-    array.close = skipJsonWhitespace(text_, cursor_);
-    cursor_ = array.close + 1;
-    return JsonStep::End;
-  }
+  if (stepPastEnd(array)) return JsonStep::End;
   ondemand::value value;
   if ((*array.it).get(value) != simdjson::SUCCESS) {
     failWith(explainArrayStep(text_, cursor_, array.first));
@@ -253,26 +262,12 @@ JsonStep JsonReader::nextElement(JsonArray& array, JsonItem& element) {
 
 bool JsonReader::enterObject(JsonItem& item, int depth, JsonObject& object) {
   assert(item.kind == JsonKind::Object);
-  if (!checkDepth(item, depth)) return false;
-  ondemand::object value;
-  if (item.value.get_object().get(value) != simdjson::SUCCESS ||
-      value.begin().get(object.it) != simdjson::SUCCESS ||
-      value.end().get(object.end) != simdjson::SUCCESS) {
-    return failWith(explainObjectStep(text_, item.offset + 1, true));
-  }
-  object.first = true;
-  cursor_ = item.offset + 1;
-  return true;
+  return enterContainer(item, depth, object, item.value.get_object(), explainObjectStep);
 }
 
 JsonStep JsonReader::nextMember(JsonObject& object, std::string_view& key, std::size_t& keyOffset,
                                 JsonItem& value) {
-  if (!object.first) ++object.it;
-  if (!(object.it != object.end)) {
-    object.close = skipJsonWhitespace(text_, cursor_);
-    cursor_ = object.close + 1;
-    return JsonStep::End;
-  }
+  if (stepPastEnd(object)) return JsonStep::End;
   ondemand::field field;
   if ((*object.it).get(field) != simdjson::SUCCESS) {
     failWith(explainObjectStep(text_, cursor_, object.first));

@@ -120,6 +120,16 @@ class JsonReader {
   std::string_view text() const noexcept { return text_; }
 
  private:
+  // What is wrong after an element or member of a container (json_diagnosis.h).
+  using ExplainStep = JsonFault (*)(std::string_view text, std::size_t cursor, bool first);
+  // Starts iterating `container` (the item's array or object) into `state`.
+  template <class State, class Container>
+  bool enterContainer(JsonItem& item, int depth, State& state, simdjson::simdjson_result<Container> container,
+                      ExplainStep explain);
+  // Moves to the container's next value; true, past the closing bracket, when
+  // there is none.
+  template <class State>
+  bool stepPastEnd(State& state);
   JsonItem itemOf(simdjson::ondemand::value value, char closer) noexcept;
   std::string_view rawToken(JsonItem& item) noexcept;
   bool rawString(JsonItem& item, simdjson::ondemand::raw_json_string& raw);

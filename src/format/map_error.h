@@ -7,13 +7,15 @@
 
 namespace vornik {
 
+// The kinds in the order of their codes, 0 to 2, which are part of the type.
 enum class MapErrorKind : std::uint8_t {
   /// A model operation or a reading step of the merge failed.
-  Internal = 0,
-  /// Writing the JSON document failed (never raised: it writes into memory).
-  JsonSerialization = 1,
+  Internal,
+  /// Writing the JSON document failed. Reserved: the writer writes into
+  /// memory and cannot fail, so nothing raises it.
+  JsonSerialization,
   /// The mappings text produced is not valid UTF-8.
-  Utf8Encoding = 2,
+  Utf8Encoding,
 };
 
 struct MapError {

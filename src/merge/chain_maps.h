@@ -5,22 +5,19 @@
 #include <vector>
 
 #include "format/map_error.h"
-#include "merge/work_pool.h"
+#include "merge/parallelism.h"
 #include "model/result.h"
 #include "model/source_map.h"
 
 namespace vornik {
 
-// Chains of maps with fewer segments than this are chained on one thread.
-inline constexpr std::size_t kParallelChainSegments = 1 << 14;
-
 // Element 0 is the map of the last transformation, the last element that of
 // the first. Chains slot n-2 through the last, then n-3 through that result,
 // and so on; the result is element 0's map, rewritten. Empties the slots.
-// With a pool, large steps sort the earlier map's lines and rewrite the later
-// map's lines on it, and chains of four or more maps are chained in rounds of
-// neighbouring pairs at once; the result is the same.
+// As `parallelism` says, large steps sort the earlier map's lines and rewrite
+// the later map's segments on the pool, and long chains are chained in rounds
+// of neighbouring pairs at once; the result is the same.
 Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
-                                      WorkPool* pool = nullptr);
+                                      const Parallelism& parallelism);
 
 }  // namespace vornik

@@ -4,23 +4,21 @@
 #include <vector>
 
 #include "format/map_error.h"
+#include "merge/parallelism.h"
 #include "merge/vlq_map_view.h"
-#include "merge/work_pool.h"
 #include "model/model_error.h"
 #include "model/result.h"
 #include "model/source_map.h"
 
 namespace vornik {
 
-// Mappings texts of this size or more are read in pieces on the pool's threads.
-inline constexpr std::size_t kPieceDecodeBytes = 256 * 1024;
-
 // Map i is decoded from view i, with the view's offsets (0 when absent). One
-// view is decoded on the calling thread; more go to `pool`. On failure no map is
-// returned and the error is that of the lowest failing index, however the
-// views were shared out; views after a known failure are not decoded.
+// view is decoded on the calling thread; more, and large mappings texts, go to
+// the pool as `parallelism` says. On failure no map is returned and the error
+// is that of the lowest failing index, however the views were shared out;
+// views after a known failure are not decoded.
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
-                                                        WorkPool* pool);
+                                                        const Parallelism& parallelism);
 
 // A model error as a merge error: kind Internal, the model's detail if any.
 MapError toMapError(const ModelError& error);

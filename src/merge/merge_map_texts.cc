@@ -1,64 +1,40 @@
 #include "merge/merge_map_texts.h"
 
-#include <tbb/task_group.h>
-
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
-#include "merge/phase_times.h"
 #include "merge/vlq_map_view.h"
+#include "model/phase_times.h"
 
 namespace vornik {
 namespace {
 
-// Steps 2 to 5 of a merge: views, decoding, chaining.
-Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records, WorkPool* pool) {
+// The merge after reading: views, decoding, chaining.
+Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records,
+                                         const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
   const std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = [&] {
-    VORNIK_PHASE(decode);
-    return decodeVlqMaps(views, pool);
-  }();
+  Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
   if (!decoded) return std::move(decoded).error();
 
   std::vector<std::optional<SourceMap>> slots;
   slots.reserve(decoded.value().size());
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-  VORNIK_PHASE(chain);
-  return chainMaps(slots, pool);
-}
-
-bool worthThePool(const std::vector<InputText>& texts) {
-  std::size_t bytes = 0;
-  for (const InputText& text : texts) bytes += text.size();
-  return texts.size() >= 2 && bytes >= kPoolThresholdBytes;
+  return timed(Phase::Chain, chainMaps, slots, parallelism);
 }
 
 }  // namespace
 
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool) {
-  if (texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  auto records = [&] {
-    VORNIK_PHASE(parse);
-    return parseVlqMaps(texts, pool);
-  }();
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, const Parallelism& parallelism) {
+  TextsAsTheyCome coming(parallelism);
+  coming.expect(texts.size());
+  for (InputText& text : texts) coming.add(std::move(text));
   texts.clear();
-  return mergeRecords(std::move(records), pool);
-}
-
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool) {
-  return mergeMapTexts(std::move(texts), &pool);
-}
-
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts) {
-  // Waking the pool's threads costs more than reading and decoding a few
-  // hundred kilobytes, so small merges stay on the calling thread. The process
-  // pool is made by the first merge that needs it.
-  const bool usePool = worthThePool(texts);
-  return mergeMapTexts(std::move(texts), usePool ? &WorkPool::process() : nullptr);
+  return coming.merge();
 }
 
 // A text being read on the pool; the task owns it and fills `result`.
@@ -69,35 +45,52 @@ struct EarlyRead {
 };
 
 struct TextsAsTheyCome::State {
-  std::size_t count;
+  explicit State(const Parallelism& p) : parallelism(p) {}
+
+  std::size_t count = 0;
+  Parallelism parallelism;
   std::vector<InputText> texts;  // the texts not read early; read early: empty
+  std::size_t bytes = 0;         // of all texts added
   std::vector<std::shared_ptr<EarlyRead>> early;
-  WorkPool* pool = nullptr;  // set by the first text read early
-  tbb::task_group reads;
+  std::optional<PoolTasks> reads;  // made by the first text read early
+
+  // Waits for the texts read early and reads the others.
+  Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
+    ReadResults results(texts.size());
+    if (reads) {
+      reads.reset();  // waits for the reads
+      for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
+      early.clear();
+    }
+    return parseVlqMaps(texts, results, used);
+  }
 };
 
-TextsAsTheyCome::TextsAsTheyCome(std::size_t count) : state_(std::make_unique<State>()) {
+TextsAsTheyCome::TextsAsTheyCome(const Parallelism& parallelism) : state_(std::make_unique<State>(parallelism)) {}
+
+void TextsAsTheyCome::expect(std::size_t count) {
   state_->count = count;
   // A length from JavaScript may be anything; room is made as texts come.
   state_->texts.reserve(std::min<std::size_t>(count, 4096));
 }
 
 TextsAsTheyCome::~TextsAsTheyCome() {
-  if (state_ && state_->pool != nullptr) state_->pool->waitTasks(state_->reads);
+  if (state_) state_->reads.reset();
 }
 
 void TextsAsTheyCome::add(InputText text) {
   State& s = *state_;
-  // A single text is read on the calling thread, like any small one.
-  if (s.count < 2 || text.size() < kEarlyReadBytes) {
+  s.bytes += text.size();
+  WorkPool* pool = s.parallelism.earlyReads(s.count, text.size());
+  if (pool == nullptr) {
     s.texts.push_back(std::move(text));
     return;
   }
   auto read = std::make_shared<EarlyRead>(EarlyRead{s.texts.size(), std::move(text), std::nullopt});
   s.texts.emplace_back();
   s.early.push_back(read);
-  if (s.pool == nullptr) s.pool = &WorkPool::process();
-  s.pool->startTask(s.reads, [read] {
+  if (!s.reads) s.reads.emplace(*pool);
+  s.reads->start([read] {
     read->result.emplace(readVlqMap(read->text));
     read->text = InputText();
   });
@@ -106,21 +99,12 @@ void TextsAsTheyCome::add(InputText text) {
 Result<SourceMap, MapError> TextsAsTheyCome::merge() {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  const bool readEarly = s.pool != nullptr;
-  WorkPool* pool = readEarly || worthThePool(s.texts) ? &WorkPool::process() : nullptr;
-  auto records = [&] {
-    VORNIK_PHASE(parse);
-    ReadResults results(s.texts.size());
-    if (readEarly) {
-      s.pool->waitTasks(s.reads);
-      s.pool = nullptr;
-      for (const std::shared_ptr<EarlyRead>& read : s.early) results[read->index] = std::move(read->result);
-      s.early.clear();
-    }
-    return finishReading(s.texts, results, pool);
-  }();
+  // Texts read early have taken the merge to the pool already.
+  const bool readEarly = s.reads.has_value();
+  const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
+  Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
   s.texts.clear();
-  return mergeRecords(std::move(records), pool);
+  return mergeRecords(std::move(records), parallelism);
 }
 
 }  // namespace vornik

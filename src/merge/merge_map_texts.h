@@ -7,25 +7,18 @@
 
 #include "format/input_text.h"
 #include "format/map_error.h"
-#include "merge/work_pool.h"
+#include "merge/parallelism.h"
 #include "model/result.h"
 #include "model/source_map.h"
 
 namespace vornik {
 
-// Merges of fewer input bytes than this run wholly on the calling thread when
-// no pool is given.
-inline constexpr std::size_t kPoolThresholdBytes = 512 * 1024;
-
-// Parses and decodes every text on `pool` (a single text on the calling
-// thread), then chains the maps on the calling thread. The texts are released
-// as soon as they have been read.
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool& pool);
-// The same on the process-wide pool, or on the calling thread for a single
-// text or fewer than kPoolThresholdBytes in all.
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts);
-// The same on `pool`, or all on the calling thread when it is null.
-Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool* pool);
+// Parses and decodes every text, then chains the maps, on the pool where
+// `parallelism` sends the work there (a single text and a small merge stay
+// on the calling thread). The texts are released as soon as they have been
+// read.
+Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts,
+                                          const Parallelism& parallelism = Parallelism::process());
 
 // A merge whose texts arrive one at a time on the calling thread (the binding
 // copies them out of JavaScript one by one): each large text starts being read
@@ -33,14 +26,13 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, WorkPool
 // The result is that of mergeMapTexts on the same texts.
 class TextsAsTheyCome {
  public:
-  // Texts of this size or more start being read when they are added.
-  static constexpr std::size_t kEarlyReadBytes = 256 * 1024;
-
-  explicit TextsAsTheyCome(std::size_t count);
+  explicit TextsAsTheyCome(const Parallelism& parallelism);
   ~TextsAsTheyCome();  // waits for reads still running (a merge given up)
   TextsAsTheyCome(const TextsAsTheyCome&) = delete;
   TextsAsTheyCome& operator=(const TextsAsTheyCome&) = delete;
 
+  // Sets the number of texts to come, before the first is added.
+  void expect(std::size_t count);
   // Adds the next text, at most `count` of them.
   void add(InputText text);
   // Merges the texts added.

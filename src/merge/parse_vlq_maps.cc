@@ -1,62 +1,42 @@
 #include "merge/parse_vlq_maps.h"
 
-#include <atomic>
 #include <optional>
 #include <string>
 
+#include "merge/lowest_failure.h"
+
 namespace vornik {
-namespace {
-
-// Lowers `lowest` to `index` unless it is lower already.
-void lowerTo(std::atomic<std::size_t>& lowest, std::size_t index) {
-  std::size_t current = lowest.load(std::memory_order_relaxed);
-  while (index < current && !lowest.compare_exchange_weak(current, index, std::memory_order_relaxed)) {
-  }
-}
-
-}  // namespace
 
 std::string readErrorDetail(std::size_t index, const ReadError& error) {
   return "input map " + std::to_string(index) + ": " + error.message + " at line " +
          std::to_string(error.line) + " column " + std::to_string(error.column);
 }
 
-Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool) {
-  ReadResults results(texts.size());
-  return finishReading(texts, results, pool);
-}
-
-Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& texts, ReadResults& results,
-                                                    WorkPool* pool) {
+Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
+                                                   const Parallelism& parallelism) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
-  std::atomic<std::size_t> lowestFailure{n};
+  LowestFailure<MapError> failure;
+  const auto failed = [&](std::size_t i) {
+    failure.record(i, MapError{MapErrorKind::Internal, readErrorDetail(i, results[i]->error())});
+  };
   for (std::size_t i = 0; i < n; ++i) {
     if (results[i] && !results[i]->ok()) {
-      lowestFailure = i;
+      failed(i);
       break;
     }
   }
 
-  auto readPiece = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (i > lowestFailure.load(std::memory_order_relaxed)) return;
+  parallelism.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
       if (results[i]) continue;  // read already
       results[i].emplace(readVlqMap(texts[i]));
       texts[i] = InputText();
-      if (!results[i]->ok()) lowerTo(lowestFailure, i);
+      if (!results[i]->ok()) failed(i);
     }
-  };
-
-  if (n < 2 || pool == nullptr) {
-    readPiece(0, n);
-  } else {
-    pool->forEachPiece(n, readPiece);
-  }
-
-  const std::size_t failed = lowestFailure.load();
-  if (failed < n) return MapError{MapErrorKind::Internal, readErrorDetail(failed, results[failed]->error())};
+  });
+  if (std::optional<MapError> error = std::move(failure).take()) return std::move(*error);
 
   std::vector<VlqMap> records;
   records.reserve(n);

@@ -7,25 +7,22 @@
 #include "format/input_text.h"
 #include "format/map_error.h"
 #include "format/vlq_map.h"
-#include "merge/work_pool.h"
+#include "merge/parallelism.h"
 #include "model/result.h"
 
 namespace vornik {
 
-// Reads text i into record i. One text is read on the calling thread; more
-// go to `pool`. Each text is released once read. When texts cannot be read,
-// fails with the error of the lowest such index K: an Internal MapError whose
-// detail is "input map K: <reader message> at line L column C".
-Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, WorkPool* pool);
-
-// The reading of texts that started before all of them were at hand: entry i
-// is the result of text i, or empty while the text is still unread.
+// Entry i is the result of reading text i, or empty while it is unread (texts
+// may start being read before all of them are at hand).
 using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
 
-// Reads every text whose result is still empty (on `pool` when given), then
-// returns the records in order, or the error of the lowest unreadable text.
-Result<std::vector<VlqMap>, MapError> finishReading(std::vector<InputText>& texts, ReadResults& results,
-                                                    WorkPool* pool);
+// Reads text i into record i, for every text whose result is still empty:
+// one text on the calling thread, more on the pool as `parallelism` says.
+// Each text is released once read. When texts cannot be read, fails with the
+// error of the lowest such index K: an Internal MapError whose detail is
+// "input map K: <reader message> at line L column C".
+Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
+                                                   const Parallelism& parallelism);
 
 // The detail text for a read error of input `index`.
 std::string readErrorDetail(std::size_t index, const ReadError& error);

@@ -1,20 +1,104 @@
 #include "merge/work_pool.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
+#include <utility>
+
+// oneTBB's own synchronisation is not built with ThreadSanitizer, so the
+// hand-overs it makes (job start, piece end, join, job end) are declared to it.
+#if defined(__SANITIZE_THREAD__)
+#define VORNIK_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VORNIK_TSAN 1
+#endif
+#endif
+// One sync object for every job: a thread takes the hand-over before it reads
+// anything a job gave it (even the job's closure).
+#if defined(VORNIK_TSAN)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+namespace {
+char poolHandover;
+}
+#define VORNIK_HANDOVER_SEND() __tsan_release(&poolHandover)
+#define VORNIK_HANDOVER_TAKE() __tsan_acquire(&poolHandover)
+#else
+#define VORNIK_HANDOVER_SEND() ((void)0)
+#define VORNIK_HANDOVER_TAKE() ((void)0)
+#endif
 
 namespace vornik {
 
-// The calling thread joins the arena while it waits, so the arena has one slot
-// for it and threads - 1 worker threads; with 1 the caller does all the work.
-WorkPool::WorkPool(int threads)
-    : threads_(std::max(threads, 1)), arena_(threads_, 1) {}
+struct WorkPool::Arena {
+  // The calling thread joins the arena while it waits, so the arena has one
+  // slot for it and threads - 1 worker threads; with 1 the caller does all the
+  // work.
+  explicit Arena(int threads) : arena(threads, 1) {}
+  tbb::task_arena arena;
+};
+
+struct PoolTasks::Group {
+  tbb::task_group group;
+};
+
+WorkPool::WorkPool(int threads) : threads_(std::max(threads, 1)), arena_(std::make_unique<Arena>(threads_)) {}
+
+WorkPool::~WorkPool() = default;
 
 WorkPool& WorkPool::process() {
   // default_concurrency() honours the process's CPU affinity mask.
   static WorkPool* pool = new WorkPool(tbb::info::default_concurrency());
   return *pool;
+}
+
+bool WorkPool::isStarted() const { return arena_->arena.is_active(); }
+
+void WorkPool::forEachPiece(std::size_t n, const PieceBody& body) {
+  auto piece = [&](const tbb::blocked_range<std::size_t>& range) {
+    VORNIK_HANDOVER_TAKE();
+    body(range.begin(), range.end());
+    VORNIK_HANDOVER_SEND();
+  };
+  auto job = [&] {
+    VORNIK_HANDOVER_TAKE();
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), piece, tbb::simple_partitioner());
+    VORNIK_HANDOVER_SEND();
+  };
+  // When the arena is full, another thread may run `job` for us.
+  VORNIK_HANDOVER_SEND();
+  arena_->arena.execute(job);
+  VORNIK_HANDOVER_TAKE();
+}
+
+ForEachPiece WorkPool::pieces() {
+  return [this](std::size_t n, const PieceBody& body) { forEachPiece(n, body); };
+}
+
+PoolTasks::PoolTasks(WorkPool& pool) : pool_(pool), group_(std::make_unique<Group>()) {}
+
+PoolTasks::~PoolTasks() { wait(); }
+
+void PoolTasks::start(std::function<void()> task) {
+  auto job = [this, &task] {
+    group_->group.run([task = std::move(task)] {
+      VORNIK_HANDOVER_TAKE();
+      task();
+      VORNIK_HANDOVER_SEND();
+    });
+  };
+  VORNIK_HANDOVER_SEND();
+  pool_.arena_->arena.execute(job);
+}
+
+void PoolTasks::wait() {
+  pool_.arena_->arena.execute([this] { group_->group.wait(); });
+  VORNIK_HANDOVER_TAKE();
 }
 
 }  // namespace vornik

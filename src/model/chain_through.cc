@@ -72,12 +72,11 @@ ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
   return std::nullopt;
 }
 
-// The same for `later`'s lines [firstLine, endLine).
+// The same for every line of `later`, in line order.
 template <class Find>
 ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<std::uint32_t>& sourceTranslation,
-                         const std::vector<std::uint32_t>& nameTranslation, std::size_t firstLine,
-                         std::size_t endLine) {
-  for (std::size_t l = firstLine; l < endLine; ++l) {
+                         const std::vector<std::uint32_t>& nameTranslation) {
+  for (std::size_t l = 0; l < later.lines.size(); ++l) {
     if (ModelStatus failed = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation)) {
       return failed;
     }
@@ -96,23 +95,13 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
     if (line < earlier.lines.size()) sortSegments(earlier, line);
     return findInSortedLine(earlier, line, column, hint);
   };
-  return rewriteLines(later, find, translation.sources, translation.names, 0, later.lines.size());
+  return rewriteLines(later, find, translation.sources, translation.names);
 }
 
 ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation) {
   translation.sources = internSources(later, earlier);
   translation.names = internNames(later, earlier);
   return takeContents(later, earlier, translation.sources);
-}
-
-ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
-                                const ChainTranslation& translation, std::size_t firstLine,
-                                std::size_t endLine) {
-  SearchHint hint;
-  auto find = [&](std::uint32_t line, std::uint32_t column) {
-    return findInSortedLine(earlier, line, column, hint);
-  };
-  return rewriteLines(later, find, translation.sources, translation.names, firstLine, endLine);
 }
 
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,

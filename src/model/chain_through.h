@@ -23,22 +23,19 @@ namespace vornik {
 // must be distinct objects.
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
 
-// chainThrough in its steps, for callers that rewrite lines on several threads:
+// chainThrough in its steps, for callers that rewrite segments on several
+// threads:
 //  1. prepareChain merges the tables of `earlier` into `later`;
 //  2. every line of `earlier` is sorted (sortSegments);
-//  3. rewriteChainedLines rewrites any ranges of `later`'s lines, in any order
-//     and at once: it only reads `earlier`, and each range writes its own lines;
-//     rewriteChainedSegments does the same for any runs of `later`'s segments
-//     (a segment is rewritten on its own, whatever line it is on).
+//  3. rewriteChainedSegments rewrites any runs of `later`'s segments, in any
+//     order and at once: it only reads `earlier`, and a segment is rewritten
+//     on its own, whatever line it is on.
 // Together they give what chainThrough gives.
 struct ChainTranslation {
   std::vector<std::uint32_t> sources;  // source i of `earlier` -> its index in `later`
   std::vector<std::uint32_t> names;    // name i of `earlier` -> its index in `later`
 };
 ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation);
-ModelStatus rewriteChainedLines(SourceMap& later, const SourceMap& earlier,
-                                const ChainTranslation& translation, std::size_t firstLine,
-                                std::size_t endLine);
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
                                    const ChainTranslation& translation);
 

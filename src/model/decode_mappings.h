@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -30,18 +29,18 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
                            std::int64_t lineOffset, std::int64_t columnOffset);
 
 // decodeMappings for a large text, read on several threads: the text is cut
-// after ";" into about `pieces` pieces, each read on its own with its running
-// values relative to its start; the pieces are then checked in order against
-// the values they start from and placed into the map, each piece's lines on
-// their own. A text that cannot be placed so (malformed, a value out of
-// range, a line beyond the limit) is decoded by the one-pass decoder, which
-// reports its first fault; so is a map that already holds segments. The
-// result, error and map alike, is that of decodeMappings.
+// after ";" into about `pieces.count` pieces, each read on its own with its
+// running values relative to its start; the pieces are then checked in order
+// against the values they start from and placed into the map, each piece's
+// lines on their own. A single piece, a text that cannot be placed so
+// (malformed, a value out of range, a line beyond the limit) and a map that
+// already holds segments are decoded by the one-pass decoder, which reports
+// the first fault. The result, error and map alike, is that of decodeMappings.
 ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    std::span<const Text> sources,
                                    std::span<const Text> sourcesContent,
                                    std::span<const Text> names,
                                    std::int64_t lineOffset, std::int64_t columnOffset,
-                                   std::size_t pieces, const ForEachPiece& forEach);
+                                   const Pieces& pieces);
 
 }  // namespace vornik

@@ -1,10 +1,10 @@
-#include "format/ascii.h"
+#include "addon/ascii.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace vornik {
+namespace vornik::addon {
 namespace {
 
 // A high byte is found wherever it stands: in a 64-byte block, a word or the tail.
@@ -23,4 +23,4 @@ TEST(IsAscii, FindsAHighByteAtEveryPosition) {
 }
 
 }  // namespace
-}  // namespace vornik
+}  // namespace vornik::addon

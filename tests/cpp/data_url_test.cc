@@ -8,9 +8,10 @@
 namespace vornik {
 namespace {
 
-std::string_view base64Of(const std::string& url) {
+std::string_view base64Of(const OutputBuffer<char>& written) {
+  const std::string_view url = written.view();
   EXPECT_EQ(url.substr(0, kDataUrlPrefix.size()), kDataUrlPrefix);
-  return std::string_view(url).substr(kDataUrlPrefix.size());
+  return url.substr(kDataUrlPrefix.size());
 }
 
 // Decodes standard padded Base64, for checking round trips.
@@ -49,7 +50,7 @@ TEST(DataUrl, EncodesTheRfc4648TestVectorsBehindThePrefix) {
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
   for (const Vector& v : vectors) {
-    EXPECT_EQ(writeDataUrl(v.bytes), std::string(kDataUrlPrefix) + std::string(v.base64)) << v.bytes;
+    EXPECT_EQ(writeDataUrl(v.bytes).view(), std::string(kDataUrlPrefix) + std::string(v.base64)) << v.bytes;
   }
 }
 
@@ -57,18 +58,19 @@ TEST(DataUrl, EmptyMapDocumentGivesA155CharacterUrlEndingInOnePad) {
   const std::string document =
       R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})";
   ASSERT_EQ(document.size(), 83u);
-  const std::string url = writeDataUrl(document);
+  const OutputBuffer<char> written = writeDataUrl(document);
+  const std::string_view url = written.view();
   EXPECT_EQ(url.size(), 43u + 112u);
   EXPECT_EQ(url.back(), '=');
   EXPECT_NE(url[url.size() - 2], '=');
-  EXPECT_EQ(decodeBase64(base64Of(url)), document);
+  EXPECT_EQ(decodeBase64(base64Of(written)), document);
 }
 
 TEST(DataUrl, EveryByteValueRoundTripsAndUsesOnlyTheStandardAlphabet) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   bytes += "caf\xc3\xa9";
-  const std::string url = writeDataUrl(bytes);
+  const OutputBuffer<char> url = writeDataUrl(bytes);
   const std::string_view digits = base64Of(url);
   EXPECT_EQ(digits.size(), (bytes.size() + 2) / 3 * 4);
   EXPECT_EQ(digits.find_first_not_of(
@@ -80,7 +82,7 @@ TEST(DataUrl, EveryByteValueRoundTripsAndUsesOnlyTheStandardAlphabet) {
 TEST(DataUrl, AMegabyteDocumentHasNoLineBreaks) {
   std::string document(1 << 20, '\0');
   for (std::size_t i = 0; i < document.size(); ++i) document[i] = static_cast<char>(i * 31 + 7);
-  const std::string url = writeDataUrl(document);
+  const OutputBuffer<char> url = writeDataUrl(document);
   const std::string_view digits = base64Of(url);
   EXPECT_EQ(digits.size(), (document.size() + 2) / 3 * 4);
   EXPECT_EQ(digits.find_first_of("\r\n"), std::string_view::npos);

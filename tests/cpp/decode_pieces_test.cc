@@ -78,7 +78,8 @@ TEST(DecodeInPieces, GivesWhatOnePassGives) {
     for (const ForEachPiece& runner : runners) {
       SourceMap inPieces;
       const ModelStatus got =
-          decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset, columnOffset, pieces, runner);
+          decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset, columnOffset,
+                                 Pieces{runner, pieces});
       ASSERT_EQ(got, expected) << text;
       ASSERT_EQ(inPieces, once) << text;
     }
@@ -93,7 +94,7 @@ TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
   const std::string text = std::string(10, ';') + "AAAA;AAAA";
   SourceMap map;
   const ModelStatus status = decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10,
-                                                    0, 4, ForEachPiece(lastFirst));
+                                                    0, Pieces{lastFirst, 4});
   ASSERT_TRUE(status);
   EXPECT_EQ(status->kind, ModelErrorKind::ValueTooLarge);
   EXPECT_EQ(status->detail, "generated line 16777216 is beyond the limit of 16777216 lines");
@@ -119,7 +120,7 @@ TEST(DecodeInPieces, ValuesThatMoveBeyondThirtyTwoBitsWithinAPiece) {
     SourceMap once;
     ASSERT_FALSE(decodeMappings(once, text, texts({"a.js"}), {}, {}, 0, 0)) << text;
     SourceMap inPieces;
-    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, 4, ForEachPiece(lastFirst)));
+    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, Pieces{lastFirst, 4}));
     EXPECT_EQ(inPieces, once) << text;
     EXPECT_EQ(inPieces.segments(20)[0].originalLine, static_cast<std::uint32_t>(c.lineDelta));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/encoded_map.h"
+#include "merge/parallelism.h"
 #include "model/decode_mappings.h"
 #include "piece_runners.h"
 
@@ -277,12 +278,12 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
   for (const auto& c : cases) {
     const Lines lines = largeLines(rng, 3000, 60, c.namedLines, c.mappedLines);
     HeldMap once = heldWithLines(lines);
-    ASSERT_GE(once.map.segmentCount(), kPieceEncodeSegments);
-    auto a = encodeMappings(once, nullptr);
+    ASSERT_GE(once.map.segmentCount(), ParallelPolicy{}.encodeSegments);
+    auto a = encodeMappings(once);
     ASSERT_TRUE(a.ok());
     for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
       HeldMap inPieces = heldWithLines(lines);
-      auto b = encodeMappings(inPieces, &pieces);
+      auto b = encodeMappings(inPieces, Pieces{pieces, ParallelPolicy{}.encodePieces});
       ASSERT_TRUE(b.ok());
       EXPECT_EQ(a.value()->mappings.view(), b.value()->mappings.view()) << c.namedLines << " " << c.mappedLines;
       EXPECT_EQ(once.map, inPieces.map);

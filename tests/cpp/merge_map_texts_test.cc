@@ -42,16 +42,21 @@ const std::string kB = R"({"mappings":"AAAA,CAACA,EAAE;AACA","sources":["c.js"],
 const std::string kC =
     R"({"mappings":"AAAAA,CAAC,CAACC;AACA","sources":["/src/orig.js"],"names":["n","m"],"sourcesContent":["content"]})";
 
+// The pool for merges of any size: the inputs of these tests are small.
+Parallelism onPool(WorkPool& pool) { return Parallelism(pool, ParallelPolicy{.mergeBytes = 0}); }
+
 class MergeOnPool : public testing::TestWithParam<int> {
  protected:
   WorkPool pool_{GetParam()};
+  Parallelism parallelism_ = onPool(pool_);
 };
 
 TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
   std::vector<std::string> texts;
   for (int i = 0; i < 40; ++i) texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
   std::vector<InputText> in = inputs(texts);
-  auto records = parseVlqMaps(in, &pool_);
+  ReadResults results(in.size());
+  auto records = parseVlqMaps(in, results, parallelism_);
   ASSERT_TRUE(records);
   ASSERT_EQ(records.value().size(), 40u);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, std::string("M").append(std::to_string(i)));
@@ -64,7 +69,7 @@ TEST_P(MergeOnPool, DecodesMapIFromViewI) {
     records[i].sources.emplace();
     records[i].sources->push_back(Text::copyOf(std::string("s").append(std::to_string(i)).append(".js")));
   }
-  auto maps = decodeVlqMaps(makeViews(records), &pool_);
+  auto maps = decodeVlqMaps(makeViews(records), parallelism_);
   ASSERT_TRUE(maps);
   ASSERT_EQ(maps.value().size(), 40u);
   for (int i = 0; i < 40; ++i) {
@@ -78,7 +83,7 @@ TEST_P(MergeOnPool, ReportsTheLowestUnreadableInput) {
   texts[7] = "{}";
   texts[3] = R"({"mappings":1})";
   texts[20] = "[";
-  auto result = mergeMapTexts(inputs(texts), &pool_);
+  auto result = mergeMapTexts(inputs(texts), parallelism_);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, MapErrorKind::Internal);
   ASSERT_TRUE(result.error().detail);
@@ -91,7 +96,7 @@ TEST_P(MergeOnPool, DecodingFailuresGiveOneErrorWithoutDetail) {
   texts[5] = R"({"mappings":"!"})";
   texts[17] = R"({"mappings":"AAAA"})";  // no sources
   texts[29] = R"({"mappings":"ACAA","sources":["a"]})";
-  auto result = mergeMapTexts(inputs(texts), &pool_);
+  auto result = mergeMapTexts(inputs(texts), parallelism_);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), (MapError{MapErrorKind::Internal, std::nullopt}));
   EXPECT_EQ(mapErrorMessage(result.error()), "[Vornik-SourceMap] Internal SourceMap Error");
@@ -114,7 +119,7 @@ TEST_P(MergeOnPool, DecodingFailuresReportTheLowestFailingInput) {
     texts[c.detailAt] = withDetail;
     texts[c.bareAt] = withoutDetail;
     for (int run = 0; run < 25; ++run) {
-      auto result = mergeMapTexts(inputs(texts), &pool_);
+      auto result = mergeMapTexts(inputs(texts), parallelism_);
       ASSERT_FALSE(result);
       ASSERT_EQ(mapErrorMessage(result.error()), c.expected) << "detail at " << c.detailAt << ", run " << run;
     }
@@ -122,7 +127,7 @@ TEST_P(MergeOnPool, DecodingFailuresReportTheLowestFailingInput) {
 }
 
 TEST_P(MergeOnPool, ChainsFromTheLastElementBack) {
-  auto merged = mergeMapTexts(inputs({kA, kB, kC}), &pool_);
+  auto merged = mergeMapTexts(inputs({kA, kB, kC}), parallelism_);
   ASSERT_TRUE(merged);
 
   SourceMap a = decoded("AAAA,EAAE,IAAI;AACA", {"b.js"});
@@ -139,8 +144,8 @@ TEST_P(MergeOnPool, ChainsFromTheLastElementBack) {
 }
 
 TEST_P(MergeOnPool, SwappedInputsChainTheOtherWay) {
-  auto ab = mergeMapTexts(inputs({kA, kB}), &pool_);
-  auto ba = mergeMapTexts(inputs({kB, kA}), &pool_);
+  auto ab = mergeMapTexts(inputs({kA, kB}), parallelism_);
+  auto ba = mergeMapTexts(inputs({kB, kA}), parallelism_);
   ASSERT_TRUE(ab);
   ASSERT_TRUE(ba);
   SourceMap a = decoded("AAAA,EAAE,IAAI;AACA", {"b.js"});
@@ -155,7 +160,7 @@ TEST_P(MergeOnPool, SwappedInputsChainTheOtherWay) {
 }
 
 TEST_P(MergeOnPool, OneTextIsItsDecodedMap) {
-  auto merged = mergeMapTexts(inputs({kC}), &pool_);
+  auto merged = mergeMapTexts(inputs({kC}), parallelism_);
   ASSERT_TRUE(merged);
   SourceMap c = decoded("AAAAA,CAAC,CAACC;AACA", {"/src/orig.js"}, {"n", "m"});
   ASSERT_FALSE(setSourceContent(c, 0, Text::copyOf("content")));
@@ -192,9 +197,9 @@ TEST(Merge, LineLimitDetailReachesTheMessage) {
 
 TEST(Merge, OneInputNeverStartsThePool) {
   WorkPool pool(4);
-  ASSERT_TRUE(mergeMapTexts(inputs({kA}), pool));
+  ASSERT_TRUE(mergeMapTexts(inputs({kA}), onPool(pool)));
   EXPECT_FALSE(pool.isStarted());
-  ASSERT_TRUE(mergeMapTexts(inputs({kA, kB}), pool));
+  ASSERT_TRUE(mergeMapTexts(inputs({kA, kB}), onPool(pool)));
   EXPECT_TRUE(pool.isStarted());
 }
 
@@ -295,13 +300,13 @@ TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
       inRounds.emplace_back(map.deepCopy());
       serial.emplace_back(std::move(map));
     }
-    auto one = chainMaps(serial, nullptr);
-    auto rounds = chainMaps(inRounds, &pool);
+    auto one = chainMaps(serial, Parallelism());
+    auto rounds = chainMaps(inRounds, Parallelism(pool));
     ASSERT_TRUE(one);
     ASSERT_TRUE(rounds);
     ASSERT_EQ(one.value(), rounds.value()) << "round " << round;
     if (large) {
-      EXPECT_GE(one.value().segmentCount(), kParallelChainSegments / 2);
+      EXPECT_GE(one.value().segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
   }
 }
@@ -319,7 +324,7 @@ std::vector<std::optional<SourceMap>> decodedSlots(const std::vector<std::string
   for (const std::string& text : texts) {
     std::vector<InputText> one;
     one.push_back(InputText::copyOf(text));
-    auto map = mergeMapTexts(std::move(one), nullptr);
+    auto map = mergeMapTexts(std::move(one), Parallelism());
     EXPECT_TRUE(map);
     if (map) maps.emplace_back(std::move(map).value());
   }
@@ -338,17 +343,17 @@ TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
       earlier += s ? std::string(",") + vlq(2) + "A" + vlq(s % 2 ? 1 : -1) + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
     }
   }
-  ASSERT_GE(later.size(), kPieceDecodeBytes);
+  ASSERT_GE(later.size(), ParallelPolicy{}.decodeBytes);
   const std::vector<std::string> texts{
       R"({"mappings":")" + later + R"(","sources":["mid.js"]})",
       R"({"mappings":")" + earlier + R"(","sources":["/src/in.js"],"sourcesContent":["x"]})"};
   WorkPool pool(8);
-  auto onPool = mergeMapTexts(inputs(texts), pool);
-  auto alone = mergeMapTexts(inputs(texts), nullptr);
-  ASSERT_TRUE(onPool);
+  auto onThePool = mergeMapTexts(inputs(texts), Parallelism(pool));
+  auto alone = mergeMapTexts(inputs(texts), Parallelism());
+  ASSERT_TRUE(onThePool);
   ASSERT_TRUE(alone);
-  EXPECT_EQ(onPool.value(), alone.value());
-  EXPECT_EQ(onPool.value().segmentCount(), 12000u * 8u);
+  EXPECT_EQ(onThePool.value(), alone.value());
+  EXPECT_EQ(onThePool.value().segmentCount(), 12000u * 8u);
 }
 
 // Texts added one at a time, large ones read on the pool at once, merge to
@@ -358,25 +363,28 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   std::string big = R"({"mappings":"AAAA)";
   for (int i = 0; i < 60000; ++i) big += ";AAAA";
   big += R"(","sources":["x.js"],"sourcesContent":[")" + std::string(300000, 'c') + R"("]})";
-  ASSERT_GE(big.size(), TextsAsTheyCome::kEarlyReadBytes);
+  ASSERT_GE(big.size(), ParallelPolicy{}.earlyReadBytes);
   const std::vector<std::string> texts{big, kA, big, kB};
 
-  TextsAsTheyCome coming(texts.size());
+  TextsAsTheyCome coming(Parallelism::process());
+  coming.expect(texts.size());
   for (const std::string& text : texts) coming.add(InputText::copyOf(text));
   auto merged = coming.merge();
-  auto expected = mergeMapTexts(inputs(texts), nullptr);
+  auto expected = mergeMapTexts(inputs(texts), Parallelism());
   ASSERT_TRUE(merged);
   ASSERT_TRUE(expected);
   EXPECT_EQ(merged.value(), expected.value());
 
   const std::vector<std::string> bad{big, "{}", big + " x", "["};
-  TextsAsTheyCome failing(bad.size());
+  TextsAsTheyCome failing(Parallelism::process());
+  failing.expect(bad.size());
   for (const std::string& text : bad) failing.add(InputText::copyOf(text));
   auto failed = failing.merge();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().detail->rfind("input map 1: missing field `mappings`", 0), 0u) << *failed.error().detail;
 
-  TextsAsTheyCome givenUp(3);
+  TextsAsTheyCome givenUp(Parallelism::process());
+  givenUp.expect(3);
   givenUp.add(InputText::copyOf(big));
   givenUp.add(InputText::copyOf(big));
 }
@@ -401,11 +409,11 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   auto parallel = decodedSlots(texts);
   ASSERT_EQ(serial.size(), 2u);
   WorkPool pool(8);
-  auto one = chainMaps(serial, nullptr);
-  auto many = chainMaps(parallel, &pool);
+  auto one = chainMaps(serial, Parallelism());
+  auto many = chainMaps(parallel, Parallelism(pool));
   ASSERT_TRUE(one);
   ASSERT_TRUE(many);
-  EXPECT_GE(one.value().segmentCount(), kParallelChainSegments);
+  EXPECT_GE(one.value().segmentCount(), ParallelPolicy{}.chainSegments);
   EXPECT_EQ(one.value(), many.value());
   EXPECT_TRUE(pool.isStarted());
   // Every position of the later map resolves in the earlier one.
@@ -416,8 +424,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   EXPECT_EQ(mapped, one.value().segmentCount());
 
   // A later map whose store does not hold its lines in order (a second
-  // decoding appended to line 0, whose run moved to the end) is rewritten by
-  // runs of whole lines instead of runs of the store.
+  // decoding appended to line 0, whose run moved to the end) is chained in
+  // one pass instead of by runs of the store.
   auto serialMoved = decodedSlots(texts);
   auto parallelMoved = decodedSlots(texts);
   const std::vector<Text> sources{Text::copyOf("e.js")};
@@ -426,8 +434,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
     ASSERT_FALSE(decodeMappings(map, "gDAAC", sources, {}, {}, 0, 0));
     ASSERT_NE(map.lines[0].first, 0u);
   }
-  auto oneMoved = chainMaps(serialMoved, nullptr);
-  auto manyMoved = chainMaps(parallelMoved, &pool);
+  auto oneMoved = chainMaps(serialMoved, Parallelism());
+  auto manyMoved = chainMaps(parallelMoved, Parallelism(pool));
   ASSERT_TRUE(oneMoved);
   ASSERT_TRUE(manyMoved);
   EXPECT_EQ(oneMoved.value(), manyMoved.value());

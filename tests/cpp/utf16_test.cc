@@ -1,11 +1,11 @@
-#include "format/utf16.h"
+#include "addon/utf16.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-namespace vornik {
+namespace vornik::addon {
 namespace {
 
 struct Utf16Case {
@@ -29,7 +29,7 @@ TEST(ToUtf16, ConvertsEverySequenceLength) {
   };
   for (const Utf16Case& c : cases) {
     std::uint16_t widest = 1;
-    EXPECT_EQ(toUtf16(c.utf8, widest), c.utf16) << c.label;
+    EXPECT_EQ(toUtf16(c.utf8, widest).view(), c.utf16) << c.label;
     EXPECT_EQ(widest, c.widest) << c.label;
   }
 }
@@ -45,13 +45,13 @@ TEST(ToUtf16, InPiecesGivesWhatOnePassGives) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += samples[(i * 7 + i / 13) % 6];
   std::uint16_t widest = 0;
-  const std::u16string expected = toUtf16(text, widest);
+  toUtf16(text, widest);
   for (std::size_t pieces : {2u, 3u, 7u, 16u, 61u}) {
     for (const std::string& t : {text, text.substr(0, text.size() - 2), std::string(9000, 'a') + "\xC3\xBF"}) {
       std::uint16_t oneWidest = 0, piecesWidest = 0;
-      const std::u16string one = toUtf16(t, oneWidest);
-      const LargeBuffer<char16_t> inPieces = toUtf16(t, piecesWidest, pieces, serial);
-      EXPECT_EQ(std::u16string(inPieces.data.get(), inPieces.size), one) << pieces << " pieces";
+      const OutputBuffer<char16_t> one = toUtf16(t, oneWidest);
+      const OutputBuffer<char16_t> inPieces = toUtf16(t, piecesWidest, Pieces{serial, pieces});
+      EXPECT_EQ(inPieces.view(), one.view()) << pieces << " pieces";
       EXPECT_EQ(piecesWidest, oneWidest) << pieces << " pieces";
     }
   }
@@ -59,4 +59,4 @@ TEST(ToUtf16, InPiecesGivesWhatOnePassGives) {
 }
 
 }  // namespace
-}  // namespace vornik
+}  // namespace vornik::addon

@@ -1,7 +1,8 @@
 'use strict';
 // Eight worker threads merging and encoding at once, with the main thread,
-// get the results that one thread gets alone, and nothing crashes. A short
-// run here; VORNIK_SOAK_SECONDS=30 (or scripts/soak.js) runs the long one.
+// get the results that one thread gets alone, each loads its own class that
+// JavaScript cannot construct, and nothing crashes. A short run here;
+// VORNIK_SOAK_SECONDS=30 (or scripts/soak.js) runs the long one.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
@@ -39,8 +40,10 @@ test(`8 worker threads merging for ${seconds} s get the results of one thread`, 
   for (const [w, worker] of soak.workers.entries()) {
     assert.deepStrictEqual(worker.mismatches, [], `worker ${w}`);
     assert.ok(worker.runs >= 1, `worker ${w} ran`);
+    assert.strictEqual(worker.constructionsLetThrough, 0, `worker ${w}`);
   }
   assert.deepStrictEqual(soak.main.mismatches, []);
+  assert.strictEqual(soak.main.constructionsLetThrough, 0);
 });
 
 // Terminates a worker that merges without end after `delayMs`, most likely in

@@ -5,7 +5,7 @@
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('../../..');
-const { buildJobs, runJob } = require('./soak_jobs');
+const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
 
 function runWorker(workerData) {
   return new Promise((resolve, reject) => {
@@ -28,11 +28,13 @@ async function runSoak({ workers = 8, seconds = 3 } = {}) {
     (_, w) => runWorker({ expected, offset: w * 3, seconds })));
   let mainRuns = 0;
   const mainMismatches = [];
+  let mainConstructions = 0;
   let done = false;
   results.finally(() => { done = true; });
   while (!done) {
     const index = mainRuns % jobs.length;
     if (runJob(SourceMap, jobs[index]) !== expected[index]) mainMismatches.push(index);
+    if (constructionLetThrough(SourceMap)) mainConstructions++;
     mainRuns++;
     await nextTurn();  // lets the workers' messages in
   }
@@ -40,7 +42,7 @@ async function runSoak({ workers = 8, seconds = 3 } = {}) {
     jobs: jobs.length,
     seconds: (Date.now() - started) / 1000,
     workers: await results,
-    main: { runs: mainRuns, mismatches: mainMismatches },
+    main: { runs: mainRuns, mismatches: mainMismatches, constructionsLetThrough: mainConstructions },
   };
 }
 

@@ -4,7 +4,8 @@
 // external handle, some failing to merge; two chains of texts large enough to
 // be read on the pool while the next one is copied out of JavaScript. runJob gives one digest of all a
 // job's outputs (or of the error it threw), so that results from different
-// threads compare as short strings.
+// threads compare as short strings. After each job the class is constructed
+// from JavaScript, which must fail on every thread.
 const { createHash } = require('node:crypto');
 const { randomChain } = require('./random_chain');
 
@@ -39,4 +40,15 @@ function runJob(SourceMap, job) {
   }
 }
 
-module.exports = { buildJobs, runJob };
+// True when `new SourceMap()` made an object: only the module's own factories
+// may, on any thread.
+function constructionLetThrough(SourceMap) {
+  try {
+    new SourceMap();  // eslint-disable-line no-new
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+module.exports = { buildJobs, runJob, constructionLetThrough };

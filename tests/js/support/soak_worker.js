@@ -1,12 +1,13 @@
 'use strict';
 // A worker thread of the concurrency soak: runs the jobs round and round,
-// starting at its own offset, until the time is up, and posts how many it ran
-// and which gave a result other than the one expected. It lets its event loop
+// starting at its own offset, until the time is up, and posts how many it ran,
+// which gave a result other than the one expected, and how many constructions
+// from JavaScript were let through. It lets its event loop
 // turn every 50 runs, as a build tool does between files, so that the
 // finalizers of collected objects release their maps.
 const { parentPort, workerData } = require('node:worker_threads');
 const { SourceMap } = require('../../..');
-const { buildJobs, runJob } = require('./soak_jobs');
+const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -16,13 +17,15 @@ async function main() {
   const until = Date.now() + seconds * 1000;
   let runs = 0;
   const mismatches = [];
+  let constructionsLetThrough = 0;
   for (let i = offset; Date.now() < until; i++) {
     const index = i % jobs.length;
     if (runJob(SourceMap, jobs[index]) !== expected[index]) mismatches.push(index);
+    if (constructionLetThrough(SourceMap)) constructionsLetThrough++;
     runs++;
     if (runs % 50 === 0) await nextTurn();
   }
-  parentPort.postMessage({ runs, mismatches });
+  parentPort.postMessage({ runs, mismatches, constructionsLetThrough });
 }
 
 main();

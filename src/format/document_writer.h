@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "format/encoded_map.h"
-#include "format/large_buffer.h"
+#include "format/output_buffer.h"
 #include "model/for_each_piece.h"
 #include "model/text.h"
 
@@ -27,12 +26,10 @@ struct MapDocument {
 };
 
 // Compact JSON: keys version, mappings, names, sources, sourcesContent, file
-// (and sourceRoot when present), in that order, with no whitespace.
-std::string writeJsonDocument(const MapDocument& document);
-
-// The same bytes for a large document, measured and written through
-// `forEach`: the source contents, the part before them and the part after
-// them each go into their own place of one buffer, on several threads.
-LargeBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach);
+// (and sourceRoot when present), in that order, with no whitespace. The
+// document is measured and written in parts through `forEach`: the source
+// contents, the part before them and the part after them each go into their
+// own place of one buffer, on several threads for a large document.
+OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach = onCallingThread);
 
 }  // namespace vornik

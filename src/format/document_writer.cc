@@ -1,4 +1,4 @@
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -327,13 +327,6 @@ void writeSuffix(DocumentOutput& output, const MapDocument& document) {
   output.put('}');
 }
 
-// Exact length of the document, so that it is written into one allocation.
-std::size_t documentLength(const MapDocument& document, std::string_view version) noexcept {
-  const auto& contents = document.sourcesContent;
-  const std::size_t contentsLength = arrayLength(contents, optionalLength) - 2;  // without the brackets
-  return prefixLength(document, version) + contentsLength + suffixLength(document);
-}
-
 }  // namespace
 
 MapDocument MapDocument::from(const EncodedMap& encoded) {
@@ -345,22 +338,7 @@ MapDocument MapDocument::from(const EncodedMap& encoded) {
   return document;
 }
 
-std::string writeJsonDocument(const MapDocument& document) {
-  const std::string version = std::to_string(document.version);
-  std::string json(documentLength(document, version), '\0');
-  DocumentOutput output(json.data());
-  writePrefix(output, document, version);
-  for (std::size_t i = 0; i < document.sourcesContent.size(); ++i) {
-    if (i != 0) output.put(',');
-    writeOptional(output, document.sourcesContent[i]);
-  }
-  writeSuffix(output, document);
-  [[maybe_unused]] const char* end = output.flush();
-  assert(end == json.data() + json.size());
-  return json;
-}
-
-LargeBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
+OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
   const std::string version = std::to_string(document.version);
   const auto& contents = document.sourcesContent;
   const std::size_t n = contents.size();
@@ -374,28 +352,27 @@ LargeBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPi
   for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
   const std::size_t total = starts[n] + suffixLength(document);
 
-  LargeBuffer<char> out = LargeBuffer<char>::make(total);
+  OutputBuffer<char> out = OutputBuffer<char>::make(total);
   char* const base = out.data.get();
-  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix; each
-  // is written into its own place, on whichever thread takes it.
+  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix.
+  const auto partStart = [&](std::size_t part) { return part == 0 ? 0 : part == n + 2 ? total : starts[part - 1]; };
+  // Each run of parts goes into its own place, on whichever thread takes it;
+  // the parts of a run lie one after another, so one output writes them all
+  // (on the calling thread, the whole document).
   forEach(n + 2, [&](std::size_t begin, std::size_t end) {
+    DocumentOutput output(base + partStart(begin));
     for (std::size_t part = begin; part < end; ++part) {
       if (part == 0) {
-        DocumentOutput output(base);
         writePrefix(output, document, version);
-        output.flush();
       } else if (part <= n) {
-        const std::size_t i = part - 1;
-        DocumentOutput output(base + starts[i]);
-        if (i != 0) output.put(',');
-        writeOptional(output, contents[i]);
-        output.flush();
+        if (part != 1) output.put(',');
+        writeOptional(output, contents[part - 1]);
       } else {
-        DocumentOutput output(base + starts[n]);
         writeSuffix(output, document);
-        output.flush();
       }
     }
+    [[maybe_unused]] const char* written = output.flush();
+    assert(written == base + partStart(end));
   });
   return out;
 }

@@ -1,4 +1,4 @@
-#include "format/utf16.h"
+#include "addon/utf16.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace vornik {
+namespace vornik::addon {
 namespace {
 
 #if !defined(__SSE2__)
@@ -119,20 +119,9 @@ std::size_t unitCount(std::string_view text) noexcept {
 
 }  // namespace
 
-std::u16string toUtf16(std::string_view text, std::uint16_t& widest) {
-  // One UTF-16 unit per UTF-8 byte at most.
-  std::u16string out;
-  out.resize(text.size());
-  unsigned widestUnit = 0;
-  char16_t* end = convert(text, out.data(), widestUnit);
-  out.resize(static_cast<std::size_t>(end - out.data()));
-  widest = static_cast<std::uint16_t>(widestUnit);
-  return out;
-}
-
-LargeBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, std::size_t pieces,
-                              const ForEachPiece& forEach) {
-  pieces = std::max<std::size_t>(1, std::min(pieces, text.size() / 64));
+OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& work) {
+  const std::size_t pieces = std::max<std::size_t>(1, std::min(work.count, text.size() / 64));
+  const ForEachPiece& forEach = work.forEach;
   // Cut points at character starts (never before a continuation byte).
   std::vector<std::string_view> parts;
   std::size_t begin = 0;
@@ -151,7 +140,7 @@ LargeBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, std:
   for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] += offsets[i];
 
   // Each piece writes exactly the units it counted, into its own place.
-  LargeBuffer<char16_t> out = LargeBuffer<char16_t>::make(offsets.back());
+  OutputBuffer<char16_t> out = OutputBuffer<char16_t>::make(offsets.back());
   std::vector<unsigned> widestOf(parts.size(), 0);
   forEach(parts.size(), [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) convert(parts[i], out.data.get() + offsets[i], widestOf[i]);
@@ -160,4 +149,4 @@ LargeBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, std:
   return out;
 }
 
-}  // namespace vornik
+}  // namespace vornik::addon

@@ -1,4 +1,4 @@
-#include "format/ascii.h"
+#include "addon/ascii.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vornik {
+namespace vornik::addon {
 
 bool isAscii(std::string_view text) noexcept {
   const char* p = text.data();
@@ -51,4 +51,4 @@ bool isAscii(std::string_view text) noexcept {
   return (bits & 0x8080808080808080ull) == 0;
 }
 
-}  // namespace vornik
+}  // namespace vornik::addon

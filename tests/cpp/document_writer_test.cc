@@ -1,10 +1,11 @@
-#include "format/json_document.h"
+#include "format/document_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -28,12 +29,12 @@ MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> 
 }
 
 TEST(JsonDocument, EmptyMapGivesTheMinimalDocument) {
-  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})),
+  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})).view(),
             R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
 }
 
 TEST(JsonDocument, ContentsKeepTheirOwnLengthAndKeysTheirOrder) {
-  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})),
+  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})).view(),
             R"({"version":3,"mappings":"AAAA,KAAKA;EACL","names":["foo"],"sources":["a.js","b.js"],)"
             R"("sourcesContent":["x"],"file":null})");
 }
@@ -55,7 +56,7 @@ TEST(JsonDocument, AbsentEntriesAreNullAndPresentFileAndRootAreStrings) {
   document.sourcesContent = {std::nullopt};
   document.file = text("out.js");
   document.sourceRoot = text("/root/");
-  EXPECT_EQ(writeJsonDocument(document),
+  EXPECT_EQ(writeJsonDocument(document).view(),
             R"({"version":3,"mappings":"","names":[],"sources":["a.js",null],"sourcesContent":[null],)"
             R"("file":"out.js","sourceRoot":"/root/"})");
 }
@@ -85,30 +86,27 @@ TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
     document.sourcesContent = {text(c.bytes)};
     const std::string expected = std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
                                  std::string(c.written) + "],\"file\":null}";
-    EXPECT_EQ(writeJsonDocument(document), expected) << "bytes: " << c.bytes;
+    EXPECT_EQ(writeJsonDocument(document).view(), expected) << "bytes: " << c.bytes;
   }
 }
 
 // A byte-by-byte writer to compare the block scanner with.
 std::string plainJsonString(std::string_view bytes) {
+  // Each byte with a short escape, and the letter after its backslash.
+  static constexpr std::string_view kShortForms[] = {"\"\"", "\\\\", "\bb", "\tt", "\nn", "\ff", "\rr"};
   std::string out = "\"";
   for (unsigned char byte : bytes) {
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-          out += escape;
-        } else {
-          out += static_cast<char>(byte);
-        }
+    const auto* shortForm = std::find_if(std::begin(kShortForms), std::end(kShortForms),
+                                         [byte](std::string_view form) { return form[0] == static_cast<char>(byte); });
+    if (shortForm != std::end(kShortForms)) {
+      out += '\\';
+      out += (*shortForm)[1];
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += static_cast<char>(byte);
     }
   }
   return out + "\"";
@@ -131,10 +129,10 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
       }
       MapDocument document;
       document.mappings = text(bytes);
-      const std::string written = writeJsonDocument(document);
+      const OutputBuffer<char> written = writeJsonDocument(document);
       const std::string expected = "{\"version\":3,\"mappings\":" + plainJsonString(bytes) +
                                    ",\"names\":[],\"sources\":[],\"sourcesContent\":[],\"file\":null}";
-      ASSERT_EQ(written, expected) << "length " << length << ", density " << density;
+      ASSERT_EQ(written.view(), expected) << "length " << length << ", density " << density;
     }
   }
 }
@@ -164,9 +162,9 @@ TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
   withNulls.sourceRoot = text("/root/");
   documents.push_back(withNulls);
   for (std::size_t d = 0; d < documents.size(); ++d) {
-    const std::string expected = writeJsonDocument(documents[d]);
-    const LargeBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
-    ASSERT_EQ(std::string_view(parts.data.get(), parts.size), expected) << "document " << d;
+    const OutputBuffer<char> expected = writeJsonDocument(documents[d]);
+    const OutputBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
+    ASSERT_EQ(parts.view(), expected.view()) << "document " << d;
   }
 }
 

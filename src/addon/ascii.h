@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace vornik {
+namespace vornik::addon {
 
 // True when no byte of `text` is 0x80 or above.
 bool isAscii(std::string_view text) noexcept;
 
-}  // namespace vornik
+}  // namespace vornik::addon

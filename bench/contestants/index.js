@@ -1,0 +1,13 @@
+'use strict';
+// Every contestant, in the order of a round. Each exports its name, a line
+// saying what it runs, and prepare(chains), which does all set-up outside the
+// timing and returns merge(i): the timed work for chain i, giving the output
+// document as a string (or a promise of it, where `async` is set).
+const CONTESTANTS = ['ours', 'remapping', 'source-map-js', 'source-map', 'floor'];
+
+function contestant(name) {
+  if (!CONTESTANTS.includes(name)) throw new Error(`unknown contestant ${name}`);
+  return require(`./${name}`);
+}
+
+module.exports = { CONTESTANTS, contestant };

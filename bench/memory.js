@@ -1,0 +1,53 @@
+'use strict';
+// Peak memory of one merge plus toString, in a fresh child that does nothing
+// else: the baseline is the resident set after loading the inputs and a full
+// collection; the peak is the kernel's high-water mark of the resident set
+// (VmHWM) during the merge, after resetting it to the baseline by writing "5"
+// to /proc/self/clear_refs. The merge is the child's first, without warm-up:
+// a warm-up would leave freed memory in the allocator for the merge to reuse,
+// which hides growth. Where the mark cannot be reset, the child's whole peak
+// (getrusage maxrss) stands in, and the result says so.
+const fs = require('node:fs');
+const { collect } = require('./measure');
+
+// Fields of /proc/self/status in kB, from one reading.
+function status(...fields) {
+  const text = fs.readFileSync('/proc/self/status', 'utf8');
+  return fields.map((field) => {
+    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text);
+    if (!match) throw new Error(`no ${field} in /proc/self/status`);
+    return Number(match[1]);
+  });
+}
+
+function resetPeak() {
+  try {
+    fs.writeFileSync('/proc/self/clear_refs', '5');
+  } catch {
+    return false;
+  }
+  // The reset sets the mark to the current resident set; a mark well above
+  // it means the write was taken but did nothing.
+  const [peak, resident] = status('VmHWM', 'VmRSS');
+  return peak <= resident + 1024;
+}
+
+async function peakGrowth(merge, isAsync) {
+  collect();
+  collect();
+  const [baselineKb] = status('VmRSS');
+  const reset = resetPeak();
+  let output = merge(0);
+  if (isAsync) output = await output;
+  const peakKb = reset ? status('VmHWM')[0] : process.resourceUsage().maxRSS;
+  const outputChars = output.length;
+  output = null;
+  return {
+    baselineBytes: baselineKb * 1024,
+    growthBytes: Math.max(0, peakKb - baselineKb) * 1024,
+    method: reset ? 'VmHWM reset by clear_refs' : 'getrusage maxrss of the child (VmHWM could not be reset)',
+    outputChars,
+  };
+}
+
+module.exports = { peakGrowth };

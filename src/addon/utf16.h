@@ -1,0 +1,23 @@
+#pragma once
+// UTF-8 to UTF-16 conversion for handing large non-ASCII documents to the
+// JavaScript host as UTF-16 (or Latin-1), which it takes as it stands,
+// instead of as UTF-8, which it decodes in two passes of its own.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "format/output_buffer.h"
+#include "model/for_each_piece.h"
+
+namespace vornik::addon {
+
+// The UTF-16 form of `text`, which must be valid UTF-8 (every document the
+// writers make from host strings is). `widest` receives the largest code unit.
+// The text is converted in about `pieces.count` pieces cut at character
+// starts: a first pass counts each piece's units, a second converts each
+// piece into its place (the output's memory is first touched there too). Both
+// passes run through `pieces.forEach`.
+OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& pieces = {});
+
+}  // namespace vornik::addon

@@ -1,0 +1,130 @@
+#include "merge/chain_in_rounds.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "merge/chain_step.h"
+#include "merge/decode_vlq_maps.h"
+#include "merge/lowest_failure.h"
+#include "model/source_path.h"
+
+namespace vornik {
+namespace {
+
+// The contents that chaining `maps` one step after another leaves in the
+// result, worked out on the source paths alone. A step takes the earlier
+// map's content entries into the later map, each at the index its path gets
+// in the later map's table, which grows by the earlier map's new paths in
+// their order; the later map's contents are padded with empty ones up to each
+// index. Paths are their own stored form, so a table holds each text once.
+std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& maps) {
+  // Every path of the chain by a number of its own.
+  std::unordered_map<std::string_view, std::uint32_t> ids;
+  std::vector<std::vector<std::uint32_t>> tables(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    for (const Text& path : maps[i]->sources.entries()) {
+      tables[i].push_back(ids.try_emplace(path.view(), static_cast<std::uint32_t>(ids.size())).first->second);
+    }
+  }
+  const auto contentsOf = [&](std::size_t i) {
+    std::vector<const Text*> contents;  // null: padding
+    for (const Text& content : maps[i]->sourcesContent) contents.push_back(&content);
+    return contents;
+  };
+
+  // The chain of the maps from i on: its table of paths and its contents.
+  std::vector<std::uint32_t> table = tables.back();
+  std::vector<const Text*> contents = contentsOf(maps.size() - 1);
+  std::vector<std::uint32_t> at(ids.size(), kNoIndex);  // a path's index in the table being built
+  for (std::size_t i = maps.size() - 1; i-- > 0;) {
+    std::vector<std::uint32_t> later = tables[i];
+    for (std::size_t k = 0; k < later.size(); ++k) at[later[k]] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint32_t> translation;
+    translation.reserve(table.size());
+    for (std::uint32_t path : table) {
+      if (at[path] == kNoIndex) {
+        at[path] = static_cast<std::uint32_t>(later.size());
+        later.push_back(path);
+      }
+      translation.push_back(at[path]);
+    }
+    std::vector<const Text*> laterContents = contentsOf(i);
+    for (std::size_t j = 0; j < contents.size(); ++j) {
+      if (translation[j] >= laterContents.size()) laterContents.resize(translation[j] + 1, nullptr);
+      laterContents[translation[j]] = contents[j];
+    }
+    for (std::uint32_t path : later) at[path] = kNoIndex;
+    table = std::move(later);
+    contents = std::move(laterContents);
+  }
+
+  std::vector<Text> result;
+  result.reserve(contents.size());
+  for (const Text* content : contents) result.push_back(content != nullptr ? *content : Text());
+  return result;
+}
+
+// One round: chains each map at an even position of `round` through the one
+// after it, and keeps the results.
+ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<std::size_t>& round,
+                       const Parallelism& parallelism) {
+  const std::size_t pairs = round.size() / 2;
+  LowestFailure<ModelError> failure;
+  parallelism.perItem(pairs)(pairs, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
+      if (ModelStatus failed = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], parallelism)) {
+        failure.record(k, std::move(*failed));
+      }
+    }
+  });
+  if (std::optional<ModelError> failed = std::move(failure).take()) return failed;
+  std::vector<std::size_t> next;
+  for (std::size_t k = 0; k < round.size(); k += 2) {
+    next.push_back(round[k]);
+    if (k + 1 < round.size()) maps[round[k + 1]].reset();
+  }
+  round = std::move(next);
+  return {};
+}
+
+}  // namespace
+
+bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
+  for (const std::optional<SourceMap>& map : maps) {
+    if (!map->projectRoot.empty()) return false;
+    for (const Text& path : map->sources.entries()) {
+      if (!isStoredSourcePath(path.view(), map->projectRoot)) return false;
+    }
+  }
+  return true;
+}
+
+// For lines, segments and tables chaining is associative: a result keeps the
+// later map's lines, each of its positions resolves through the same segments
+// of the maps further down however the steps are grouped, its name comes from
+// the last map's segment, and its tables gather their entries in the same
+// first-seen order, given settled paths. Contents are not: where a step pads
+// them with empty entries depends on the grouping. So the contents that one
+// step after another gives are worked out first, on the calling thread, from
+// the paths and contents alone.
+Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps,
+                                          const Parallelism& parallelism) {
+  std::vector<Text> contents = chainContents(maps);
+  std::vector<std::size_t> round(maps.size());
+  for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
+  while (round.size() > 1) {
+    if (ModelStatus failed = chainPairs(maps, round, parallelism)) {
+      maps.clear();
+      return toMapError(*failed);
+    }
+  }
+  SourceMap result = std::move(*maps[0]);
+  maps.clear();
+  result.sourcesContent = std::move(contents);
+  return result;
+}
+
+}  // namespace vornik

@@ -1,0 +1,28 @@
+#pragma once
+// chainInRounds: a chain of maps chained in rounds of neighbouring pairs at
+// once, which gives the map that chaining one step after another gives.
+
+#include <optional>
+#include <vector>
+
+#include "format/map_error.h"
+#include "merge/parallelism.h"
+#include "model/result.h"
+#include "model/source_map.h"
+
+namespace vornik {
+
+// True when chaining `maps` in rounds gives what chaining them one step after
+// another gives: interning a stored source path again gives it back as it is,
+// so it makes no difference how often a path is interned on its way to the
+// result. (A stored path that still starts with "file://" would lose it once
+// more, as would any path of a map with a project root.)
+bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps);
+
+// chainMaps for maps that roundsGiveTheSameMap: 0 through 1, 2 through 3, ...
+// at once on the pool, then the results the same way, until one map is left,
+// in about log2(n) rounds instead of n-1 steps. Empties the slots.
+Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps,
+                                          const Parallelism& parallelism);
+
+}  // namespace vornik

@@ -1,0 +1,110 @@
+#pragma once
+// Parallelism: every decision about when work goes to the pool and how finely
+// it is cut there. The code that does the work is the same on one thread and
+// on many; it takes the ForEachPiece (and piece count) handed out here, which
+// below a threshold runs everything on the calling thread.
+
+#include <cstddef>
+
+#include "merge/work_pool.h"
+#include "model/for_each_piece.h"
+
+namespace vornik {
+
+// The thresholds and piece counts, each with the figure that chose it where
+// one was measured (the corpus of `npm run bench`, a shared virtual machine
+// with 15 cores).
+struct ParallelPolicy {
+  // Merges of fewer input bytes run wholly on the calling thread: waking the
+  // pool cost more than it saved (a small merge took 480 us on the pool,
+  // 190 us without it).
+  std::size_t mergeBytes = 512 * 1024;
+  // In a merge of two or more texts, a text of this size starts being read on
+  // the pool as soon as the binding has copied it, while it copies the next.
+  // The size was not measured against others.
+  std::size_t earlyReadBytes = 256 * 1024;
+  // Mappings texts of this size or more are decoded in pieces; one this size
+  // takes about 2 ms on one thread. The size was not measured against others.
+  std::size_t decodeBytes = 256 * 1024;
+  // Chaining steps whose two maps hold this many segments or more sort and
+  // rewrite on the pool: chain-12 merged about 10% faster than with 64k.
+  std::size_t chainSegments = 16 * 1024;
+  // Chains of this many maps or more are chained in rounds of pairs, the
+  // fewest for which the rounds (2) are fewer than the steps one after another (3):
+  // the chain phase of chain-12 took 2.0 to 2.2 ms in rounds against 3.3 to
+  // 4.3 ms one step after another, and its merge 12.4 to 13.4 ms against 13.9
+  // to 15.3 ms (medians of three sets of runs interleaved).
+  std::size_t roundsMaps = 4;
+  // Maps of this many segments or more are encoded in pieces of whole lines,
+  // which took the encode phase of bundle-5mb from 9.1 to 4.7 ms. The size
+  // was not measured against others.
+  std::size_t encodeSegments = 64 * 1024;
+  // Documents whose source contents add up to this many bytes or more are
+  // written in parts: writing chain-12's document went from 2.1 to 1.5 ms
+  // when this came down from 1 MB.
+  std::size_t documentContentBytes = 256 * 1024;
+  // Texts of this size or more are converted to UTF-16 in pieces, each piece
+  // the first to touch its part of the output (zeroing the 16 MB of one on the
+  // calling thread had been 9.8 of its 11.5 ms). The size was not measured
+  // against others.
+  std::size_t utf16Bytes = 1024 * 1024;
+
+  // Piece counts: more pieces than threads, so that a thread that is done
+  // takes over the pieces of one that is held up. None was measured against
+  // other counts.
+  std::size_t decodePiecesPerThread = 2;
+  std::size_t chainPiecesPerThread = 4;
+  std::size_t encodePieces = 64;
+  std::size_t utf16PiecesPerThread = 2;
+};
+
+class Parallelism {
+ public:
+  // Everything on the calling thread.
+  Parallelism() = default;
+  // Work on `pool` wherever `policy` sends it there. A pool of one thread is
+  // the calling thread alone.
+  explicit Parallelism(WorkPool& pool, const ParallelPolicy& policy = {}) noexcept;
+
+  // On the process-wide pool (made on first use), with the measured policy.
+  static const Parallelism& process();
+
+  // The parallelism of a merge of `texts` texts of `bytes` in all: this one,
+  // or the calling thread alone for a single text or a small merge.
+  Parallelism forMerge(std::size_t texts, std::size_t bytes) const;
+
+  // One piece per item (the inputs of a parsing or decoding step, the pairs of
+  // a round of chaining), on the pool for two items or more.
+  ForEachPiece perItem(std::size_t items) const;
+  // The pool on which a text of `bytes`, one of `texts`, starts being read as
+  // soon as it is at hand; null when it waits for the others.
+  WorkPool* earlyReads(std::size_t texts, std::size_t bytes) const;
+  // Decoding a mappings text of `bytes`.
+  Pieces decoding(std::size_t bytes) const;
+  // A chaining step whose maps hold `segments` in all.
+  Pieces chainStep(std::size_t segments) const;
+  // True when a chain of `maps` maps is chained in rounds of pairs.
+  bool chainsInRounds(std::size_t maps) const;
+  // Encoding a map of `segments`.
+  Pieces encoding(std::size_t segments) const;
+  // Writing a document whose source contents add up to `contentBytes`; its
+  // parts are the pieces.
+  ForEachPiece document(std::size_t contentBytes) const;
+  // Converting a text of `bytes` to UTF-16.
+  Pieces utf16(std::size_t bytes) const;
+
+  // The pool, or null for the calling thread alone.
+  WorkPool* pool() const noexcept { return pool_; }
+  const ParallelPolicy& policy() const noexcept { return policy_; }
+
+ private:
+  bool parallel() const noexcept { return pool_ != nullptr; }
+  // On the pool when `atLeast` reaches `threshold`, cut into `perThread`
+  // pieces for each of its threads.
+  Pieces pieces(std::size_t atLeast, std::size_t threshold, std::size_t perThread) const;
+
+  WorkPool* pool_ = nullptr;  // null, or a pool of two threads or more
+  ParallelPolicy policy_;
+};
+
+}  // namespace vornik
