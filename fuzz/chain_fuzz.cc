@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadResults results(texts.size());
   auto records = parseVlqMaps(texts, results, Parallelism());
   if (!records) return 0;
-  const std::vector<VlqMapView> views = makeViews(records.value());
+  std::vector<VlqMapView> views = makeViews(records.value());
   auto decoded = decodeVlqMaps(views, Parallelism());
   if (!decoded) return 0;
   std::vector<SourceMap>& maps = decoded.value();

@@ -19,7 +19,7 @@ ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism
 
 MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
 
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapView>& views,
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views,
                                                         const Parallelism& parallelism) {
   const std::size_t n = views.size();
   // A single view is decoded on the calling thread, in one pass at that.
@@ -33,7 +33,10 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(const std::vector<VlqMapV
   used.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
       SourceMap map;
-      if (ModelStatus status = decodeView(views[i], map, used)) {
+      ModelStatus status = decodeView(views[i], map, used);
+      // The map holds what it needs of the view's texts, not the mappings.
+      views[i].mappings = Text();
+      if (status) {
         failure.record(i, toMapError(*status));
         return;
       }

@@ -17,8 +17,13 @@ namespace {
 Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records,
                                          const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
-  const std::vector<VlqMapView> views = makeViews(records.value());
+  std::vector<VlqMapView> views = makeViews(records.value());
+  // Only the views hold the mappings texts now, so that decoding lets each go
+  // once it is decoded; the records go before the maps are chained.
+  for (VlqMap& record : records.value()) record.mappings = Text();
   Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
+  views.clear();
+  records = std::vector<VlqMap>();
   if (!decoded) return std::move(decoded).error();
 
   std::vector<std::optional<SourceMap>> slots;

@@ -69,7 +69,8 @@ TEST_P(MergeOnPool, DecodesMapIFromViewI) {
     records[i].sources.emplace();
     records[i].sources->push_back(Text::copyOf(std::string("s").append(std::to_string(i)).append(".js")));
   }
-  auto maps = decodeVlqMaps(makeViews(records), parallelism_);
+  std::vector<VlqMapView> views = makeViews(records);
+  auto maps = decodeVlqMaps(views, parallelism_);
   ASSERT_TRUE(maps);
   ASSERT_EQ(maps.value().size(), 40u);
   for (int i = 0; i < 40; ++i) {

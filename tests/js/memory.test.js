@@ -17,3 +17,14 @@ test('a synchronous loop of merges releases each collected map', () => {
   const { growthMB } = JSON.parse(run.stdout);
   assert.ok(growthMB < 200, `peak RSS grew by ${growthMB} MB`);
 });
+
+test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
+  const script = path.join(__dirname, 'support', 'external_strings_rss.js');
+  const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
+  const run = spawnSync(process.execPath, [script], { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
+  assert.strictEqual(run.status, 0, run.stderr);
+  // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB.
+  const { growthMB, length } = JSON.parse(run.stdout);
+  assert.ok(length > 2000 * ((1 << 20) + (1 << 19)));
+  assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
+});
