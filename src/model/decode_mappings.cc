@@ -37,6 +37,10 @@ class StoreSink {
     if (line_ < std::numeric_limits<std::int64_t>::max()) ++line_;
   }
 
+  VORNIK_INLINE bool moveColumn(std::int64_t& column, std::int64_t delta, ModelErrorKind& error) noexcept {
+    return mappings_walk::addDelta(column, delta, error);
+  }
+
   VORNIK_INLINE bool add(Field field, std::int64_t delta, ModelErrorKind& error) noexcept {
     switch (field) {
       case Field::Source: return mappings_walk::addDelta(source_, delta, error);
@@ -59,7 +63,8 @@ class StoreSink {
     return false;
   }
 
-  VORNIK_INLINE bool segment(std::uint32_t column, std::uint32_t fields) {
+  VORNIK_INLINE bool segment(std::int64_t fullColumn, std::uint32_t fields) {
+    const auto column = static_cast<std::uint32_t>(fullColumn);  // within 32 bits: moveColumn checked it
     Segment segment = Segment::columnOnly(column);
     if (fields >= 4) {
       segment.source = sourceIndex_[static_cast<std::size_t>(source_)];
@@ -133,8 +138,43 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
   // five or more.
   map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   StoreSink sink(map, sourceIndex, nameIndex, lineOffset);
-  mappings_walk::walkMappings(mappings, columnOffset, sink);
+  mappings_walk::walkMappings(mappings, columnOffset, columnOffset, sink);
   return std::move(sink).status();
+}
+
+// Decodes the pieces of a text straight into the map's store and lines (see
+// mappings_pieces.h); false, with the map's lines and store in any state,
+// when the one-pass decoder must read the text.
+bool decodeInPlace(SourceMap& map, std::vector<MappingsPiece>& pieces, const std::vector<std::uint32_t>& sourceIndex,
+                   const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
+                   const ForEachPiece& forEach) {
+  const std::size_t n = pieces.size();
+  forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) countPiece(pieces[k]);
+  });
+  std::size_t segments = 0, lines = 0;
+  if (!placeCounts(pieces, lineOffset, segments, lines)) return false;
+  // The store is left unwritten: each piece's walk is the first to touch its
+  // slice.
+  map.segmentStore.resize(segments);
+  map.lines.resize(lines);
+  forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      walkPiece(pieces[k], columnOffset, map.segmentStore.data(), map.lines.data());
+    }
+  });
+  std::vector<PieceStart> starts;
+  std::int64_t lastLine = -1;
+  if (!planPieces(pieces, sourceIndex.size(), nameIndex.size(), columnOffset, map.lines, starts, lastLine)) {
+    return false;
+  }
+  map.lines.resize(static_cast<std::size_t>(lastLine + 1));
+  forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      rebasePiece(pieces[k], starts[k], map.segmentStore.data(), sourceIndex, nameIndex);
+    }
+  });
+  return true;
 }
 
 }  // namespace
@@ -160,25 +200,13 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
-  const std::vector<std::string_view> texts = cutAfterSemicolons(mappings, work.count);
-  if (texts.size() < 2) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
-
-  std::vector<MappingsPiece> pieces(texts.size());
-  work.forEach(texts.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) readPiece(texts[k], columnOffset, pieces[k]);
-  });
-  std::vector<PieceStart> starts;
-  std::int64_t lastLine = -1;
-  std::size_t stored = 0;
-  if (!planPieces(pieces, sourceIndex.size(), nameIndex.size(), lineOffset, starts, lastLine, stored)) {
-    pieces.clear();
+  std::vector<MappingsPiece> pieces = cutIntoPieces(mappings, work.count);
+  if (pieces.size() < 2 ||
+      !decodeInPlace(map, pieces, sourceIndex, nameIndex, lineOffset, columnOffset, work.forEach)) {
+    map.lines.clear();
+    map.segmentStore.clear();
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
-  map.lines.resize(static_cast<std::size_t>(lastLine + 1));
-  map.segmentStore.resize(stored);
-  work.forEach(pieces.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) placePiece(map, pieces[k], starts[k], sourceIndex, nameIndex);
-  });
   return {};
 }
 
