@@ -142,41 +142,6 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
   return std::move(sink).status();
 }
 
-// Decodes the pieces of a text straight into the map's store and lines (see
-// mappings_pieces.h); false, with the map's lines and store in any state,
-// when the one-pass decoder must read the text.
-bool decodeInPlace(SourceMap& map, std::vector<MappingsPiece>& pieces, const std::vector<std::uint32_t>& sourceIndex,
-                   const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
-                   const ForEachPiece& forEach) {
-  const std::size_t n = pieces.size();
-  forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) countPiece(pieces[k]);
-  });
-  std::size_t segments = 0, lines = 0;
-  if (!placeCounts(pieces, lineOffset, segments, lines)) return false;
-  // The store is left unwritten: each piece's walk is the first to touch its
-  // slice.
-  map.segmentStore.resize(segments);
-  map.lines.resize(lines);
-  forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      walkPiece(pieces[k], columnOffset, map.segmentStore.data(), map.lines.data());
-    }
-  });
-  std::vector<PieceStart> starts;
-  std::int64_t lastLine = -1;
-  if (!planPieces(pieces, sourceIndex.size(), nameIndex.size(), columnOffset, map.lines, starts, lastLine)) {
-    return false;
-  }
-  map.lines.resize(static_cast<std::size_t>(lastLine + 1));
-  forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      rebasePiece(pieces[k], starts[k], map.segmentStore.data(), sourceIndex, nameIndex);
-    }
-  });
-  return true;
-}
-
 }  // namespace
 
 ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
@@ -200,9 +165,7 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
-  std::vector<MappingsPiece> pieces = cutIntoPieces(mappings, work.count);
-  if (pieces.size() < 2 ||
-      !decodeInPlace(map, pieces, sourceIndex, nameIndex, lineOffset, columnOffset, work.forEach)) {
+  if (!decodeInPieces(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset, work)) {
     map.lines.clear();
     map.segmentStore.clear();
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);

@@ -328,4 +328,38 @@ void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* s
   for (; segment != end; ++segment) rebaseOriginal(*segment, start, sources, names);
 }
 
+bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
+                    const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
+                    const Pieces& work) {
+  std::vector<MappingsPiece> pieces = cutIntoPieces(text, work.count);
+  const std::size_t n = pieces.size();
+  if (n < 2) return false;
+  work.forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) countPiece(pieces[k]);
+  });
+  std::size_t segments = 0, lines = 0;
+  if (!placeCounts(pieces, lineOffset, segments, lines)) return false;
+  // The store is left unwritten: each piece's walk is the first to touch its
+  // slice.
+  map.segmentStore.resize(segments);
+  map.lines.resize(lines);
+  work.forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      walkPiece(pieces[k], columnOffset, map.segmentStore.data(), map.lines.data());
+    }
+  });
+  std::vector<PieceStart> starts;
+  std::int64_t lastLine = -1;
+  if (!planPieces(pieces, sourceIndex.size(), nameIndex.size(), columnOffset, map.lines, starts, lastLine)) {
+    return false;
+  }
+  map.lines.resize(static_cast<std::size_t>(lastLine + 1));
+  work.forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      rebasePiece(pieces[k], starts[k], map.segmentStore.data(), sourceIndex, nameIndex);
+    }
+  });
+  return true;
+}
+
 }  // namespace vornik

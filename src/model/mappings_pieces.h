@@ -24,10 +24,23 @@
 #include <string_view>
 #include <vector>
 
+#include "model/for_each_piece.h"
 #include "model/generated_line.h"
 #include "model/segment.h"
+#include "model/source_map.h"
 
 namespace vornik {
+
+// Decodes `text` in about `work.count` pieces into `map`, which holds no
+// lines or segments yet, its indices translated through `sourceIndex` and
+// `nameIndex`: the result of the one-pass decoder. False, with the map's
+// lines and store in any state, when the one-pass decoder must read the text
+// (or it makes a single piece).
+bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
+                    const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
+                    const Pieces& work);
+
+// The steps, each on its own for the tests.
 
 // The smallest and largest value a running value takes within a piece.
 struct ValueRange {
