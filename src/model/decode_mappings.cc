@@ -161,15 +161,22 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    std::int64_t lineOffset, std::int64_t columnOffset,
                                    const Pieces& work) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
-  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
+    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
-  if (!decodeInPieces(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset, work)) {
+  // The tables (a map's names can take a millisecond) fill beside the walk,
+  // which needs none of them.
+  ModelStatus tables;
+  const bool placed = decodeInPieces(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset, work, [&] {
+    tables = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex);
+  });
+  if (!placed || tables) {
     map.lines.clear();
     map.segmentStore.clear();
-    return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
+  if (tables) return tables;
+  if (!placed) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   return {};
 }
 

@@ -330,22 +330,32 @@ void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* s
 
 bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
                     const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
-                    const Pieces& work) {
+                    const Pieces& work, const std::function<void()>& alongsideWalk) {
   std::vector<MappingsPiece> pieces = cutIntoPieces(text, work.count);
   const std::size_t n = pieces.size();
-  if (n < 2) return false;
-  work.forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) countPiece(pieces[k]);
-  });
   std::size_t segments = 0, lines = 0;
-  if (!placeCounts(pieces, lineOffset, segments, lines)) return false;
+  if (n >= 2) {
+    work.forEach(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) countPiece(pieces[k]);
+    });
+  }
+  if (n < 2 || !placeCounts(pieces, lineOffset, segments, lines)) {
+    if (alongsideWalk) alongsideWalk();
+    return false;
+  }
   // The store is left unwritten: each piece's walk is the first to touch its
   // slice.
   map.segmentStore.resize(segments);
   map.lines.resize(lines);
-  work.forEach(n, [&](std::size_t begin, std::size_t end) {
+  // Index 0 (the first one the calling thread takes) runs alongsideWalk; the
+  // others walk the pieces.
+  work.forEach(n + 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      walkPiece(pieces[k], columnOffset, map.segmentStore.data(), map.lines.data());
+      if (k == 0) {
+        if (alongsideWalk) alongsideWalk();
+      } else {
+        walkPiece(pieces[k - 1], columnOffset, map.segmentStore.data(), map.lines.data());
+      }
     }
   });
   std::vector<PieceStart> starts;

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -35,10 +36,13 @@ namespace vornik {
 // lines or segments yet, its indices translated through `sourceIndex` and
 // `nameIndex`: the result of the one-pass decoder. False, with the map's
 // lines and store in any state, when the one-pass decoder must read the text
-// (or it makes a single piece).
+// (or it makes a single piece). `alongsideWalk`, if given, runs once: on the
+// pool beside the walk, which touches only the map's lines and store, or on
+// the calling thread when there is no walk; it may fill the two indices,
+// which are read only after it.
 bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
                     const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
-                    const Pieces& work);
+                    const Pieces& work, const std::function<void()>& alongsideWalk = {});
 
 // The steps, each on its own for the tests.
 
