@@ -46,8 +46,9 @@ class SliceSink {
     current_.first = static_cast<std::uint32_t>(piece.stored);
   }
 
-  // The first ";" ends the head, which the plan joins to the line before;
-  // each further one ends a line that began in this piece, written here.
+  // The first ";" ends the head, which the plan joins to the line the piece
+  // starts on; each further one ends a line that began in this piece, which
+  // is written here.
   VORNIK_INLINE void nextLine() noexcept {
     if (inHead_) {
       head_ = current_;
@@ -208,6 +209,7 @@ bool ValueRange::fitsFrom(std::int64_t base, std::int64_t limit) const noexcept 
 
 std::vector<MappingsPiece> cutIntoPieces(std::string_view text, std::size_t count) {
   std::vector<MappingsPiece> pieces;
+  pieces.reserve(count);
   const std::size_t length = text.size() / std::max<std::size_t>(count, 1);
   const std::size_t near = length / 8;
   std::size_t begin = 0;

@@ -81,7 +81,7 @@ struct MappingsPiece {
 
   // Walked. Values relative to the piece's start; the head's generated
   // columns relative to the column it starts at, the other lines' absolute.
-  bool placeable = true;
+  bool placeable = true;  // false: left to the one-pass decoder
   std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;  // running, at its end
   ValueRange sources, originalLines, originalColumns, names, headColumns;
   std::int64_t endColumn = 0;  // the running generated column at its end
