@@ -1,10 +1,12 @@
 #include "model/decode_mappings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
 #include "mappings_fixture.h"
+#include "merge/parallelism.h"
 
 namespace vornik {
 namespace {
@@ -15,17 +17,17 @@ std::vector<Text> numbered(std::size_t count, const char* prefix) {
   return out;
 }
 
-// Decoding a 10 MB mappings text into a fresh map: in one pass (pieces:1),
-// or in 32 pieces one after another on the calling thread, the work that the
-// pool shares out, without the threads (pieces:32).
-void BM_DecodeMappings(benchmark::State& state) {
-  const bench::MappingsFixture fixture = bench::makeMappings(static_cast<std::size_t>(state.range(0)));
+// The fixture of `bytes`, its lines joined into one (the columns then run on
+// from line to line) when `oneLine` is set, as in a minified bundle's map.
+bench::MappingsFixture fixtureOf(std::size_t bytes, bool oneLine) {
+  bench::MappingsFixture fixture = bench::makeMappings(bytes);
+  if (oneLine) std::replace(fixture.text.begin(), fixture.text.end(), ';', ',');
+  return fixture;
+}
+
+void decodeAll(benchmark::State& state, const bench::MappingsFixture& fixture, const Pieces& pieces) {
   const std::vector<Text> sources = numbered(fixture.sources, "src/file");
   const std::vector<Text> names = numbered(fixture.names, "name");
-  const ForEachPiece oneAfterAnother = [](std::size_t n, const PieceBody& body) {
-    for (std::size_t k = 0; k < n; ++k) body(k, k + 1);
-  };
-  const Pieces pieces{oneAfterAnother, static_cast<std::size_t>(state.range(1))};
   for (auto _ : state) {
     SourceMap map;
     ModelStatus status = decodeMappingsInPieces(map, fixture.text, sources, {}, names, 0, 0, pieces);
@@ -38,7 +40,43 @@ void BM_DecodeMappings(benchmark::State& state) {
   bench::reportBytes(state, fixture.text.size());
   bench::reportSegments(state, fixture.segments);
 }
-BENCHMARK(BM_DecodeMappings)->ArgNames({"bytes", "pieces"})->Args({10 << 20, 1})->Args({10 << 20, 32})->Unit(benchmark::kMillisecond);
+
+// Decoding a 10 MB mappings text into a fresh map: in one pass (pieces:1),
+// or in 32 pieces one after another on the calling thread, the work that the
+// pool shares out, without the threads (pieces:32). With one_line:1 the text
+// is a single line, which only the pieces that cut lines can share out.
+void BM_DecodeMappings(benchmark::State& state) {
+  const ForEachPiece oneAfterAnother = [](std::size_t n, const PieceBody& body) {
+    for (std::size_t k = 0; k < n; ++k) body(k, k + 1);
+  };
+  decodeAll(state, fixtureOf(static_cast<std::size_t>(state.range(0)), state.range(2) != 0),
+            Pieces{oneAfterAnother, static_cast<std::size_t>(state.range(1))});
+}
+BENCHMARK(BM_DecodeMappings)
+    ->ArgNames({"bytes", "pieces", "one_line"})
+    ->Args({10 << 20, 1, 0})
+    ->Args({10 << 20, 32, 0})
+    ->Args({10 << 20, 1, 1})
+    ->Args({10 << 20, 32, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Decoding on the process pool as a merge does, pieces and all: a text of the
+// size of a minified bundle's map (512 kB) and a large one, each as lines and
+// as one line. Wall time is what counts here (the pool's threads are not in
+// the CPU time).
+void BM_DecodeMappingsOnThePool(benchmark::State& state) {
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  decodeAll(state, fixtureOf(bytes, state.range(1) != 0), Parallelism::process().decoding(bytes));
+  state.counters["threads"] = WorkPool::process().threadCount();
+}
+BENCHMARK(BM_DecodeMappingsOnThePool)
+    ->ArgNames({"bytes", "one_line"})
+    ->Args({512 << 10, 0})
+    ->Args({512 << 10, 1})
+    ->Args({10 << 20, 0})
+    ->Args({10 << 20, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornik

@@ -23,8 +23,11 @@ struct ParallelPolicy {
   // the pool as soon as the binding has copied it, while it copies the next.
   // The size was not measured against others.
   std::size_t earlyReadBytes = 256 * 1024;
-  // Mappings texts of this size or more are decoded in pieces; one this size
-  // takes about 2 ms on one thread. The size was not measured against others.
+  // Mappings texts of this size or more are decoded in pieces. Alone on the
+  // pool, pieces beat one pass from about 128 kB (a text of 256 kB: 0.35 to
+  // 0.47 ms in pieces, 1.1 to 1.8 ms in one pass); but in a merge, whose maps
+  // decode at once, 64 kB made no difference on chain-12, whose maps are of
+  // 100 to 250 kB (10.5 to 13.6 ms a merge against 11.1 to 12.6 ms).
   std::size_t decodeBytes = 256 * 1024;
   // Chaining steps whose two maps hold this many segments or more sort and
   // rewrite on the pool: chain-12 merged about 10% faster than with 64k.
@@ -50,8 +53,10 @@ struct ParallelPolicy {
   std::size_t utf16Bytes = 1024 * 1024;
 
   // Piece counts: more pieces than threads, so that a thread that is done
-  // takes over the pieces of one that is held up. None was measured against
-  // other counts.
+  // takes over the pieces of one that is held up. Decoding a text of 1 MB
+  // alone on the pool took 0.88 to 1.0 ms with 2 pieces a thread, 0.95 to
+  // 2.1 ms with 1 and 0.96 to 1.5 ms with 4; the other counts were not
+  // measured against others.
   std::size_t decodePiecesPerThread = 2;
   std::size_t chainPiecesPerThread = 4;
   std::size_t encodePieces = 64;

@@ -37,6 +37,10 @@ class StoreSink {
     if (line_ < std::numeric_limits<std::int64_t>::max()) ++line_;
   }
 
+  VORNIK_INLINE bool moveColumn(std::int64_t& column, std::int64_t delta, ModelErrorKind& error) noexcept {
+    return mappings_walk::addDelta(column, delta, error);
+  }
+
   VORNIK_INLINE bool add(Field field, std::int64_t delta, ModelErrorKind& error) noexcept {
     switch (field) {
       case Field::Source: return mappings_walk::addDelta(source_, delta, error);
@@ -59,7 +63,8 @@ class StoreSink {
     return false;
   }
 
-  VORNIK_INLINE bool segment(std::uint32_t column, std::uint32_t fields) {
+  VORNIK_INLINE bool segment(std::int64_t fullColumn, std::uint32_t fields) {
+    const auto column = static_cast<std::uint32_t>(fullColumn);  // within 32 bits: moveColumn checked it
     Segment segment = Segment::columnOnly(column);
     if (fields >= 4) {
       segment.source = sourceIndex_[static_cast<std::size_t>(source_)];
@@ -133,7 +138,7 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
   // five or more.
   map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   StoreSink sink(map, sourceIndex, nameIndex, lineOffset);
-  mappings_walk::walkMappings(mappings, columnOffset, sink);
+  mappings_walk::walkMappings(mappings, columnOffset, columnOffset, sink);
   return std::move(sink).status();
 }
 
@@ -156,29 +161,22 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    std::int64_t lineOffset, std::int64_t columnOffset,
                                    const Pieces& work) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
-  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
+    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
-  const std::vector<std::string_view> texts = cutAfterSemicolons(mappings, work.count);
-  if (texts.size() < 2) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
-
-  std::vector<MappingsPiece> pieces(texts.size());
-  work.forEach(texts.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) readPiece(texts[k], columnOffset, pieces[k]);
+  // The tables (a map's names can take a millisecond) fill beside the walk,
+  // which needs none of them.
+  ModelStatus tables;
+  const bool placed = decodeInPieces(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset, work, [&] {
+    tables = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex);
   });
-  std::vector<PieceStart> starts;
-  std::int64_t lastLine = -1;
-  std::size_t stored = 0;
-  if (!planPieces(pieces, sourceIndex.size(), nameIndex.size(), lineOffset, starts, lastLine, stored)) {
-    pieces.clear();
-    return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
+  if (!placed || tables) {
+    map.lines.clear();
+    map.segmentStore.clear();
   }
-  map.lines.resize(static_cast<std::size_t>(lastLine + 1));
-  map.segmentStore.resize(stored);
-  work.forEach(pieces.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) placePiece(map, pieces[k], starts[k], sourceIndex, nameIndex);
-  });
+  if (tables) return tables;
+  if (!placed) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   return {};
 }
 

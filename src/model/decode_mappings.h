@@ -29,13 +29,15 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
                            std::int64_t lineOffset, std::int64_t columnOffset);
 
 // decodeMappings for a large text, read on several threads: the text is cut
-// after ";" into about `pieces.count` pieces, each read on its own with its
-// running values relative to its start; the pieces are then checked in order
-// against the values they start from and placed into the map, each piece's
-// lines on their own. A single piece, a text that cannot be placed so
-// (malformed, a value out of range, a line beyond the limit) and a map that
-// already holds segments are decoded by the one-pass decoder, which reports
-// the first fault. The result, error and map alike, is that of decodeMappings.
+// at segment boundaries (after ";" where one is near, else after ",") into
+// about `pieces.count` pieces, each read straight into its slice of the map's
+// store with its running values relative to its start; the pieces are then
+// checked in order against the values they start from, and each piece's
+// segments rebased on their own (see mappings_pieces.h). A single piece, a
+// text that cannot be placed so (malformed, a value out of range, a segment
+// on a dropped line, a line beyond the limit) and a map that already holds
+// segments are decoded by the one-pass decoder, which reports the first
+// fault. The result, error and map alike, is that of decodeMappings.
 ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    std::span<const Text> sources,
                                    std::span<const Text> sourcesContent,

@@ -1,18 +1,50 @@
 #pragma once
-// The pieces of a large mappings text for decoding on several threads: the
-// text is cut after ";", each piece is read on its own with its running
-// values relative to its start, the pieces are checked in order against the
-// values they start from, and each is placed into the map on its own.
+// The pieces of a large mappings text, decoded on several threads straight
+// into the map's store. The text is cut at segment boundaries: after a ";"
+// where one is near, else after a ",", so that a long line may be cut too.
+// Then, every step but the third on all pieces at once:
+//   1. count: each piece counts its segments and its ";", which gives every
+//      piece the lines it covers and its slice of the store;
+//   2. walk: each piece is read into its slice, with its running values
+//      relative to its start, and writes the lines that begin and end within
+//      it;
+//   3. plan: in order, each piece's value ranges are checked against the
+//      values it starts from, and the lines that cross a cut are joined;
+//   4. rebase: each piece's segments get the values it starts from added, and
+//      their sources and names the map's indices.
+// Whatever a piece cannot place exactly as the one-pass decoder would
+// (malformed text, a value out of range, a segment on a dropped line or
+// beyond the line limit, anything unusual) makes a step return false: the
+// text is then decoded in one pass, which reports the first fault.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "model/for_each_piece.h"
+#include "model/generated_line.h"
+#include "model/segment.h"
 #include "model/source_map.h"
 
 namespace vornik {
+
+// Decodes `text` in about `work.count` pieces into `map`, which holds no
+// lines or segments yet, its indices translated through `sourceIndex` and
+// `nameIndex`: the result of the one-pass decoder. False, with the map's
+// lines and store in any state, when the one-pass decoder must read the text
+// (or it makes a single piece). `alongsideWalk`, if given, runs once: on the
+// pool beside the walk, which touches only the map's lines and store, or on
+// the calling thread when there is no walk; it may fill the two indices,
+// which are read only after it.
+bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
+                    const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
+                    const Pieces& work, const std::function<void()>& alongsideWalk = {});
+
+// The steps, each on its own for the tests.
 
 // The smallest and largest value a running value takes within a piece.
 struct ValueRange {
@@ -26,56 +58,71 @@ struct ValueRange {
   bool fitsFrom(std::int64_t base, std::int64_t limit) const noexcept;
 };
 
-// A segment read within a piece: its column is absolute (a piece starts a
-// line), its other values are relative to the piece's start. Relative values
-// are kept in 32 bits, which keeps the pieces of a large text small; a piece
-// whose values go beyond that (no real text does) is left to the one-pass
-// decoder.
-struct PieceSegment {
-  std::uint32_t column = 0;
-  std::uint32_t fields = 1;
-  std::int32_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
-};
-
-struct PieceLine {
+// The segments of one generated line within one piece: its head (the part
+// before the piece's first ";", or all of a piece without one) or its tail
+// (the part after its last ";").
+struct LinePart {
+  std::uint32_t first = 0;  // index in the store of the part's first segment
   std::uint32_t count = 0;
-  std::uint32_t lastColumn = 0;
+  std::int64_t firstColumn = 0;  // generated columns of the first and the last segment
+  std::int64_t lastColumn = 0;
   bool isSorted = true;
 };
 
 struct MappingsPiece {
-  bool readable = true;  // false: malformed, or a value out of range
-  std::vector<PieceSegment> segments;
-  std::vector<PieceLine> lines{PieceLine{}};  // one per line the piece touches
-  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;  // running, relative
-  ValueRange sources, originalLines, originalColumns, names;
+  std::string_view text;
+  bool startsLine = true;  // at the text's start or just after ";"; else just after ","
+
+  // Counted.
+  std::size_t segments = 0;    // one per run of bytes between separators
+  std::size_t semicolons = 0;  // the lines the piece ends
+  std::size_t stored = 0;      // index in the store of its first segment
+  std::int64_t line = 0;       // the generated line its head is on (negative: dropped)
+
+  // Walked. Values relative to the piece's start; the head's generated
+  // columns relative to the column it starts at, the other lines' absolute.
+  bool placeable = true;  // false: left to the one-pass decoder
+  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;  // running, at its end
+  ValueRange sources, originalLines, originalColumns, names, headColumns;
+  std::int64_t endColumn = 0;  // the running generated column at its end
+  std::int64_t lastLine = -1;  // the last line that holds one of its segments
+  LinePart head, tail;
 };
 
-// Where a piece starts: its absolute running values, first line and first
-// position in the segment store.
+// The absolute values a piece starts from.
 struct PieceStart {
   std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
-  std::int64_t line = 0;
-  std::size_t stored = 0;
+  std::int64_t column = 0;  // the generated column the head's columns are relative to
 };
 
-// The text cut just after ";" into about `count` pieces of equal length.
-std::vector<std::string_view> cutAfterSemicolons(std::string_view text, std::size_t count);
+// The text cut into about `count` pieces of equal length, each cut just after
+// a ";" within an eighth of a piece from where an equal cut would fall, or
+// else just after the first separator there.
+std::vector<MappingsPiece> cutIntoPieces(std::string_view text, std::size_t count);
 
-// Reads one piece, whose generated columns start at `columnOffset` on each line.
-void readPiece(std::string_view text, std::int64_t columnOffset, MappingsPiece& piece);
+// Step 1 for one piece: its `segments` and `semicolons`.
+void countPiece(MappingsPiece& piece) noexcept;
 
-// Checks the pieces in order and works out where each starts, the last line
-// that holds a segment (-1: none) and the number of segments stored; false
-// when some piece cannot be placed without the one-pass decoder's exact
-// checks.
+// Gives each counted piece its `stored` and `line`, the first line being
+// `lineOffset`, and the sizes the map's store and lines take; false when the
+// text reaches no line, or a line or a segment count beyond the limits.
+bool placeCounts(std::vector<MappingsPiece>& pieces, std::int64_t lineOffset, std::size_t& segments,
+                 std::size_t& lines);
+
+// Step 2 for one piece: reads it into store[piece.stored...], and writes the
+// lines that begin after one of its ";" and end at the next.
+void walkPiece(MappingsPiece& piece, std::int64_t columnOffset, Segment* store, GeneratedLine* lines) noexcept;
+
+// Step 3: checks the walked pieces in order, works out where each starts,
+// writes the lines that the walks left (the first and last line of each
+// piece) and gives the last line that holds a segment (-1: none); false when
+// some piece cannot be placed without the one-pass decoder's exact checks.
 bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCount, std::size_t nameCount,
-                std::int64_t lineOffset, std::vector<PieceStart>& starts, std::int64_t& lastLine,
-                std::size_t& stored);
+                std::int64_t columnOffset, std::span<GeneratedLine> lines, std::vector<PieceStart>& starts,
+                std::int64_t& lastLine);
 
-// Writes one piece's segments and lines into the map, whose lines and store
-// have the room that planPieces worked out.
-void placePiece(SourceMap& map, const MappingsPiece& piece, const PieceStart& start,
-                const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex);
+// Step 4 for one piece: turns its segments in the store into the map's.
+void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* store,
+                 const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex) noexcept;
 
 }  // namespace vornik

@@ -102,6 +102,9 @@ VORNIK_INLINE bool readField(const char*& p, const char* end, Sink& sink, Field 
 
 // Reads `text` and hands its segments to `sink`:
 //   sink.nextLine()                    at every ";"
+//   sink.moveColumn(column, delta, error)
+//                                      for field 1: moves the generated column
+//                                      by delta; false stops the walk
 //   sink.add(field, delta, error)      for fields 2 to 5; false stops the walk
 //   sink.checkSource(error)            after field 4; false stops the walk
 //   sink.checkName(error)              after field 5; false stops the walk
@@ -110,13 +113,14 @@ VORNIK_INLINE bool readField(const char*& p, const char* end, Sink& sink, Field 
 //                                      false stops the walk
 //   sink.fault(error)                  when the text or a check stops the walk;
 //                                      returns false
-// The generated column starts at `columnOffset` on every line and must stay
-// within 0..2^32-1. Returns true when the whole text was read.
+// The generated column starts at `firstColumn`, and at `columnOffset` after
+// every ";". Returns true when the whole text was read.
 template <class Sink>
-VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t columnOffset, Sink& sink) {
+VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t firstColumn, std::int64_t columnOffset,
+                                Sink& sink) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  std::int64_t column = columnOffset;
+  std::int64_t column = firstColumn;
   std::int64_t delta = 0;
   ModelErrorKind error = ModelErrorKind::VlqInvalidDigit;
   while (p != end) {
@@ -131,7 +135,7 @@ VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t columnOffset
       column = columnOffset;
       continue;
     }
-    if (!readNumber(p, end, delta, error) || !addDelta(column, delta, error)) return sink.fault(error);
+    if (!readNumber(p, end, delta, error) || !sink.moveColumn(column, delta, error)) return sink.fault(error);
     std::uint32_t fields = 1;
     if (!atSegmentEnd(p, end)) {
       if (!readField(p, end, sink, Field::Source, error) || !readField(p, end, sink, Field::OriginalLine, error) ||
@@ -145,7 +149,7 @@ VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t columnOffset
         fields = 5;
       }
     }
-    if (!sink.segment(static_cast<std::uint32_t>(column), fields)) return false;
+    if (!sink.segment(column, fields)) return false;
   }
   return true;
 }
