@@ -67,18 +67,18 @@ class SliceSink {
   VORNIK_INLINE bool moveColumn(std::int64_t& column, std::int64_t delta, ModelErrorKind& error) noexcept {
     if (!inHead_) return mappings_walk::addDelta(column, delta, error);
     if (__builtin_add_overflow(column, delta, &column)) return false;
-    headColumns_.take(column);
+    ranges_.headColumns.take(column);
     return true;
   }
 
   VORNIK_INLINE bool add(Field field, std::int64_t delta, ModelErrorKind& /*error*/) noexcept {
-    std::int64_t* running = &source_;
-    ValueRange* range = &sources_;
+    std::int64_t* running = &running_.source;
+    ValueRange* range = &ranges_.sources;
     switch (field) {
       case Field::Source: break;
-      case Field::OriginalLine: running = &originalLine_; range = &originalLines_; break;
-      case Field::OriginalColumn: running = &originalColumn_; range = &originalColumns_; break;
-      case Field::Name: running = &name_; range = &names_; break;
+      case Field::OriginalLine: running = &running_.originalLine; range = &ranges_.originalLines; break;
+      case Field::OriginalColumn: running = &running_.originalColumn; range = &ranges_.originalColumns; break;
+      case Field::Name: running = &running_.name; range = &ranges_.names; break;
     }
     if (__builtin_add_overflow(*running, delta, running)) return false;
     range->take(*running);
@@ -95,12 +95,12 @@ class SliceSink {
     if (line_ < 0 || out_ == end_) return fault(ModelErrorKind::ValueTooLarge);
     Segment segment = Segment::columnOnly(low32(column));
     if (fields >= 4) {
-      segment.source = relativeIndex(source_);
-      segment.originalLine = low32(originalLine_);
-      segment.originalColumn = low32(originalColumn_);
+      segment.source = relativeIndex(running_.source);
+      segment.originalLine = low32(running_.originalLine);
+      segment.originalColumn = low32(running_.originalColumn);
       if (segment.source == kNoIndex) return fault(ModelErrorKind::ValueTooLarge);
       if (fields == 5) {
-        segment.name = relativeIndex(name_);
+        segment.name = relativeIndex(running_.name);
         if (segment.name == kNoIndex) return fault(ModelErrorKind::ValueTooLarge);
       }
     }
@@ -134,15 +134,8 @@ class SliceSink {
       piece.tail = current_;
     }
     piece.lastLine = lastLine_;
-    piece.source = source_;
-    piece.originalLine = originalLine_;
-    piece.originalColumn = originalColumn_;
-    piece.name = name_;
-    piece.sources = sources_;
-    piece.originalLines = originalLines_;
-    piece.originalColumns = originalColumns_;
-    piece.names = names_;
-    piece.headColumns = headColumns_;
+    piece.end = running_;
+    piece.ranges = ranges_;
   }
 
  private:
@@ -157,8 +150,8 @@ class SliceSink {
   bool inHead_ = true;
   bool placeable_ = true;
   LinePart head_, current_;
-  std::int64_t source_ = 0, originalLine_ = 0, originalColumn_ = 0, name_ = 0;
-  ValueRange sources_, originalLines_, originalColumns_, names_, headColumns_;
+  RunningValues running_;
+  PieceRanges ranges_;
 };
 
 // The line that a piece's head continues, as the plan carries it from piece
@@ -289,10 +282,11 @@ bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCoun
   starts.reserve(pieces.size());
   for (const MappingsPiece& piece : pieces) {
     at.column = piece.startsLine ? columnOffset : column;
-    if (!piece.placeable || !piece.sources.fitsFrom(at.source, sources) ||
-        !piece.originalLines.fitsFrom(at.originalLine, kMaxValue + 1) ||
-        !piece.originalColumns.fitsFrom(at.originalColumn, kMaxValue + 1) ||
-        !piece.names.fitsFrom(at.name, names) || !piece.headColumns.fitsFrom(at.column, kMaxValue + 1)) {
+    const PieceRanges& ranges = piece.ranges;
+    if (!piece.placeable || !ranges.sources.fitsFrom(at.source, sources) ||
+        !ranges.originalLines.fitsFrom(at.originalLine, kMaxValue + 1) ||
+        !ranges.originalColumns.fitsFrom(at.originalColumn, kMaxValue + 1) ||
+        !ranges.names.fitsFrom(at.name, names) || !ranges.headColumns.fitsFrom(at.column, kMaxValue + 1)) {
       return false;
     }
     starts.push_back(at);
@@ -306,10 +300,10 @@ bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCoun
     }
     if (piece.lastLine > lastLine) lastLine = piece.lastLine;
     // The ranges checked above keep these sums within 0..2^32-1.
-    at.source += piece.source;
-    at.originalLine += piece.originalLine;
-    at.originalColumn += piece.originalColumn;
-    at.name += piece.name;
+    at.source += piece.end.source;
+    at.originalLine += piece.end.originalLine;
+    at.originalColumn += piece.end.originalColumn;
+    at.name += piece.end.name;
   }
   closeLine(open, lines);
   return true;

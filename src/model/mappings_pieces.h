@@ -69,6 +69,16 @@ struct LinePart {
   bool isSorted = true;
 };
 
+// The running values of a piece, relative to its start.
+struct RunningValues {
+  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
+};
+
+// The ranges those values take, and the head's generated columns.
+struct PieceRanges {
+  ValueRange sources, originalLines, originalColumns, names, headColumns;
+};
+
 struct MappingsPiece {
   std::string_view text;
   bool startsLine = true;  // at the text's start or just after ";"; else just after ","
@@ -82,8 +92,8 @@ struct MappingsPiece {
   // Walked. Values relative to the piece's start; the head's generated
   // columns relative to the column it starts at, the other lines' absolute.
   bool placeable = true;  // false: left to the one-pass decoder
-  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;  // running, at its end
-  ValueRange sources, originalLines, originalColumns, names, headColumns;
+  RunningValues end;    // the running values at its end
+  PieceRanges ranges;
   std::int64_t endColumn = 0;  // the running generated column at its end
   std::int64_t lastLine = -1;  // the last line that holds one of its segments
   LinePart head, tail;
