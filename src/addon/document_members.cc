@@ -20,9 +20,11 @@ std::size_t contentBytes(const EncodedMap& encoded) noexcept {
   return bytes;
 }
 
-// The JSON document of an encoded map; a large one is written on the pool.
+// The JSON document of an encoded map; a large one is written in parts on
+// the pool.
 OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& parallelism) {
-  return writeJsonDocument(MapDocument::from(encoded), parallelism.document(contentBytes(encoded)));
+  const Pieces parts = parallelism.document(contentBytes(encoded));
+  return parts.count < 2 ? writeJsonDocument(encoded) : writeJsonDocument(encoded, parts.forEach);
 }
 
 // Encodes the map (sorting its lines and storing the encoding), a large one
