@@ -101,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const OutputBuffer<char> parts = writeJsonDocument(document, reversed);
   if (parts.view() != written.view()) std::abort();
+  // toString writes the encoded map itself, the same bytes either way.
+  if (writeJsonDocument(*encoded.value()).view() != written.view()) std::abort();
+  if (writeJsonDocument(*encoded.value(), reversed).view() != written.view()) std::abort();
   checkDocument(std::string(written.view()), held.map);
   return 0;
 }

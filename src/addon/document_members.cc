@@ -20,18 +20,25 @@ std::size_t contentBytes(const EncodedMap& encoded) noexcept {
   return bytes;
 }
 
-// The JSON document of an encoded map; a large one is written on the pool.
+// The JSON document of an encoded map; a large one is written in parts on
+// the pool.
 OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& parallelism) {
-  return writeJsonDocument(MapDocument::from(encoded), parallelism.document(contentBytes(encoded)));
+  const Pieces parts = parallelism.document(contentBytes(encoded));
+  return parts.count < 2 ? writeJsonDocument(encoded) : writeJsonDocument(encoded, parts.forEach);
 }
 
-// Encodes the map (sorting its lines and storing the encoding), a large one
-// on the pool, and writes its JSON document.
+// Encodes the map (sorting its lines), a large one on the pool, and writes
+// its JSON document.
 Result<OutputBuffer<char>, CallError> documentOf(HeldMap& held, const Parallelism& parallelism) {
   Result<const EncodedMap*, MapError> encoded =
       timed(Phase::Encode, encodeMappings, held, parallelism.encoding(held.map.segmentCount()));
   if (!encoded) return fromMapError(encoded.error());
-  return timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
+  OutputBuffer<char> document = timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
+  // Nothing reads the encoding once its document is written, so it goes now,
+  // while its memory is at hand: an object keeps no mappings text of its own,
+  // and its finalizer has fewer blocks to free.
+  held.encoded.reset();
+  return document;
 }
 
 // The receiver's document, made into a string by `form` and returned to JavaScript.

@@ -5,7 +5,12 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +46,21 @@ constexpr std::array<ByteEscape, 256> makeEscapeTable() {
 }
 constexpr std::array<ByteEscape, 256> kEscapes = makeEscapeTable();
 
+// The bytes each byte adds when written inside a JSON string (its escape's
+// length less one), for texts too short for the block scanner.
+constexpr std::array<std::uint8_t, 256> makeGrowthTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    table[byte] = kEscapes[byte].length == 0 ? 0 : static_cast<std::uint8_t>(kEscapes[byte].length - 1);
+  }
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kGrowth = makeGrowthTable();
+
+// Texts shorter than this (most names and paths) are scanned byte by byte:
+// setting up a padded block costs more than the bytes themselves.
+constexpr std::size_t kShortText = 16;
+
 #if defined(__SSE2__)
 // Bit i set when byte i of the 16 at `p` needs an escape.
 inline unsigned escapeMask(const char* p) noexcept {
@@ -72,12 +92,16 @@ inline std::size_t storeEscape(char* out, const ByteEscape& escape) noexcept {
 // Collects the document in a small buffer that stays in cache and copies it
 // to the destination in large pieces. The stores past the meant bytes land in
 // the buffer's slack, never in the destination, so several outputs can write
-// neighbouring parts of one destination at once.
+// neighbouring parts of one destination at once. The destination is either a
+// place with room for everything written (a part of a measured document) or a
+// buffer of the output's own that grows as the bytes come (take()).
 class DocumentOutput {
  public:
   explicit DocumentOutput(char* destination) noexcept : destination_(destination) {}
+  DocumentOutput() noexcept = default;
   DocumentOutput(const DocumentOutput&) = delete;
   DocumentOutput& operator=(const DocumentOutput&) = delete;
+  ~DocumentOutput() { std::free(grown_); }
 
   // The write position, with room for `bytes` more bytes and the slack.
   char* room(std::size_t bytes) {
@@ -91,27 +115,69 @@ class DocumentOutput {
   void put(std::string_view bytes) {
     if (bytes.size() > kCapacity / 2) {
       flush();
-      std::memcpy(destination_, bytes.data(), bytes.size());
-      destination_ += bytes.size();
+      emit(bytes.data(), bytes.size());
       return;
     }
     std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
     at_ += bytes.size();
   }
-  // Copies what is collected to the destination; returns the end written.
-  char* flush() noexcept {
-    const auto n = static_cast<std::size_t>(at_ - buffer_);
-    std::memcpy(destination_, buffer_, n);
-    destination_ += n;
+  // Copies what is collected to the destination; returns the end written
+  // (of a fixed destination).
+  char* flush() {
+    emit(buffer_, static_cast<std::size_t>(at_ - buffer_));
     at_ = buffer_;
     return destination_;
+  }
+  // The bytes written into an output without a fixed destination, in a
+  // buffer of their size: a document that fits the collecting buffer is
+  // copied once, into a buffer allocated for exactly its bytes.
+  OutputBuffer<char> take() {
+    OutputBuffer<char> out;
+    if (grown_ == nullptr) {
+      out = OutputBuffer<char>::make(static_cast<std::size_t>(at_ - buffer_));
+      std::memcpy(out.data.get(), buffer_, out.size);
+      at_ = buffer_;
+      return out;
+    }
+    flush();
+    char* bytes = grown_;
+    if (grownSize_ < grownCapacity_) {
+      if (void* fitted = std::realloc(grown_, grownSize_ == 0 ? 1 : grownSize_)) bytes = static_cast<char*>(fitted);
+    }
+    out.data.reset(bytes);
+    out.size = grownSize_;
+    grown_ = nullptr;
+    grownSize_ = grownCapacity_ = 0;
+    return out;
   }
 
  private:
   static constexpr std::size_t kCapacity = 16384;
   char* end() noexcept { return buffer_ + kCapacity; }
 
-  char* destination_;
+  // Appends `n` bytes at `p` to the destination.
+  void emit(const char* p, std::size_t n) {
+    if (destination_ != nullptr) {
+      std::memcpy(destination_, p, n);
+      destination_ += n;
+      return;
+    }
+    if (n == 0) return;
+    if (grownCapacity_ - grownSize_ < n) {
+      const std::size_t wanted = std::max(grownSize_ + n, 2 * grownCapacity_ + kCapacity);
+      void* larger = std::realloc(grown_, wanted);
+      if (larger == nullptr) throw std::bad_alloc();
+      grown_ = static_cast<char*>(larger);
+      grownCapacity_ = wanted;
+    }
+    std::memcpy(grown_ + grownSize_, p, n);
+    grownSize_ += n;
+  }
+
+  char* destination_ = nullptr;  // null: the output's own buffer
+  char* grown_ = nullptr;        // the output's own buffer (malloc'd), once flushed into
+  std::size_t grownSize_ = 0;
+  std::size_t grownCapacity_ = 0;
   alignas(16) char buffer_[kCapacity];
   char* at_ = buffer_;
 };
@@ -165,6 +231,10 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
   std::size_t length = text.size() + 2;
   const char* p = text.data();
   const char* end = p + text.size();
+  if (text.size() < kShortText) {
+    for (; p != end; ++p) length += kGrowth[static_cast<unsigned char>(*p)];
+    return length;
+  }
 #if defined(__SSE2__)
   // Counts, 16 bytes at a time and without a branch, the bytes that need an
   // escape (each adds at least 1) and those among them written as \u00XX
@@ -215,9 +285,25 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
 // blocks; source contents of megabytes pass through here, so this is the
 // writer's hot loop.
 void writeJsonString(DocumentOutput& output, std::string_view text) {
-  output.put('"');
   const char* p = text.data();
   const char* end = p + text.size();
+  if (text.size() < kShortText) {
+    // Room for every byte as \u00XX; an escape word may store 8 bytes.
+    char* out = output.room(6 * kShortText + 2);
+    *out++ = '"';
+    for (; p != end; ++p) {
+      const ByteEscape& escape = kEscapes[static_cast<unsigned char>(*p)];
+      if (escape.length == 0) {
+        *out++ = *p;
+      } else {
+        out += storeEscape(out, escape);
+      }
+    }
+    *out++ = '"';
+    output.advance(out);
+    return;
+  }
+  output.put('"');
 #if defined(__SSE2__)
   // writeBlock reads 32 bytes ahead, so the loop stops 32 bytes before the end.
   for (; end - p >= 32; p += 16) output.advance(writeBlock(output.room(kMaxBlockOutput), p, escapeMask(p), 16));
@@ -245,10 +331,14 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
 
 constexpr std::string_view kNull = "null";
 
-std::size_t optionalLength(const std::optional<Text>& text) noexcept {
+// The entries of the document's arrays: texts (an encoded map's tables) or
+// optional texts, written as null when absent.
+std::size_t entryLength(const Text& text) noexcept { return jsonStringLength(text.view()); }
+std::size_t entryLength(const std::optional<Text>& text) noexcept {
   return text ? jsonStringLength(text->view()) : kNull.size();
 }
-void writeOptional(DocumentOutput& output, const std::optional<Text>& text) {
+void writeEntry(DocumentOutput& output, const Text& text) { writeJsonString(output, text.view()); }
+void writeEntry(DocumentOutput& output, const std::optional<Text>& text) {
   if (text) {
     writeJsonString(output, text->view());
   } else {
@@ -256,19 +346,32 @@ void writeOptional(DocumentOutput& output, const std::optional<Text>& text) {
   }
 }
 
-std::size_t textLength(const Text& text) noexcept { return jsonStringLength(text.view()); }
-void writeText(DocumentOutput& output, const Text& text) { writeJsonString(output, text.view()); }
+// What the writer reads of a document, whether a MapDocument or the encoded
+// map that toString's document is made of; `Entry` is the entry type of its
+// sources and contents.
+template <class Entry>
+struct DocumentFields {
+  std::string_view version;
+  std::string_view mappings;
+  std::span<const Text> names;
+  std::span<const Entry> sources;
+  std::span<const Entry> contents;
+  const std::optional<Text>* file = nullptr;        // null: absent, written as null
+  const std::optional<Text>* sourceRoot = nullptr;  // null: absent, left out
+};
+
+bool present(const std::optional<Text>* text) noexcept { return text != nullptr && text->has_value(); }
 
 // Length of a JSON array: brackets, commas between elements, the elements.
-template <class Entry, class EntryLength>
-std::size_t arrayLength(const std::vector<Entry>& entries, EntryLength entryLength) noexcept {
+template <class Entry>
+std::size_t arrayLength(std::span<const Entry> entries) noexcept {
   std::size_t length = 2 + (entries.empty() ? 0 : entries.size() - 1);
   for (const Entry& entry : entries) length += entryLength(entry);
   return length;
 }
 
-template <class Entry, class WriteEntry>
-void writeArray(DocumentOutput& output, const std::vector<Entry>& entries, WriteEntry writeEntry) {
+template <class Entry>
+void writeArray(DocumentOutput& output, std::span<const Entry> entries) {
   output.put('[');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i != 0) output.put(',');
@@ -289,42 +392,116 @@ constexpr std::size_t keyLength(std::string_view key) noexcept { return key.size
 // The document in three parts: the prefix up to and including the opening
 // bracket of sourcesContent, the entries of sourcesContent with the commas
 // between them, and the suffix from the closing bracket on.
-std::size_t prefixLength(const MapDocument& document, std::string_view version) noexcept {
-  std::size_t length = keyLength("version") + version.size();
-  length += keyLength("mappings") + jsonStringLength(document.mappings.view());
-  length += keyLength("names") + arrayLength(document.names, textLength);
-  length += keyLength("sources") + arrayLength(document.sources, optionalLength);
+template <class Entry>
+std::size_t prefixLength(const DocumentFields<Entry>& document) noexcept {
+  std::size_t length = keyLength("version") + document.version.size();
+  length += keyLength("mappings") + jsonStringLength(document.mappings);
+  length += keyLength("names") + arrayLength(document.names);
+  length += keyLength("sources") + arrayLength(document.sources);
   return length + keyLength("sourcesContent") + 1;
 }
 
-std::size_t suffixLength(const MapDocument& document) noexcept {
-  std::size_t length = 1 + keyLength("file") + optionalLength(document.file);
-  if (document.sourceRoot) length += keyLength("sourceRoot") + optionalLength(document.sourceRoot);
+template <class Entry>
+std::size_t suffixLength(const DocumentFields<Entry>& document) noexcept {
+  std::size_t length = 1 + keyLength("file") + (present(document.file) ? entryLength(*document.file) : kNull.size());
+  if (present(document.sourceRoot)) length += keyLength("sourceRoot") + entryLength(*document.sourceRoot);
   return length + 1;  // the closing brace
 }
 
-void writePrefix(DocumentOutput& output, const MapDocument& document, std::string_view version) {
+template <class Entry>
+void writePrefix(DocumentOutput& output, const DocumentFields<Entry>& document) {
   writeKey(output, '{', "version");
-  output.put(version);
+  output.put(document.version);
   writeKey(output, ',', "mappings");
-  writeJsonString(output, document.mappings.view());
+  writeJsonString(output, document.mappings);
   writeKey(output, ',', "names");
-  writeArray(output, document.names, writeText);
+  writeArray(output, document.names);
   writeKey(output, ',', "sources");
-  writeArray(output, document.sources, writeOptional);
+  writeArray(output, document.sources);
   writeKey(output, ',', "sourcesContent");
   output.put('[');
 }
 
-void writeSuffix(DocumentOutput& output, const MapDocument& document) {
+template <class Entry>
+void writeSuffix(DocumentOutput& output, const DocumentFields<Entry>& document) {
   output.put(']');
   writeKey(output, ',', "file");
-  writeOptional(output, document.file);
-  if (document.sourceRoot) {
+  if (present(document.file)) {
+    writeEntry(output, *document.file);
+  } else {
+    output.put(kNull);
+  }
+  if (present(document.sourceRoot)) {
     writeKey(output, ',', "sourceRoot");
-    writeOptional(output, document.sourceRoot);
+    writeEntry(output, *document.sourceRoot);
   }
   output.put('}');
+}
+
+// The document from front to back into one growing output: nothing is
+// measured first.
+template <class Entry>
+OutputBuffer<char> writeInOnePass(const DocumentFields<Entry>& document) {
+  DocumentOutput output;
+  writePrefix(output, document);
+  for (std::size_t i = 0; i < document.contents.size(); ++i) {
+    if (i != 0) output.put(',');
+    writeEntry(output, document.contents[i]);
+  }
+  writeSuffix(output, document);
+  return output.take();
+}
+
+// The document measured first, then written in parts into one buffer of its
+// size, each run of parts through `forEach` into its own place.
+template <class Entry>
+OutputBuffer<char> writeInParts(const DocumentFields<Entry>& document, const ForEachPiece& forEach) {
+  const std::span<const Entry> contents = document.contents;
+  const std::size_t n = contents.size();
+  // Where each entry's part starts: the entry after its comma (none before
+  // the first), so part i begins at starts[i] and ends where part i + 1 does.
+  std::vector<std::size_t> starts(n + 1, 0);
+  forEach(n, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = entryLength(contents[i]) + (i != 0 ? 1 : 0);
+  });
+  starts[0] = prefixLength(document);
+  for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
+  const std::size_t total = starts[n] + suffixLength(document);
+
+  OutputBuffer<char> out = OutputBuffer<char>::make(total);
+  char* const base = out.data.get();
+  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix.
+  const auto partStart = [&](std::size_t part) { return part == 0 ? 0 : part == n + 2 ? total : starts[part - 1]; };
+  // Each run of parts goes into its own place, on whichever thread takes it;
+  // the parts of a run lie one after another, so one output writes them all.
+  forEach(n + 2, [&](std::size_t begin, std::size_t end) {
+    DocumentOutput output(base + partStart(begin));
+    for (std::size_t part = begin; part < end; ++part) {
+      if (part == 0) {
+        writePrefix(output, document);
+      } else if (part <= n) {
+        if (part != 1) output.put(',');
+        writeEntry(output, contents[part - 1]);
+      } else {
+        writeSuffix(output, document);
+      }
+    }
+    [[maybe_unused]] const char* written = output.flush();
+    assert(written == base + partStart(end));
+  });
+  return out;
+}
+
+// The version of toString's documents, as written.
+constexpr std::string_view kVersion = "3";
+
+DocumentFields<std::optional<Text>> fieldsOf(const MapDocument& document, const std::string& version) {
+  return {version, document.mappings.view(), document.names, document.sources, document.sourcesContent,
+          &document.file, &document.sourceRoot};
+}
+
+DocumentFields<Text> fieldsOf(const EncodedMap& encoded) {
+  return {kVersion, encoded.mappings.view(), encoded.names, encoded.sources, encoded.sourcesContent};
 }
 
 }  // namespace
@@ -338,43 +515,18 @@ MapDocument MapDocument::from(const EncodedMap& encoded) {
   return document;
 }
 
-OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
-  const std::string version = std::to_string(document.version);
-  const auto& contents = document.sourcesContent;
-  const std::size_t n = contents.size();
-  // Where each entry's part starts: the entry after its comma (none before
-  // the first), so part i begins at starts[i] and ends where part i + 1 does.
-  std::vector<std::size_t> starts(n + 1, 0);
-  forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = optionalLength(contents[i]) + (i != 0 ? 1 : 0);
-  });
-  starts[0] = prefixLength(document, version);
-  for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  const std::size_t total = starts[n] + suffixLength(document);
+OutputBuffer<char> writeJsonDocument(const MapDocument& document) {
+  return writeInOnePass(fieldsOf(document, std::to_string(document.version)));
+}
 
-  OutputBuffer<char> out = OutputBuffer<char>::make(total);
-  char* const base = out.data.get();
-  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix.
-  const auto partStart = [&](std::size_t part) { return part == 0 ? 0 : part == n + 2 ? total : starts[part - 1]; };
-  // Each run of parts goes into its own place, on whichever thread takes it;
-  // the parts of a run lie one after another, so one output writes them all
-  // (on the calling thread, the whole document).
-  forEach(n + 2, [&](std::size_t begin, std::size_t end) {
-    DocumentOutput output(base + partStart(begin));
-    for (std::size_t part = begin; part < end; ++part) {
-      if (part == 0) {
-        writePrefix(output, document, version);
-      } else if (part <= n) {
-        if (part != 1) output.put(',');
-        writeOptional(output, contents[part - 1]);
-      } else {
-        writeSuffix(output, document);
-      }
-    }
-    [[maybe_unused]] const char* written = output.flush();
-    assert(written == base + partStart(end));
-  });
-  return out;
+OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
+  return writeInParts(fieldsOf(document, std::to_string(document.version)), forEach);
+}
+
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) { return writeInOnePass(fieldsOf(encoded)); }
+
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
+  return writeInParts(fieldsOf(encoded), forEach);
 }
 
 }  // namespace vornik

@@ -26,10 +26,19 @@ struct MapDocument {
 };
 
 // Compact JSON: keys version, mappings, names, sources, sourcesContent, file
-// (and sourceRoot when present), in that order, with no whitespace. The
-// document is measured and written in parts through `forEach`: the source
-// contents, the part before them and the part after them each go into their
-// own place of one buffer, on several threads for a large document.
-OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach = onCallingThread);
+// (and sourceRoot when present), in that order, with no whitespace.
+//
+// Without `forEach`, the document is written in one pass on the calling
+// thread. With it, the document is measured first and written in parts: the
+// source contents, the part before them and the part after them each go into
+// their own place of one buffer, through `forEach` (on several threads for a
+// large document). The bytes are the same.
+OutputBuffer<char> writeJsonDocument(const MapDocument& document);
+OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach);
+
+// The document of MapDocument::from(encoded), written straight from the
+// encoded map, without the copy of its tables.
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded);
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach);
 
 }  // namespace vornik

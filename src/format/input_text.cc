@@ -1,11 +1,13 @@
 #include "format/input_text.h"
 
 #include <cstring>
+#include <memory>
 
 namespace vornik {
 
 // Only the padding is zeroed: the text itself is written by the caller.
-InputText::InputText(std::size_t size) : bytes_(new char[size + kPadding]), size_(size) {
+InputText::InputText(std::size_t size)
+    : bytes_(std::make_shared_for_overwrite<char[]>(size + kPadding)), size_(size) {
   std::memset(bytes_.get() + size, 0, kPadding);
 }
 
@@ -13,6 +15,10 @@ InputText InputText::copyOf(std::string_view bytes) {
   InputText text(bytes.size());
   if (!bytes.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
   return text;
+}
+
+Text InputText::share(std::string_view bytes) const noexcept {
+  return Text::sharing(std::shared_ptr<const void>(bytes_), bytes);
 }
 
 void InputText::shrink(std::size_t size) noexcept {

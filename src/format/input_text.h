@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "model/text.h"
+
 namespace vornik {
 
 class InputText {
@@ -26,9 +28,12 @@ class InputText {
   // zeroing the padding after them.
   void shrink(std::size_t size) noexcept;
   std::string_view view() const noexcept { return {bytes_.get(), size_}; }
+  // A Text of `bytes`, which lie inside this text, that keeps the text's
+  // buffer alive without a copy.
+  Text share(std::string_view bytes) const noexcept;
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  std::shared_ptr<char[]> bytes_;
   std::size_t size_ = 0;
 };
 

@@ -13,4 +13,10 @@ inline constexpr int kMaxJsonDepth = 1024;
 // into shared chunks (TextChunks).
 inline constexpr std::size_t kSharedTextMinBytes = 1024;
 
+// In an input text of at most this many bytes, a string read in place that
+// holds no escape is not copied: its Text shares the input's buffer, which
+// then stays alive as long as the Text. A larger input is let go once read,
+// however long its strings are kept.
+inline constexpr std::size_t kInPlaceInputMaxBytes = 64 * 1024;
+
 }  // namespace vornik

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,7 +63,8 @@ simdjson::ondemand::parser* threadParser() noexcept {
 }  // namespace
 
 JsonReader::JsonReader(const InputText& input) noexcept
-    : text_(input.view()),
+    : input_(input),
+      text_(input.view()),
       paddedSize_(input.size() + InputText::kPadding),
       shortTexts_(input.size() + simdjson::SIMDJSON_PADDING) {}
 
@@ -130,18 +132,44 @@ bool JsonReader::readText(JsonItem& item, Text& out) {
   assert(item.kind == JsonKind::String);
   const std::string_view token = rawToken(item);
   ondemand::raw_json_string raw;
-  if (!rawString(item, raw)) return false;
+  if (!rawString(item, raw) || !unescapeText(item, raw, token.size(), out)) return false;
+  cursor_ = item.offset + token.size();
+  return true;
+}
+
+bool JsonReader::unescapeText(const JsonItem& item, ondemand::raw_json_string raw, std::size_t tokenSize,
+                              Text& out) {
   // The unescaped string is never longer than its JSON form; the unescaper
   // may store up to SIMDJSON_PADDING bytes past its end.
-  const std::size_t room = token.size() + simdjson::SIMDJSON_PADDING;
+  const std::size_t room = tokenSize + simdjson::SIMDJSON_PADDING;
   std::string_view value;
-  if (token.size() < kSharedTextMinBytes) {
+  if (tokenSize < kSharedTextMinBytes) {
     if (!unescape(item, raw, shortTexts_.reserve(room), value)) return false;
     out = shortTexts_.commit(value.size());
   } else {
     auto buffer = std::make_shared_for_overwrite<char[]>(room);
     if (!unescape(item, raw, buffer.get(), value)) return false;
     out = Text::sharing(std::shared_ptr<const void>(std::move(buffer)), value);
+  }
+  return true;
+}
+
+bool JsonReader::readTextInPlace(JsonItem& item, Text& out) {
+  assert(item.kind == JsonKind::String);
+  if (text_.size() > kInPlaceInputMaxBytes) return readText(item, out);
+  const std::string_view token = rawToken(item);
+  ondemand::raw_json_string raw;
+  if (!rawString(item, raw)) return false;
+  // The scan of the whole text has checked that every string ends: the first
+  // quote after the opening one closes it unless a backslash comes first.
+  const char* const first = raw.raw();
+  const auto left = static_cast<std::size_t>(text_.data() + text_.size() - first);
+  const auto* quote = static_cast<const char*>(std::memchr(first, '"', left));
+  const std::size_t length = quote == nullptr ? 0 : static_cast<std::size_t>(quote - first);
+  if (quote == nullptr || std::memchr(first, '\\', length) != nullptr) {
+    if (!unescapeText(item, raw, token.size(), out)) return false;
+  } else {
+    out = length == 0 ? Text() : input_.share(std::string_view(first, length));
   }
   cursor_ = item.offset + token.size();
   return true;

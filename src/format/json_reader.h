@@ -91,6 +91,10 @@ class JsonReader {
 
   // A string value as a Text (see kSharedTextMinBytes).
   [[nodiscard]] bool readText(JsonItem& item, Text& out);
+  // readText, except that a string without escapes in an input of at most
+  // kInPlaceInputMaxBytes is the input's own bytes, which the Text then keeps
+  // alive: for a value that is dropped soon after reading.
+  [[nodiscard]] bool readTextInPlace(JsonItem& item, Text& out);
   // A string value, unescaped into the reader's scratch space (valid while the
   // reader lives).
   [[nodiscard]] bool readString(JsonItem& item, std::string_view& out);
@@ -133,12 +137,17 @@ class JsonReader {
   JsonItem itemOf(simdjson::ondemand::value value, char closer) noexcept;
   std::string_view rawToken(JsonItem& item) noexcept;
   bool rawString(JsonItem& item, simdjson::ondemand::raw_json_string& raw);
+  // Unescapes the string, whose JSON form is `tokenSize` bytes, into a Text
+  // (see kSharedTextMinBytes).
+  bool unescapeText(const JsonItem& item, simdjson::ondemand::raw_json_string raw, std::size_t tokenSize,
+                    Text& out);
   // Unescapes the string into `dst` (room for its JSON form plus padding).
   bool unescape(const JsonItem& item, simdjson::ondemand::raw_json_string raw, char* dst,
                 std::string_view& value);
   bool failWith(JsonFault fault);
   bool checkDepth(const JsonItem& item, int depth);
 
+  const InputText& input_;
   std::string_view text_;
   std::size_t paddedSize_;
   // Texts up to kReusedParserBytes use a parser kept by the thread, so small

@@ -42,7 +42,9 @@ bool readNull(JsonReader& json, JsonItem& item) {
 
 bool readMappings(JsonReader& json, JsonItem& item, Text& out) {
   if (item.kind != JsonKind::String) return json.failInvalidType(item, kExpectString);
-  return json.readText(item, out);
+  // The mappings are let go as soon as they are decoded: they may keep a
+  // small input alive until then.
+  return json.readTextInPlace(item, out);
 }
 
 // sources and sourcesContent (entries may be null), names (they may not).

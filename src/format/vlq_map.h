@@ -24,7 +24,10 @@ namespace vornik {
 // Text shares. Shorter ones (paths, names) are packed into shared chunks of
 // 16 KiB, which saves an allocation per text. So a Text keeps alive its own
 // bytes and, if it is short, at most one chunk of the record's other short
-// texts: never the input, the mappings or another source's content. The input
+// texts: never the mappings or another source's content. One exception: the
+// mappings of an input of at most kInPlaceInputMaxBytes (json_limits.h) that
+// hold no escape are the input's own bytes, not copied, and keep the input
+// alive; the merge lets them go once they are decoded. Otherwise the input
 // may be released as soon as readVlqMap returns.
 struct VlqMap {
   Text mappings;                                              // required

@@ -44,9 +44,8 @@ Pieces Parallelism::encoding(std::size_t segments) const {
   return Pieces{pool_->pieces(), policy_.encodePieces};
 }
 
-ForEachPiece Parallelism::document(std::size_t contentBytes) const {
-  if (!parallel() || contentBytes < policy_.documentContentBytes) return onCallingThread;
-  return pool_->pieces();
+Pieces Parallelism::document(std::size_t contentBytes) const {
+  return pieces(contentBytes, policy_.documentContentBytes, 1);
 }
 
 Pieces Parallelism::utf16(std::size_t bytes) const {

@@ -92,9 +92,10 @@ class Parallelism {
   bool chainsInRounds(std::size_t maps) const;
   // Encoding a map of `segments`.
   Pieces encoding(std::size_t segments) const;
-  // Writing a document whose source contents add up to `contentBytes`; its
-  // parts are the pieces.
-  ForEachPiece document(std::size_t contentBytes) const;
+  // Writing a document whose source contents add up to `contentBytes`: one
+  // piece is one pass on the calling thread; otherwise the document's parts
+  // are the pieces.
+  Pieces document(std::size_t contentBytes) const;
   // Converting a text of `bytes` to UTF-16.
   Pieces utf16(std::size_t bytes) const;
 

@@ -92,7 +92,7 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
   // Lines of `earlier` are sorted as lookups reach them (as lookupSegment does).
   SearchHint hint;
   auto find = [&](std::uint32_t line, std::uint32_t column) {
-    if (line < earlier.lines.size()) sortSegments(earlier, line);
+    if (line < earlier.lines.size() && !earlier.lines[line].isSorted) sortSegments(earlier, line);
     return findInSortedLine(earlier, line, column, hint);
   };
   return rewriteLines(later, find, translation.sources, translation.names);

@@ -21,8 +21,17 @@ std::uint32_t hashText(std::string_view text) noexcept {
     p += 8;
     n -= 8;
   }
+  // The last 0 to 7 bytes in up to three loads, without a call to memcpy.
   std::uint64_t tail = 0;
-  if (n > 0) __builtin_memcpy(&tail, p, n);
+  if (n >= 4) {
+    std::uint32_t low, high;
+    __builtin_memcpy(&low, p, 4);
+    __builtin_memcpy(&high, p + n - 4, 4);
+    tail = low | (std::uint64_t{high} << ((n - 4) * 8));
+  } else if (n > 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+    tail = bytes[0] | (std::uint64_t{bytes[n / 2]} << ((n / 2) * 8)) | (std::uint64_t{bytes[n - 1]} << ((n - 1) * 8));
+  }
   h = (h ^ tail) * 0x100000001b3ull;
   h ^= h >> 32;
   h *= 0x9e3779b97f4a7c15ull;

@@ -17,15 +17,30 @@ namespace {
 
 Text text(std::string_view bytes) { return Text::copyOf(bytes); }
 
-MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> names,
-                       std::vector<std::string_view> sources,
-                       std::vector<std::string_view> contents) {
+EncodedMap encodedOf(std::string_view mappings, std::vector<std::string_view> names,
+                     std::vector<std::string_view> sources, std::vector<std::string_view> contents) {
   EncodedMap encoded;
   encoded.mappings = text(mappings);
   for (auto n : names) encoded.names.push_back(text(n));
   for (auto s : sources) encoded.sources.push_back(text(s));
   for (auto c : contents) encoded.sourcesContent.push_back(text(c));
-  return MapDocument::from(encoded);
+  return encoded;
+}
+
+MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> names,
+                       std::vector<std::string_view> sources,
+                       std::vector<std::string_view> contents) {
+  return MapDocument::from(encodedOf(mappings, names, sources, contents));
+}
+
+// Runs every piece on a thread of its own, a few pieces each.
+void inThreads(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+  std::vector<std::thread> threads;
+  const std::size_t step = n / 4 + 1;
+  for (std::size_t begin = 0; begin < n; begin += step) {
+    threads.emplace_back([&body, begin, end = std::min(n, begin + step)] { body(begin, end); });
+  }
+  for (std::thread& thread : threads) thread.join();
 }
 
 TEST(JsonDocument, EmptyMapGivesTheMinimalDocument) {
@@ -141,14 +156,6 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
 // byte for byte: entries of every kind and size (none, null, empty, escapes,
 // larger than the writer's buffer), with and without file and root.
 TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
-  const ForEachPiece inThreads = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-    std::vector<std::thread> threads;
-    const std::size_t step = n / 4 + 1;
-    for (std::size_t begin = 0; begin < n; begin += step) {
-      threads.emplace_back([&body, begin, end = std::min(n, begin + step)] { body(begin, end); });
-    }
-    for (std::thread& thread : threads) thread.join();
-  };
   const std::string big(40000, 'x');
   std::string escaped;
   for (int i = 0; i < 30000; ++i) escaped += "a\"\n\x01\xC3\xA9"[i % 6];
@@ -165,6 +172,25 @@ TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
     const OutputBuffer<char> expected = writeJsonDocument(documents[d]);
     const OutputBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
     ASSERT_EQ(parts.view(), expected.view()) << "document " << d;
+  }
+}
+
+// toString writes the encoded map itself, in one pass or in parts: the bytes
+// of the document made from it, for short texts and escapes, tables of many
+// entries, and documents larger than the writer's buffer.
+TEST(JsonDocument, AnEncodedMapIsWrittenAsTheDocumentMadeFromIt) {
+  std::vector<std::string> manyNames;
+  for (int i = 0; i < 5000; ++i) manyNames.push_back("name" + std::to_string(i) + (i % 7 == 0 ? "\"\t" : ""));
+  std::vector<std::string_view> nameViews(manyNames.begin(), manyNames.end());
+  const std::string code(50000, 'x');
+  std::vector<EncodedMap> maps;
+  maps.push_back(encodedOf("", {}, {}, {}));
+  maps.push_back(encodedOf("AAAA,KAAKA;EACL", {"foo", "a\"b", ""}, {"a.js", "b.js"}, {"x\n", ""}));
+  maps.push_back(encodedOf(std::string(40000, 'A'), nameViews, {"src/index.js"}, {code, "tail\x01"}));
+  for (std::size_t m = 0; m < maps.size(); ++m) {
+    const OutputBuffer<char> expected = writeJsonDocument(MapDocument::from(maps[m]));
+    EXPECT_EQ(writeJsonDocument(maps[m]).view(), expected.view()) << "map " << m;
+    EXPECT_EQ(writeJsonDocument(maps[m], inThreads).view(), expected.view()) << "map " << m;
   }
 }
 

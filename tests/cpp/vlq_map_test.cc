@@ -418,6 +418,37 @@ TEST(VlqMap, TextsOutliveTheInput) {
   EXPECT_EQ(*(*result.value().sourcesContent)[0], content);
 }
 
+// The mappings of a small input are taken in place when they hold no escape:
+// the same value, read from the input's own bytes. With an escape, or in an
+// input larger than kInPlaceInputMaxBytes, they are unescaped into a copy.
+TEST(VlqMap, MappingsWithoutEscapesInASmallInputAreTheInputsOwnBytes) {
+  struct Case {
+    std::string mappings;  // as written in the JSON text
+    std::string value;
+    std::size_t padding;   // bytes of a dropped field that make the input larger
+    bool inPlace;
+  };
+  const std::string large(kInPlaceInputMaxBytes, 'x');
+  const Case cases[] = {
+      {"AAAA,CAAC;EAAE", "AAAA,CAAC;EAAE", 0, true},
+      {std::string(3000, 'A'), std::string(3000, 'A'), 0, true},
+      {"", "", 0, false},
+      {R"(AA\u0041A)", "AAAA", 0, false},
+      {R"(AAAA;\/)", "AAAA;/", 0, false},
+      {"AAAA,CAAC", "AAAA,CAAC", kInPlaceInputMaxBytes, false},
+  };
+  for (const Case& c : cases) {
+    const InputText input = InputText::copyOf(R"({"x":")" + std::string(c.padding, 'x') + R"(","mappings":")" +
+                                              c.mappings + R"(","names":["a"]})");
+    const auto result = readVlqMap(input);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const Text& mappings = result.value().mappings;
+    EXPECT_EQ(mappings.view(), c.value) << c.mappings;
+    const bool inInput = mappings.data() >= input.data() && mappings.data() < input.data() + input.size();
+    EXPECT_EQ(inInput, c.inPlace) << c.mappings;
+  }
+}
+
 TEST(VlqMap, DefaultInputTextIsEmpty) {
   const auto result = readVlqMap(InputText());
   ASSERT_FALSE(result.ok());

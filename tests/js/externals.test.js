@@ -18,12 +18,12 @@ test('a map passes through an external into a new, equal object', () => {
 });
 
 test('objects made from one handle are independent copies', () => {
-  // Columns 10 and then 0: the first toString sorts the line and stores an encoding.
+  // Columns 10 and then 0: the first toString sorts the line.
   const map = SourceMap.mergeMaps([JSON.stringify({ mappings: 'UAAA,WAAC', sources: ['a.js'] })]);
   const external = map.toExternalSourcemap();
   const before = SourceMap.newFromExternalSourcemap(external);
   const expected = map.toString();
-  const after = SourceMap.newFromExternalSourcemap(external);  // copies the sorted, encoded map
+  const after = SourceMap.newFromExternalSourcemap(external);  // copies the sorted map
   assert.strictEqual(before.toString(), expected);
   assert.strictEqual(after.toString(), expected);
   assert.notStrictEqual(before, after);
