@@ -360,7 +360,9 @@ TEST(VlqMap, ReadsWithTheBestKernelThisProcessorRuns) {
   ASSERT_FALSE(kernels.empty());
 #if defined(__x86_64__)
   EXPECT_EQ(kernels.back(), JsonKernel::Fallback);
-  if (__builtin_cpu_supports("avx2")) EXPECT_EQ(kernels.front(), JsonKernel::Haswell);
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(kernels.front(), JsonKernel::Haswell);
+  }
 #elif defined(__aarch64__)
   EXPECT_EQ(kernels.front(), JsonKernel::Arm64);
 #endif
