@@ -51,9 +51,10 @@ char* writeSegment(char* out, RunningState& state, const Segment& segment) noexc
   return out;
 }
 
-// Writes the segments of one sorted line, separated by commas.
-void writeLine(VlqWriter& writer, RunningState& state, std::span<const Segment> segments) {
-  state.generatedColumn = 0;
+// Writes segments of one sorted line, separated by commas. The generated
+// column is relative to `state`, which the caller has set for the line's
+// first segment or for the one before a cut.
+void writeSegments(VlqWriter& writer, RunningState& state, std::span<const Segment> segments) {
   bool first = true;
   for (const Segment& segment : segments) {
     char* out = writer.room(VlqWriter::kSegmentRoom);
@@ -63,35 +64,82 @@ void writeLine(VlqWriter& writer, RunningState& state, std::span<const Segment> 
   }
 }
 
-// Writes lines [first, end) of `map`, which are sorted, separated by ";",
-// starting from `state`; `segments` is the number they hold.
-std::string writeLines(const SourceMap& map, std::size_t first, std::size_t end, std::size_t segments,
-                       RunningState state) {
-  VlqWriter writer(segments * kExpectedSegmentBytes + (end - first));
-  for (std::size_t l = first; l < end; ++l) {
-    if (l != first) {
+// A place between two segments of a map: before segment `index` of line
+// `line`. {lines, 0} is the end of the map.
+struct Cut {
+  std::size_t line = 0;
+  std::size_t index = 0;
+};
+
+// The lines that the stretch [from, to) writes: the last one only if the
+// stretch ends inside it.
+std::size_t linesEnd(Cut to) noexcept { return to.index == 0 ? to.line : to.line + 1; }
+
+// The segments of line `l` that lie in [from, to).
+std::span<const Segment> segmentsIn(const SourceMap& map, std::size_t l, Cut from, Cut to) noexcept {
+  const std::span<const Segment> segments = map.segments(l);
+  const std::size_t begin = l == from.line ? from.index : 0;
+  const std::size_t end = l == to.line ? to.index : segments.size();
+  return segments.subspan(begin, end - begin);
+}
+
+// Writes the stretch [from, to) of `map`, whose lines are sorted, with ";"
+// between lines, starting from `state`; `segments` is the number it holds.
+// A stretch that starts inside a line continues it: its first segment's
+// column is relative to the segment before, which `state` holds.
+std::string writeStretch(const SourceMap& map, Cut from, Cut to, std::size_t segments, RunningState state) {
+  VlqWriter writer(segments * kExpectedSegmentBytes + (to.line - from.line));
+  for (std::size_t l = from.line; l < linesEnd(to); ++l) {
+    if (l != from.line) {
       char* out = writer.room(1);
       *out++ = ';';
       writer.advance(out);
+      state.generatedColumn = 0;
     }
-    writeLine(writer, state, map.segments(l));
+    writeSegments(writer, state, segmentsIn(map, l, from, to));
   }
   return std::move(writer).finish();
 }
 
 // ---- Writing in pieces ----
 
-// What a piece leaves in the running values: its last segment with an
+// Cuts `map` into about `pieces` stretches of equal segment counts, inside
+// lines where a line is long (a minified map is one line): cut k lies before
+// the segment k * total / pieces. Returns the cuts from {0, 0} to the end,
+// every stretch between them holding at least one segment.
+std::vector<Cut> cutsOf(const SourceMap& map, std::size_t pieces) {
+  const std::size_t total = map.segmentCount();
+  std::vector<Cut> cuts{Cut{}};
+  std::size_t before = 0;  // segments in the lines before l
+  std::size_t k = 1;
+  for (std::size_t l = 0; l < map.lines.size() && k < pieces; ++l) {
+    const std::size_t count = map.lines[l].count;
+    // Every cut that falls before a segment of this line.
+    while (k < pieces) {
+      const std::size_t target = k * total / pieces;
+      if (target >= before + count) break;
+      const Cut cut{l, target - before};
+      const Cut& last = cuts.back();
+      if (cut.line != last.line || cut.index != last.index) cuts.push_back(cut);
+      ++k;
+    }
+    before += count;
+  }
+  cuts.push_back(Cut{map.lines.size(), 0});
+  return cuts;
+}
+
+// What a stretch leaves in the running values: its last segment with an
 // original position and its last name, if it has them.
 struct PieceEnd {
   const Segment* lastOriginal = nullptr;
   const Segment* lastNamed = nullptr;
 };
 
-PieceEnd endOf(const SourceMap& map, std::size_t firstLine, std::size_t endLine) {
+PieceEnd endOf(const SourceMap& map, Cut from, Cut to) {
   PieceEnd end;
-  for (std::size_t l = endLine; l-- > firstLine && end.lastNamed == nullptr;) {
-    const std::span<const Segment> segments = map.segments(l);
+  for (std::size_t l = linesEnd(to); l-- > from.line && end.lastNamed == nullptr;) {
+    const std::span<const Segment> segments = segmentsIn(map, l, from, to);
     for (std::size_t i = segments.size(); i-- > 0;) {
       const Segment& segment = segments[i];
       if (end.lastOriginal == nullptr && segment.hasOriginal()) end.lastOriginal = &segment;
@@ -105,30 +153,40 @@ PieceEnd endOf(const SourceMap& map, std::size_t firstLine, std::size_t endLine)
 }
 
 // Sorts every line of `map` and writes its mappings text, holding
-// `segments`: in pieces of whole lines through `pieces.forEach`, each piece
-// on its own, or in one pass when there is one piece. The lines are sorted
-// and each piece's last values found, which give the running values every
-// piece starts from; then each piece is written and the pieces are joined
-// with ";".
+// `segments`: in stretches through `pieces.forEach`, each on its own, or in
+// one pass when there is one piece. The lines are sorted, the map is cut
+// (inside long lines too) and each stretch's last values found, which give
+// the running values every stretch starts from; then each stretch is
+// written and they are joined with ";" between lines, "," inside one.
 Text writeMappings(SourceMap& map, std::size_t segments, const Pieces& pieces) {
-  const std::vector<std::size_t> bounds =
-      pieces.count < 2 ? std::vector<std::size_t>{0, map.lines.size()} : lineRanges(map, pieces.count);
-  const std::size_t count = bounds.size() - 1;
-  if (count == 1) {
+  const Cut whole{map.lines.size(), 0};
+  if (pieces.count < 2) {
     for (std::size_t l = 0; l < map.lines.size(); ++l) sortSegments(map, l);
-    return Text::adopt(writeLines(map, 0, map.lines.size(), segments, RunningState{}));
+    return Text::adopt(writeStretch(map, Cut{}, whole, segments, RunningState{}));
   }
 
+  const std::vector<std::size_t> sortRanges = lineRanges(map, pieces.count);
+  pieces.forEach(sortRanges.size() - 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t l = sortRanges[begin]; l < sortRanges[end]; ++l) sortSegments(map, l);
+  });
+  const std::vector<Cut> cuts = cutsOf(map, pieces.count);
+  const std::size_t count = cuts.size() - 1;
+  if (count == 1) return Text::adopt(writeStretch(map, Cut{}, whole, segments, RunningState{}));
+
   std::vector<PieceEnd> ends(count);
+  std::vector<std::size_t> held(count, 0);
   pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) sortSegments(map, l);
-      ends[k] = endOf(map, bounds[k], bounds[k + 1]);
+      ends[k] = endOf(map, cuts[k], cuts[k + 1]);
+      for (std::size_t l = cuts[k].line; l < linesEnd(cuts[k + 1]); ++l) {
+        held[k] += segmentsIn(map, l, cuts[k], cuts[k + 1]).size();
+      }
     }
   });
 
   std::vector<RunningState> starts(count);
   for (std::size_t k = 1; k < count; ++k) {
+    const Cut from = cuts[k];
     RunningState state = starts[k - 1];
     if (const Segment* s = ends[k - 1].lastOriginal) {
       state.source = s->source;
@@ -136,18 +194,17 @@ Text writeMappings(SourceMap& map, std::size_t segments, const Pieces& pieces) {
       state.originalColumn = s->originalColumn;
     }
     if (const Segment* s = ends[k - 1].lastNamed) state.name = s->name;
+    state.generatedColumn = from.index == 0 ? 0 : map.segments(from.line)[from.index - 1].generatedColumn;
     starts[k] = state;
   }
 
   std::vector<std::string> texts(count);
   pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      std::size_t held = 0;
-      for (std::size_t l = bounds[k]; l < bounds[k + 1]; ++l) held += map.lines[l].count;
-      texts[k] = writeLines(map, bounds[k], bounds[k + 1], held, starts[k]);
-    }
+    for (std::size_t k = begin; k < end; ++k) texts[k] = writeStretch(map, cuts[k], cuts[k + 1], held[k], starts[k]);
   });
 
+  // Stretch k + 1 continues a line when its cut lies inside one.
+  const auto joiner = [&](std::size_t k) { return cuts[k + 1].index == 0 ? ';' : ','; };
   std::vector<std::size_t> offsets(count + 1, 0);
   for (std::size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + texts[k].size() + (k + 1 < count);
   auto joined = std::make_shared<OutputBuffer<char>>(OutputBuffer<char>::make(offsets[count]));
@@ -155,7 +212,7 @@ Text writeMappings(SourceMap& map, std::size_t segments, const Pieces& pieces) {
   pieces.forEach(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       std::memcpy(out + offsets[k], texts[k].data(), texts[k].size());
-      if (k + 1 < count) out[offsets[k + 1] - 1] = ';';
+      if (k + 1 < count) out[offsets[k + 1] - 1] = joiner(k);
       std::string().swap(texts[k]);
     }
   });

@@ -267,26 +267,41 @@ Lines largeLines(std::mt19937& rng, std::size_t lines, std::uint32_t perLine, st
   return out;
 }
 
-// Large maps are encoded in pieces of whole lines; the text, and the sorted
-// lines left behind, are those of one pass, whether names and original
-// positions are everywhere, only in the first lines, or nowhere.
+// Large maps are encoded in pieces, cut inside long lines too; the text, and
+// the sorted lines left behind, are those of one pass, whether names and
+// original positions are everywhere, only in the first lines, or nowhere, and
+// whether the map has many lines, a few long ones, or one (a minified map).
 TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
   std::mt19937 rng(77);
   const struct {
+    std::size_t lines;
+    std::uint32_t perLine;
     std::size_t namedLines, mappedLines;
-  } cases[] = {{3000, 3000}, {5, 3000}, {0, 3000}, {0, 2}, {1, 1}, {0, 0}};
+  } cases[] = {{3000, 60, 3000, 3000}, {3000, 60, 5, 3000}, {3000, 60, 0, 3000}, {3000, 60, 0, 2},
+               {3000, 60, 1, 1},       {3000, 60, 0, 0},    {1, 200000, 1, 1},    {1, 200000, 0, 1},
+               {1, 200000, 0, 0},      {7, 40000, 7, 7},    {7, 40000, 0, 3}};
   for (const auto& c : cases) {
-    const Lines lines = largeLines(rng, 3000, 60, c.namedLines, c.mappedLines);
+    // Line lengths are drawn at random; few long lines may draw too few.
+    Lines lines;
+    std::size_t drawn = 0;
+    while (drawn < ParallelPolicy{}.encodeSegments) {
+      lines = largeLines(rng, c.lines, c.perLine, c.namedLines, c.mappedLines);
+      drawn = 0;
+      for (const auto& line : lines) drawn += line.size();
+    }
     HeldMap once = heldWithLines(lines);
-    ASSERT_GE(once.map.segmentCount(), ParallelPolicy{}.encodeSegments);
+    ASSERT_GE(once.map.segmentCount(), ParallelPolicy{}.encodeSegments) << c.lines;
     auto a = encodeMappings(once);
     ASSERT_TRUE(a.ok());
     for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
-      HeldMap inPieces = heldWithLines(lines);
-      auto b = encodeMappings(inPieces, Pieces{pieces, ParallelPolicy{}.encodePieces});
-      ASSERT_TRUE(b.ok());
-      EXPECT_EQ(a.value()->mappings.view(), b.value()->mappings.view()) << c.namedLines << " " << c.mappedLines;
-      EXPECT_EQ(once.map, inPieces.map);
+      for (const std::size_t count : {std::size_t{2}, std::size_t{3}, ParallelPolicy{}.encodePieces}) {
+        HeldMap inPieces = heldWithLines(lines);
+        auto b = encodeMappings(inPieces, Pieces{pieces, count});
+        ASSERT_TRUE(b.ok());
+        EXPECT_EQ(a.value()->mappings.view(), b.value()->mappings.view())
+            << c.lines << " lines, " << c.namedLines << " named, " << c.mappedLines << " mapped, " << count << " pieces";
+        EXPECT_EQ(once.map, inPieces.map);
+      }
     }
   }
 }
