@@ -1,5 +1,6 @@
 #include "merge/merge_map_texts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,17 @@ const std::vector<std::string>& eightInputs() {
 }
 
 // Merging 8 inputs of about 2 MB each on a pool of range(0) threads (0: the
-// process pool). Compare the two rows for the pool's speed-up. Only the merge
+// process pool). Compare the rows for the pool's speed-up and how it grows
+// with the threads. Only the merge
 // is timed: copying the inputs in and freeing the result run on the calling
 // thread whatever the pool, as they do in the add-on.
 void BM_MergeEightInputs(benchmark::State& state) {
   const auto& texts = eightInputs();
   std::size_t bytes = 0;
   for (const std::string& text : texts) bytes += text.size();
-  WorkPool single(1);
-  WorkPool& pool = state.range(0) == 1 ? single : WorkPool::process();
+  std::optional<WorkPool> own;
+  if (state.range(0) != 0) own.emplace(static_cast<int>(state.range(0)));
+  WorkPool& pool = own ? *own : WorkPool::process();
   state.counters["threads"] = pool.threadCount();
   for (auto _ : state) {
     state.PauseTiming();
@@ -46,7 +49,7 @@ void BM_MergeEightInputs(benchmark::State& state) {
   }
   bench::reportBytes(state, bytes);
 }
-BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vornik
