@@ -38,9 +38,10 @@ struct ParallelPolicy {
   // 4.3 ms one step after another, and its merge 12.4 to 13.4 ms against 13.9
   // to 15.3 ms (medians of three sets of runs interleaved).
   std::size_t roundsMaps = 4;
-  // Maps of this many segments or more are encoded in pieces of whole lines,
-  // which took the encode phase of bundle-5mb from 9.1 to 4.7 ms. The size
-  // was not measured against others.
+  // Maps of this many segments or more are encoded in pieces, cut inside
+  // long lines too: that took the encode phase of bundle-5mb from 9.1 to
+  // 4.7 ms, and a merge of bundle-1mb-minified, whose output is one line,
+  // from 4.2 to 3.4 ms. The size was not measured against others.
   std::size_t encodeSegments = 64 * 1024;
   // Documents whose source contents add up to this many bytes or more are
   // written in parts: writing chain-12's document went from 2.1 to 1.5 ms
