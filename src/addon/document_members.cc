@@ -28,16 +28,19 @@ OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& p
 }
 
 // Encodes the map (sorting its lines), a large one on the pool, and writes
-// its JSON document.
-Result<OutputBuffer<char>, CallError> documentOf(HeldMap& held, const Parallelism& parallelism) {
+// its JSON document. The host is told of the encoding while it is held.
+Result<OutputBuffer<char>, CallError> documentOf(napi_env env, MapShare& share, const Parallelism& parallelism) {
+  HeldMap& held = share.held();
   Result<const EncodedMap*, MapError> encoded =
       timed(Phase::Encode, encodeMappings, held, parallelism.encoding(held.map.segmentCount()));
+  share.report(env);
   if (!encoded) return fromMapError(encoded.error());
   OutputBuffer<char> document = timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
   // Nothing reads the encoding once its document is written, so it goes now,
   // while its memory is at hand: an object keeps no mappings text of its own,
   // and its finalizer has fewer blocks to free.
   held.encoded.reset();
+  share.report(env);
   return document;
 }
 
@@ -50,7 +53,7 @@ napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
     Result<MapShare*, CallError> share = getReceiverMap(env, call.value().receiver, ReceiverMode::Exclusive);
     if (!share) return std::move(share).error();
     const Parallelism& parallelism = Parallelism::process();
-    Result<OutputBuffer<char>, CallError> document = documentOf(**share.value(), parallelism);
+    Result<OutputBuffer<char>, CallError> document = documentOf(env, *share.value(), parallelism);
     if (!document) return std::move(document).error();
     return form(std::move(document).value(), parallelism);
   });

@@ -14,16 +14,19 @@
 namespace vornik::addon {
 namespace {
 
-// The finalizer of an external: releases the handle and with it its share of
-// the map (the map itself only if no object or other handle holds it).
-void finalizeMapHandle(napi_env /*env*/, void* data, void* /*hint*/) {
-  delete static_cast<MapHandle*>(data);
+// The finalizer of an external: takes back the memory it reported and
+// releases its share of the map (the map itself only if no object or other
+// handle holds it).
+void finalizeMapHandle(napi_env env, void* data, void* /*hint*/) {
+  auto* handle = static_cast<MapShare*>(data);
+  handle->withdraw(env);
+  delete handle;
 }
 
 // The handle behind `value`, refusing a value that is not an external and an
 // external that another module made (recognised by its tag, without looking
 // at its data).
-Result<const MapHandle*, CallError> getMapHandle(napi_env env, napi_value value) {
+Result<const MapShare*, CallError> getMapHandle(napi_env env, napi_value value) {
   void* data = nullptr;
   const napi_status status = napi_get_value_external(env, value, &data);
   if (status != napi_ok) return CallError{status, "Failed to get external value"};
@@ -31,7 +34,7 @@ Result<const MapHandle*, CallError> getMapHandle(napi_env env, napi_value value)
   if (napi_check_object_type_tag(env, value, &kMapHandleTag, &isMapHandle) != napi_ok || !isMapHandle) {
     return CallError{napi_invalid_arg, "Given external value holds no source map of this module"};
   }
-  return static_cast<const MapHandle*>(data);
+  return static_cast<const MapShare*>(data);
 }
 
 }  // namespace
@@ -43,11 +46,11 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info) {
     Result<MapShare*, CallError> share = getReceiverMap(env, call.value().receiver, ReceiverMode::Shared);
     if (!share) return std::move(share).error();
 
-    auto handle = std::make_unique<MapHandle>(MapHandle{*share.value()});
+    std::unique_ptr<MapShare> handle = share.value()->share();
     napi_value external = nullptr;
     napi_status status = napi_create_external(env, handle.get(), finalizeMapHandle, nullptr, &external);
     if (status != napi_ok) return CallError{status, "Create external value failed"};
-    handle.release();  // the external owns it now
+    handle.release()->report(env);  // the external owns it now
     status = napi_type_tag_object(env, external, &kMapHandleTag);
     if (status != napi_ok) return CallError{status, "Create external value failed"};
     return external;
@@ -58,10 +61,10 @@ napi_value newFromExternalSourcemap(napi_env env, napi_callback_info info) {
   return runMember(env, [&]() -> Result<napi_value, CallError> {
     Result<CallInfo, CallError> call = getCallInfo(env, info, 1);
     if (!call) return std::move(call).error();
-    Result<const MapHandle*, CallError> handle = getMapHandle(env, call.value().argument);
+    Result<const MapShare*, CallError> handle = getMapHandle(env, call.value().argument);
     if (!handle) return std::move(handle).error();
     return createInstance(env, call.value().receiver, "newFromExternalSourcemap",
-                          handle.value()->map->deepCopy());
+                          handle.value()->held().deepCopy());
   });
 }
 

@@ -10,22 +10,28 @@
 namespace vornik::addon {
 namespace {
 
-// One flag per thread: each JavaScript environment runs on a thread of its own,
-// so a factory on one worker thread never decides how a construction on
-// another thread behaves.
-thread_local bool creatingInstanceFlag = false;
+// The construction that createInstance has in progress on this thread. Each
+// JavaScript environment runs on a thread of its own, so a factory on one
+// worker thread never decides how a construction on another thread behaves.
+struct Construction {
+  napi_env env = nullptr;
+  napi_value constructor = nullptr;
+};
+thread_local Construction currentConstruction;
 
-// Sets the flag for one construction and restores its previous value, also
-// when a constructor re-enters a factory before calling its base constructor.
-class CreatingInstanceScope {
+// Records one construction and restores the previous record, also when a
+// constructor re-enters a factory before calling its base constructor.
+class ConstructionScope {
  public:
-  CreatingInstanceScope() noexcept : previous_(creatingInstanceFlag) { creatingInstanceFlag = true; }
-  ~CreatingInstanceScope() { creatingInstanceFlag = previous_; }
-  CreatingInstanceScope(const CreatingInstanceScope&) = delete;
-  CreatingInstanceScope& operator=(const CreatingInstanceScope&) = delete;
+  ConstructionScope(napi_env env, napi_value constructor) noexcept : previous_(currentConstruction) {
+    currentConstruction = Construction{env, constructor};
+  }
+  ~ConstructionScope() { currentConstruction = previous_; }
+  ConstructionScope(const ConstructionScope&) = delete;
+  ConstructionScope& operator=(const ConstructionScope&) = delete;
 
  private:
-  bool previous_;
+  Construction previous_;
 };
 
 // Takes the constructor's exception and throws it again, so that it reaches
@@ -37,7 +43,16 @@ void rethrowPending(napi_env env) noexcept {
 
 }  // namespace
 
-bool creatingInstance() noexcept { return creatingInstanceFlag; }
+bool constructionAllowed(napi_env env, napi_value newTarget) noexcept {
+  Construction& construction = currentConstruction;
+  if (construction.env != env || construction.constructor == nullptr || newTarget == nullptr) return false;
+  bool same = false;
+  if (napi_strict_equals(env, newTarget, construction.constructor, &same) != napi_ok || !same) return false;
+  // One construction is let through: a second one with the same new.target
+  // (a derived constructor constructing itself) is not the factory's.
+  construction.constructor = nullptr;
+  return true;
+}
 
 Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor,
                                              std::string_view member, HeldMap held) {
@@ -45,7 +60,7 @@ Result<napi_value, CallError> createInstance(napi_env env, napi_value constructo
   napi_value object = nullptr;
   napi_status status;
   {
-    CreatingInstanceScope scope;
+    ConstructionScope scope(env, constructor);
     status = napi_new_instance(env, constructor, 0, nullptr, &object);
   }
   if (status == napi_pending_exception) {
@@ -56,12 +71,14 @@ Result<napi_value, CallError> createInstance(napi_env env, napi_value constructo
   status = napi_type_tag_object(env, object, &kSourceMapTag);
   if (status == napi_ok) status = napi_wrap(env, object, share.get(), finalizeHeldMap, nullptr, nullptr);
   if (status != napi_ok) return CallError{status, "Failed to initialize class `" + std::string(member) + "`"};
-  share.release();  // the object owns it now
+  share.release()->report(env);  // the object owns it now
   return object;
 }
 
-void finalizeHeldMap(napi_env /*env*/, void* data, void* /*hint*/) {
-  delete static_cast<MapShare*>(data);
+void finalizeHeldMap(napi_env env, void* data, void* /*hint*/) {
+  auto* share = static_cast<MapShare*>(data);
+  share->withdraw(env);
+  delete share;
 }
 
 }  // namespace vornik::addon

@@ -11,19 +11,23 @@
 
 namespace vornik::addon {
 
-// True only while createInstance on this thread has napi_new_instance in
-// progress: the constructor callback then lets the construction through.
-bool creatingInstance() noexcept;
+// True for the one construction that createInstance on this thread has in
+// progress in `env`, recognised by its new.target (the constructor the
+// factory instantiates): the constructor callback lets it through. Any other
+// construction during a factory (of the class itself inside a derived
+// constructor, or a second one of the factory's constructor) is refused.
+bool constructionAllowed(napi_env env, napi_value newTarget) noexcept;
 
 // Constructs an object with `constructor` (the receiver of the static call),
-// tags it and wraps `held` into it. The failure reason names `member`. When the
-// constructor threw, its exception is thrown again and the error has the
-// status napi_pending_exception (nothing new to throw). `held` is released on
-// every failure.
+// tags it, wraps `held` into it and reports the map's memory to the host. The
+// failure reason names `member`. When the constructor threw, its exception is
+// thrown again and the error has the status napi_pending_exception (nothing
+// new to throw). `held` is released on every failure.
 Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor,
                                              std::string_view member, HeldMap held);
 
-// The finalizer of SourceMap objects: releases the object's share of its map.
+// The finalizer of SourceMap objects: takes back the memory the object
+// reported and releases its share of its map.
 void finalizeHeldMap(napi_env env, void* data, void* hint);
 
 }  // namespace vornik::addon

@@ -1,20 +1,44 @@
 #pragma once
-// The native data of SourceMap objects and of their external handles.
+// The native data of SourceMap objects and of their external handles: a share
+// of a map, which tells the host how much native memory it keeps alive.
 
+#include <node_api.h>
+
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "format/encoded_map.h"
 
 namespace vornik::addon {
 
-// What a SourceMap object wraps: its share of its map. An external handle made
-// from the object holds another share, so the map outlives the object for as
-// long as a handle refers to it.
-using MapShare = std::shared_ptr<HeldMap>;
+// What a SourceMap object wraps, and what an external handle made from it
+// holds: each is a share of the same map, so the map outlives the object for
+// as long as a handle refers to it.
+//
+// The host's collector sees only the small JavaScript object, so each share
+// reports the whole map's native memory to the host of the environment that
+// holds it: a map kept by an object and a handle is counted twice, which is
+// safe, where counting it once would let the other share's memory go unseen.
+class MapShare {
+ public:
+  explicit MapShare(std::shared_ptr<HeldMap> map) noexcept : map_(std::move(map)) {}
+  MapShare(const MapShare&) = delete;
+  MapShare& operator=(const MapShare&) = delete;
 
-// The record behind an external handle made by toExternalSourcemap.
-struct MapHandle {
-  MapShare map;
+  HeldMap& held() const noexcept { return *map_; }
+  // Another share of the same map, which has reported nothing yet.
+  std::unique_ptr<MapShare> share() const { return std::make_unique<MapShare>(map_); }
+
+  // Tells the host what the map holds now, by the change since the last report.
+  void report(napi_env env) noexcept;
+  // Takes back all that this share reported. Allowed inside the collection
+  // that finalizes the share's object: it only adjusts the host's count.
+  void withdraw(node_api_basic_env env) noexcept;
+
+ private:
+  std::shared_ptr<HeldMap> map_;
+  std::int64_t reported_ = 0;
 };
 
 }  // namespace vornik::addon

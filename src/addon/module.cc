@@ -32,10 +32,14 @@ constexpr napi_property_descriptor kMembers[] = {
     member("toUrl", toUrl, napi_default),
 };
 
-// JavaScript cannot construct the class: only createInstance, whose flag lets
-// its own construction through, makes objects of it.
-napi_value constructorCallback(napi_env env, napi_callback_info /*info*/) {
-  if (!creatingInstance()) napi_throw_error(env, nullptr, "Class contains no `constructor`, can not new it!");
+// JavaScript cannot construct the class: only createInstance makes objects
+// of it, and only its own construction (by the constructor it instantiates,
+// seen as new.target) is let through.
+napi_value constructorCallback(napi_env env, napi_callback_info info) {
+  napi_value newTarget = nullptr;
+  if (napi_get_new_target(env, info, &newTarget) != napi_ok || !constructionAllowed(env, newTarget)) {
+    napi_throw_error(env, nullptr, "Class contains no `constructor`, can not new it!");
+  }
   return nullptr;
 }
 
@@ -73,7 +77,8 @@ extern "C" {
 // finalizers run inside the garbage collection that finds the objects dead
 // instead of on a later turn of the event loop, so a long synchronous loop of
 // merges gets its memory back as it goes. The finalizers only release native
-// memory and call no Node-API.
+// memory and take its size off the host's count (napi_adjust_external_memory,
+// which Node-API allows there: it takes a node_api_basic_env).
 NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION_EXPERIMENTAL; }
 
 // Called once for every environment (main thread or worker) that loads the module.

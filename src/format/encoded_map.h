@@ -27,6 +27,9 @@ struct HeldMap {
 
   // An independent copy of the map and of the cached encoding.
   HeldMap deepCopy() const;
+  // Native memory held: the map's and the cached encoding's (its mappings
+  // text and its arrays; the tables' texts are the map's own).
+  std::size_t memoryBytes() const noexcept;
 };
 
 // Sorts the map's lines and writes its mappings text; stores the EncodedMap in

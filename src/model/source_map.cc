@@ -44,6 +44,14 @@ void SourceMap::appendSegment(std::size_t line, const Segment& segment) {
   ++run.count;
 }
 
+std::size_t SourceMap::memoryBytes() const noexcept {
+  std::size_t bytes = sizeof(SourceMap) + projectRoot.capacity() + sources.memoryBytes() + names.memoryBytes() +
+                      sourcesContent.capacity() * sizeof(Text) + lines.capacity() * sizeof(GeneratedLine) +
+                      segmentStore.capacity() * sizeof(Segment);
+  for (const Text& content : sourcesContent) bytes += content.memoryBytes();
+  return bytes;
+}
+
 std::size_t SourceMap::segmentCount() const noexcept {
   std::size_t count = 0;
   for (const GeneratedLine& line : lines) count += line.count;

@@ -55,6 +55,9 @@ struct SourceMap {
 
   // Number of segments over all lines.
   std::size_t segmentCount() const noexcept;
+  // Native memory the map holds: its arrays as allocated, its tables and its
+  // texts. The host is told this much for each object that keeps the map.
+  std::size_t memoryBytes() const noexcept;
 
   // Equality of projectRoot, tables, and each line's segments, lastColumn and
   // isSorted (not of where the runs lie in the store), for tests.

@@ -49,6 +49,13 @@ std::size_t TextTable::probe(std::string_view text, std::uint32_t hash) const no
   }
 }
 
+std::size_t TextTable::memoryBytes() const noexcept {
+  std::size_t bytes = entries_.capacity() * sizeof(Text) + hashes_.capacity() * sizeof(std::uint32_t) +
+                      slots_.capacity() * sizeof(Slot);
+  for (const Text& entry : entries_) bytes += entry.memoryBytes();
+  return bytes;
+}
+
 void TextTable::reserve(std::size_t count) {
   entries_.reserve(count);
   hashes_.reserve(count);

@@ -34,6 +34,8 @@ class TextTable {
   bool empty() const noexcept { return entries_.empty(); }
   const Text& operator[](std::size_t i) const noexcept { return entries_[i]; }
   std::span<const Text> entries() const noexcept { return entries_; }
+  // Native memory the table holds: its arrays as allocated and its texts.
+  std::size_t memoryBytes() const noexcept;
 
   friend bool operator==(const TextTable& a, const TextTable& b) { return a.entries_ == b.entries_; }
 

@@ -154,6 +154,29 @@ TEST(HeldMapDeepCopy, IsIndependentOfTheOriginal) {
   EXPECT_EQ(second.map.segments(0).size(), 2u);
 }
 
+// What a held map reports to the host must cover each part of it: every
+// segment, every table entry and content byte, and a cached encoding.
+TEST(HeldMapMemoryBytes, CoversSegmentsTablesContentsAndTheEncoding) {
+  HeldMap held;
+  const std::size_t empty = held.memoryBytes();
+  for (std::uint32_t column = 0; column < 10000; ++column) held.map.appendSegment(column / 100, col(column));
+  const std::size_t withSegments = held.memoryBytes();
+  EXPECT_GE(withSegments - empty, 10000 * sizeof(Segment) + 100 * sizeof(GeneratedLine));
+
+  internSource(held.map, Text::copyOf("a.js"));
+  ASSERT_FALSE(setSourceContent(held.map, 0, Text::copyOf(std::string(100000, 'x'))).has_value());
+  for (int i = 0; i < 1000; ++i) internName(held.map, Text::copyOf("name" + std::to_string(i)));
+  const std::size_t withTables = held.memoryBytes();
+  EXPECT_GE(withTables - withSegments, 100000u + 1000 * (4 + sizeof(Text)));
+
+  ASSERT_TRUE(encodeMappings(held).ok());
+  EXPECT_GE(held.memoryBytes() - withTables, held.encoded->mappings.size());
+  held.encoded.reset();
+  EXPECT_EQ(held.memoryBytes(), withTables);
+  // A copy holds as much again.
+  EXPECT_GE(held.deepCopy().memoryBytes(), 10000 * sizeof(Segment) + 100000);
+}
+
 // Generates mappings texts in the form the encoder writes: canonical VLQ
 // numbers, each line in column order, no empty segments and nothing after the
 // last segment. Such a text must survive decoding and encoding unchanged.

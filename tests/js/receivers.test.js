@@ -59,3 +59,65 @@ test('a subclass that returns an existing SourceMap object from its constructor 
   assertCallError(() => Returning.mergeMaps([twoSourcesMap]), 'InvalidArg', 'Failed to initialize class `mergeMaps`');
   assert.strictEqual(existing.toString(), SourceMap.mergeMaps([twoSourcesMap]).toString());
 });
+
+test('during a factory only its own construction is let through, not one made by the subclass constructor', () => {
+  const refusal = 'Class contains no `constructor`, can not new it!';
+  const external = SourceMap.mergeMaps([twoSourcesMap]).toExternalSourcemap();
+  const expected = SourceMap.mergeMaps([twoSourcesMap]).toString();
+  const factories = [
+    ['mergeMaps', (Class) => Class.mergeMaps([twoSourcesMap])],
+    ['newFromExternalSourcemap', (Class) => Class.newFromExternalSourcemap(external)],
+  ];
+  // What the subclass constructor constructs before or after calling super().
+  const inner = [
+    ['new SourceMap() before super()', 'before', () => new SourceMap()],
+    ['new SourceMap() after super()', 'after', () => new SourceMap()],
+    ['a sibling subclass', 'before', () => new (class Sibling extends SourceMap {})()],
+    ['Reflect.construct with another new.target', 'before', () => Reflect.construct(SourceMap, [], Object)],
+  ];
+  for (const [factoryName, factory] of factories) {
+    for (const [label, when, construct] of inner) {
+      const outcomes = [];
+      const attempt = () => {
+        try {
+          outcomes.push(construct());
+        } catch (error) {
+          outcomes.push(error.message);
+        }
+      };
+      class Constructing extends SourceMap {
+        constructor() {
+          if (when === 'before') attempt();
+          super();
+          if (when === 'after') attempt();
+        }
+      }
+      const made = factory(Constructing);
+      assert.deepStrictEqual(outcomes, [refusal], `${factoryName}, ${label}`);
+      assert.ok(made instanceof Constructing);
+      assert.strictEqual(made.toString(), expected, `${factoryName}, ${label}`);
+    }
+  }
+});
+
+test('a constructor that constructs its own class during a factory gets no second object through', () => {
+  let bare;
+  class Twice extends SourceMap {
+    constructor() {
+      super();
+      bare = Reflect.construct(SourceMap, [], Twice);
+    }
+  }
+  assert.throws(() => Twice.mergeMaps([twoSourcesMap]), { message: 'Class contains no `constructor`, can not new it!' });
+  assert.strictEqual(bare, undefined);
+  // A factory called from inside the constructor, before super(), makes its own object.
+  let inner;
+  class Nesting extends SourceMap {
+    constructor() {
+      inner = SourceMap.mergeMaps([twoSourcesMap]);
+      super();
+    }
+  }
+  const outer = Nesting.mergeMaps([twoSourcesMap]);
+  assert.strictEqual(inner.toString(), outer.toString());
+});
