@@ -1,6 +1,7 @@
 'use strict';
 // Native memory comes back at each garbage collection, also in a loop that
-// never yields to the event loop (a build tool merging file after file).
+// never yields to the event loop (a build tool merging file after file), and
+// the collector runs unasked because each object reports what it holds.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
@@ -28,3 +29,35 @@ test('large documents handed to JavaScript are counted, so that collections free
   assert.ok(length > 2000 * ((1 << 20) + (1 << 19)));
   assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
 });
+
+// The host's collector sees only small objects unless the add-on reports what
+// each holds: without that, 150 merges of a map of 2.1 million segments held
+// 6.3 GB, and four worker threads four times as much. No run forces a
+// collection. Each worker thread has a collector of its own, which lets a
+// few dropped objects of its own wait for it (one thread peaks at 320-390 MB,
+// four at 1.0-1.2 GB on Node.js 20 to 26), so four threads get four times the room.
+const WORKERS_LIMIT_MB = 4 * 400;
+const unforcedRuns = [
+  { work: 'drop', turn: 'loop', limitMB: 600 },
+  { work: 'drop', turn: 'yield', limitMB: 600 },
+  { work: 'documents', turn: 'loop', limitMB: 600 },
+  { work: 'documents', turn: 'yield', limitMB: 600 },
+  { work: 'drop', turn: 'loop', workers: 4, limitMB: WORKERS_LIMIT_MB },
+  { work: 'documents', turn: 'yield', workers: 4, limitMB: WORKERS_LIMIT_MB },
+];
+
+for (const { work, turn, workers, limitMB } of unforcedRuns) {
+  const label = `${work === 'drop' ? 'results dropped' : 'toString and toExternalSourcemap on each result'}, `
+    + `${turn === 'yield' ? 'a turn of the event loop after each merge' : 'no turn of the event loop'}`
+    + `${workers ? `, on ${workers} worker threads at once` : ''}`;
+  test(`without a forced collection: ${label}: the peak RSS stays under ${limitMB} MB`, () => {
+    const script = path.join(__dirname, 'support', 'unforced_gc_rss.js');
+    const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
+    const run = spawnSync(process.execPath, [script, work, turn, ...(workers ? [String(workers)] : [])],
+      { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
+    assert.strictEqual(run.status, 0, run.stderr);
+    const { peakMB, lengths } = JSON.parse(run.stdout);
+    assert.strictEqual(lengths.length, workers || 1);
+    assert.ok(peakMB < limitMB, `peak RSS ${peakMB} MB`);
+  });
+}

@@ -1,7 +1,9 @@
 'use strict';
-// The concurrency soak: `workers` worker threads run the soak jobs for
-// `seconds` while the main thread does too, every result compared with the
-// one the main thread got alone beforehand.
+// The concurrency soak: `workers` worker threads run the soak jobs (of
+// `kind`, see soak_jobs.js) for `seconds` while the main thread does too,
+// every result compared with the one the main thread got alone beforehand.
+// With `onSample`, the RSS of the process is handed to it at the start and
+// every `sampleSeconds`, as { seconds, rssMB }.
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('../../..');
@@ -20,12 +22,15 @@ function nextTurn() {
   return new Promise((resolve) => setImmediate(resolve));
 }
 
-async function runSoak({ workers = 8, seconds = 3 } = {}) {
-  const jobs = buildJobs();
+async function runSoak({ workers = 8, seconds = 3, kind = 'random', sampleSeconds = 10, onSample } = {}) {
+  const jobs = buildJobs(kind);
   const expected = jobs.map((job) => runJob(SourceMap, job));
   const started = Date.now();
+  const sample = () => onSample?.({ seconds: (Date.now() - started) / 1000, rssMB: process.memoryUsage.rss() / 2 ** 20 });
+  sample();
+  const sampler = onSample ? setInterval(sample, sampleSeconds * 1000) : null;
   const results = Promise.all(Array.from({ length: workers },
-    (_, w) => runWorker({ expected, offset: w * 3, seconds })));
+    (_, w) => runWorker({ expected, offset: w * 3, seconds, kind })));
   let mainRuns = 0;
   const mainMismatches = [];
   let mainConstructions = 0;
@@ -36,7 +41,11 @@ async function runSoak({ workers = 8, seconds = 3 } = {}) {
     if (runJob(SourceMap, jobs[index]) !== expected[index]) mainMismatches.push(index);
     if (constructionLetThrough(SourceMap)) mainConstructions++;
     mainRuns++;
-    await nextTurn();  // lets the workers' messages in
+    await nextTurn();  // lets the workers' messages and the sampler in
+  }
+  if (sampler) {
+    clearInterval(sampler);
+    sample();
   }
   return {
     jobs: jobs.length,

@@ -7,9 +7,29 @@
 // threads compare as short strings. After each job the class is constructed
 // from JavaScript, which must fail on every thread.
 const { createHash } = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
 const { randomChain } = require('./random_chain');
 
-function buildJobs() {
+const CORPUS = path.join(__dirname, '..', '..', '..', 'corpus');
+
+// The chains of the benchmark corpus (npm run corpus), every third one passed
+// through an external handle.
+function corpusJobs() {
+  const manifest = path.join(CORPUS, 'manifest.json');
+  if (!fs.existsSync(manifest)) throw new Error('no corpus: run `npm run corpus` first');
+  const { chains } = JSON.parse(fs.readFileSync(manifest, 'utf8'));
+  return chains.map((chain, i) => ({
+    name: chain.name,
+    texts: chain.maps.map((file) => fs.readFileSync(path.join(CORPUS, file), 'utf8')),
+    viaExternal: i % 3 === 0,
+  }));
+}
+
+// `kind`: 'random' for the generated chains and failures below, 'corpus' for
+// the benchmark corpus.
+function buildJobs(kind = 'random') {
+  if (kind === 'corpus') return corpusJobs();
   const jobs = [];
   for (let seed = 1; seed <= 24; seed++) {
     jobs.push({ texts: randomChain(seed, { length: 1 + (seed % 4), lines: 150 + seed * 10 }), viaExternal: seed % 3 === 0 });

@@ -12,8 +12,8 @@ const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
 async function main() {
-  const { expected, offset, seconds } = workerData;
-  const jobs = buildJobs();
+  const { expected, offset, seconds, kind } = workerData;
+  const jobs = buildJobs(kind);
   const until = Date.now() + seconds * 1000;
   let runs = 0;
   const mismatches = [];
