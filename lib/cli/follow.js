@@ -160,7 +160,8 @@ async function followChain(file, code) {
     const sourceCount = Array.isArray(map.sources) ? map.sources.length : 0;
     if (sourceCount > 1) {
       const names = further.map((s) => s.source).join(', ');
-      warnings.push(`${found.label} has ${sourceCount} sources, and ${further.length === 1 ? 'one has a map' : `${further.length} have maps`} of its own (${names}); `
+      const which = further.length === 1 ? 'one has a map of its own' : `${further.length} have maps of their own`;
+      warnings.push(`${found.label} has ${sourceCount} sources, and ${which} (${names}); `
         + 'one merge follows one source per step, so the chain stops at this map and the merged map leads to '
         + `${further.length === 1 ? 'that file' : 'those files'} (a bundler that reads its inputs' maps itself, as esbuild, rollup and webpack do, goes all the way)`);
       break;
