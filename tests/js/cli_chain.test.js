@@ -6,9 +6,8 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { SourceMap } = require('../..');
-const { runFileChain, runBundleChain } = require('../../scripts/corpus/chain');
 const {
-  EXAMPLES, ROOT, cli, tmpDir, basketChain, commentFiles, appendComment, step,
+  EXAMPLES, ROOT, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment,
 } = require('./support/cli_chains');
 
 const dirs = [];
@@ -137,25 +136,6 @@ test('chain reads the generated file from standard input, its map named relative
   assert.strictEqual(r.status, 0, r.stderr);
   assert.deepStrictEqual(lines(r.stdout), ['basket.3.js.map', 'basket.2.js.map', 'basket.1.js.map']);
 });
-
-// a.ts and b.ts each through tsc, bundled by esbuild with entry.js, then
-// minified by terser. When the tsc outputs name their maps, esbuild reads them
-// and its map leads to the TypeScript; else only the maps beside them tell.
-async function bundleChain(dir, esbuildReadsMaps) {
-  fs.writeFileSync(path.join(dir, 'a.ts'), 'export function twice(n: number): number {\n  return n * 2;\n}\n');
-  fs.writeFileSync(path.join(dir, 'b.ts'), 'export const greet = (who: string): string => `hello ${who}`;\n');
-  for (const stem of ['a', 'b']) {
-    const made = await runFileChain({ dir, start: `${stem}.ts`, stem, steps: [step.typescript({ sourcesContent: true })] });
-    if (esbuildReadsMaps) appendComment(path.join(dir, made.output), `${made.output}.map`);
-  }
-  fs.writeFileSync(path.join(dir, 'entry.js'),
-    'import { twice } from "./a.1.js";\nimport { greet } from "./b.1.js";\nconsole.log(greet(String(twice(21))));\n');
-  const made = await runBundleChain({
-    dir, entry: 'entry.js', stem: 'bundle', bundle: step.esbuildBundle({ sourcesContent: true }), steps: [step.terserMinify()],
-  });
-  commentFiles(made.maps.map((m) => path.join(dir, m)));
-  return path.join(dir, made.output);
-}
 
 test('chain stops at a bundle whose sources have maps of their own, and says so in one line', async () => {
   const dir = tmpDir(dirs);

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { runFileChain } = require('../../../scripts/corpus/chain');
+const { runFileChain, runBundleChain } = require('../../../scripts/corpus/chain');
 const step = require('../../../scripts/corpus/steps');
 
 const ROOT = path.join(__dirname, '..', '..', '..');
@@ -73,4 +73,23 @@ function commentFiles(maps) {
   for (const map of maps) appendComment(map.replace(/\.map$/, ''), path.basename(map));
 }
 
-module.exports = { ROOT, CLI, EXAMPLES, cli, tmpDir, basketChain, commentFiles, appendComment, CART_TS, step };
+// a.ts and b.ts each through tsc, bundled by esbuild with entry.js, then
+// minified by terser. When the tsc outputs name their maps, esbuild reads them
+// and its map leads to the TypeScript; else only the maps beside them tell.
+async function bundleChain(dir, esbuildReadsMaps) {
+  fs.writeFileSync(path.join(dir, 'a.ts'), 'export function twice(n: number): number {\n  return n * 2;\n}\n');
+  fs.writeFileSync(path.join(dir, 'b.ts'), 'export const greet = (who: string): string => `hello ${who}`;\n');
+  for (const stem of ['a', 'b']) {
+    const made = await runFileChain({ dir, start: `${stem}.ts`, stem, steps: [step.typescript({ sourcesContent: true })] });
+    if (esbuildReadsMaps) appendComment(path.join(dir, made.output), `${made.output}.map`);
+  }
+  fs.writeFileSync(path.join(dir, 'entry.js'),
+    'import { twice } from "./a.1.js";\nimport { greet } from "./b.1.js";\nconsole.log(greet(String(twice(21))));\n');
+  const made = await runBundleChain({
+    dir, entry: 'entry.js', stem: 'bundle', bundle: step.esbuildBundle({ sourcesContent: true }), steps: [step.terserMinify()],
+  });
+  commentFiles(made.maps.map((m) => path.join(dir, m)));
+  return path.join(dir, made.output);
+}
+
+module.exports = { ROOT, CLI, EXAMPLES, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment, CART_TS, step };
