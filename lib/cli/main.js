@@ -18,9 +18,9 @@ async function runMerge(opts) {
   for (const file of opts.maps) texts.push(await readInput(file));
   const labels = opts.maps.map(label);
   const merged = mergeTexts(labels, texts);
-  const text = opts.url ? merged.toUrl() : merged.toString();
-  printWarnings(NAME, mergeWarnings(labels, texts.map(parsedOrNull), JSON.parse(merged.toString())));
-  writeOutput(opts.output, text);
+  const document = merged.toString();
+  printWarnings(NAME, mergeWarnings(labels, texts.map(parsedOrNull), JSON.parse(document)));
+  writeOutput(opts.output, opts.url ? merged.toUrl() : document);
 }
 
 function parsedOrNull(text) {
