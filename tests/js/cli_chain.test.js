@@ -225,3 +225,25 @@ test('chain\'s usage errors exit with status 2 in one line', () => {
     assert.strictEqual(r.stdout, '', args.join(' '));
   }
 });
+
+test('chain follows CSS\'s /*# */ comments, and --inline keeps their style', () => {
+  const esbuild = require('esbuild');
+  const dir = tmpDir(dirs);
+  let code = '.cart {\n  color: red;\n  & .line { margin: 0 auto; }\n}\n';
+  fs.writeFileSync(path.join(dir, 'cart.css'), code);
+  let input = 'cart.css';
+  for (const [n, options] of [[1, { target: 'chrome80' }], [2, { minify: true }]]) {
+    const out = esbuild.transformSync(code, { loader: 'css', sourcefile: input, sourcemap: 'external', ...options });
+    code = `${out.code}/*# sourceMappingURL=cart.${n}.css.map */\n`;
+    fs.writeFileSync(path.join(dir, `cart.${n}.css`), code);
+    fs.writeFileSync(path.join(dir, `cart.${n}.css.map`), out.map);
+    input = `cart.${n}.css`;
+  }
+  const dry = cli(['chain', 'cart.2.css', '--dry-run'], { cwd: dir });
+  assert.deepStrictEqual(lines(dry.stdout), ['cart.2.css.map', 'cart.1.css.map'], dry.stderr);
+  const merged = SourceMap.mergeMaps(lines(dry.stdout).map((m) => fs.readFileSync(path.join(dir, m), 'utf8')));
+  const copy = cli(['chain', 'cart.2.css', '--inline'], { cwd: dir });
+  assert.strictEqual(copy.status, 0, copy.stderr);
+  assert.strictEqual(copy.stdout, code.replace('cart.2.css.map', merged.toUrl()));
+  assert.ok(copy.stdout.endsWith(`/*# sourceMappingURL=${merged.toUrl()} */\n`));
+});
