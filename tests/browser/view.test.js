@@ -212,3 +212,20 @@ test('view: a long minified line is shown in windows of rows, and the go-to box 
   assert.deepStrictEqual(seen.errors, []);
   await tab.close();
 });
+
+test('view: source text with </script> and <!-- stays text on the page', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-view-script-'));
+  dirs.push(dir);
+  const original = 'const a = "</script><script>window.broken = 1</script>"; <!-- x';
+  const file = path.join(dir, 'out.js');
+  fs.writeFileSync(file, 'const a=1;\n//# sourceMappingURL=out.js.map\n');
+  fs.writeFileSync(`${file}.map`, JSON.stringify({
+    version: 3, file: 'out.js', sources: ['in.js'], sourcesContent: [original], names: [], mappings: 'AAAA',
+  }));
+  const { tab, seen } = await openPage(writePage(file));
+  assert.strictEqual(await tab.evaluate(() => window.broken), undefined);
+  const shown = await tab.locator('#original .row').first().evaluate((row) => row.lastChild.textContent);
+  assert.strictEqual(shown, original);
+  assert.deepStrictEqual(seen.errors, []);
+  await tab.close();
+});
