@@ -24,13 +24,19 @@ export declare class SourceMap {
   /** A new, independent object holding a copy of the map behind `external`. */
   static newFromExternalSourcemap(external: SourceMapExternal): SourceMap;
 
-  /** Does nothing; returns undefined. */
+  /**
+   * Does nothing and returns `undefined`; it makes no `sourceMappingURL`
+   * comment (write one from `toUrl()` or a file name yourself).
+   */
   toComment(): undefined;
 
   /** An opaque handle to this object's map, for `newFromExternalSourcemap`. */
   toExternalSourcemap(): SourceMapExternal;
 
-  /** Does nothing; returns undefined. */
+  /**
+   * Does nothing and returns `undefined`; it makes no map object (use
+   * `JSON.parse(map.toString())`).
+   */
   toMap(): undefined;
 
   /** The map as a compact Source Map Revision 3 JSON document. */
@@ -40,7 +46,38 @@ export declare class SourceMap {
   toUrl(): string;
 }
 
-/** The Error thrown by the members: `code` names the failure ("InvalidArg", "GenericFailure", ...). */
+/**
+ * The Node-API status names that a thrown Error's `code` can hold. In practice:
+ * "InvalidArg" (not an array, an empty array, a foreign handle or receiver),
+ * "StringExpected" (an element that is not a string) and "GenericFailure" (a
+ * map that cannot be read or merged, or out of memory). The others come only
+ * from a failing Node-API call of the host; "Unknown" is a status this module
+ * does not know.
+ */
+export type SourceMapErrorCode =
+  | 'InvalidArg'
+  | 'ObjectExpected'
+  | 'StringExpected'
+  | 'NameExpected'
+  | 'FunctionExpected'
+  | 'NumberExpected'
+  | 'BooleanExpected'
+  | 'ArrayExpected'
+  | 'GenericFailure'
+  | 'Cancelled'
+  | 'EscapeCalledTwice'
+  | 'HandleScopeMismatch'
+  | 'CallbackScopeMismatch'
+  | 'QueueFull'
+  | 'Closing'
+  | 'BigintExpected'
+  | 'DateExpected'
+  | 'ArrayBufferExpected'
+  | 'DetachableArraybufferExpected'
+  | 'WouldDeadlock'
+  | 'Unknown';
+
+/** The Error thrown by the members: `code` names the failure. */
 export interface SourceMapError extends Error {
-  code: string;
+  code: SourceMapErrorCode;
 }

@@ -48,3 +48,4 @@ export function receipt(cart, discount) {
     lines.push(`total ${formatCents(cart.totalCents(discount))}`);
     return lines.join('\n');
 }
+//# sourceMappingURL=cart.1.js.map

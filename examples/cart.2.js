@@ -63,3 +63,4 @@ export function receipt(cart, discount) {
   lines.push(`total ${formatCents(cart.totalCents(discount))}`);
   return lines.join('\n');
 }
+//# sourceMappingURL=cart.2.js.map

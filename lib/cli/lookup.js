@@ -1,0 +1,49 @@
+'use strict';
+// Original positions of generated positions, 1-based as editors show them.
+const { TraceMap, traceSegment } = require('@jridgewell/trace-mapping');
+
+const EXCERPT = 80;
+
+// A short piece of the original line around `column` (0-based).
+function excerptOf(line, column) {
+  const text = line.replace(/\s+$/, '');
+  if (text.length <= EXCERPT) return text.trim();
+  const from = Math.max(0, Math.min(column - 20, text.length - EXCERPT));
+  const piece = text.slice(from, from + EXCERPT);
+  return `${from > 0 ? '…' : ''}${piece.trim()}${from + EXCERPT < text.length ? '…' : ''}`;
+}
+
+// `map` is a merged document (JSON.parse of SourceMap#toString()); positions
+// are { line, column }, both from 1. Each result's `original` is null where
+// the map gives no original position.
+function lookupPositions(map, positions) {
+  const traced = new TraceMap(map);
+  return positions.map(({ line, column }) => {
+    const segment = traceSegment(traced, line - 1, column - 1);
+    if (segment === null || segment.length < 4) return { line, column, original: null };
+    const [, sourceIndex, sourceLine, sourceColumn, nameIndex] = segment;
+    const content = Array.isArray(map.sourcesContent) ? map.sourcesContent[sourceIndex] : null;
+    const originalLine = typeof content === 'string' ? content.split(/\r?\n|\r/)[sourceLine] : undefined;
+    return {
+      line,
+      column,
+      original: {
+        source: map.sources[sourceIndex] ?? null,
+        line: sourceLine + 1,
+        column: sourceColumn + 1,
+        name: segment.length === 5 ? map.names[nameIndex] ?? null : null,
+        excerpt: originalLine === undefined ? null : excerptOf(originalLine, sourceColumn),
+      },
+    };
+  });
+}
+
+function formatResult({ line, column, original }) {
+  const at = `${line}:${column}`;
+  if (original === null) return `${at} -> no original position`;
+  const name = original.name === null ? '' : ` (${original.name})`;
+  const head = `${at} -> ${original.source}:${original.line}:${original.column}${name}`;
+  return original.excerpt === null ? head : `${head}\n    ${original.line} | ${original.excerpt}`;
+}
+
+module.exports = { lookupPositions, formatResult };

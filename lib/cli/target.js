@@ -1,0 +1,73 @@
+'use strict';
+// Loads what `lookup` and `view` work on: a map file, a generated file whose
+// chain is followed and merged, or '-' (standard input, either of the two).
+const fs = require('node:fs');
+const path = require('node:path');
+const { STDIN, STDIN_LABEL, readInput } = require('./input');
+const { followChain, parseMap, isMapDocument, sourcePath, generatedFile, mapOf, display } = require('./follow');
+const { mergeTexts, normalisedSource } = require('./addon');
+const { mergeWarnings } = require('./warnings');
+
+// Merges the maps that followChain found: { merged (a SourceMap), map, mapText,
+// chain, intermediates, warnings }.
+function mergeFound(found) {
+  const labels = found.steps.map((s) => s.label);
+  const merged = mergeTexts(labels, found.steps.map((s) => s.text));
+  const mapText = merged.toString();
+  const map = JSON.parse(mapText);
+  const warnings = [...found.warnings, ...mergeWarnings(labels, found.steps.map((s) => s.map), map)];
+  const intermediates = [...new Set(found.followed.map(normalisedSource))].filter((s) => map.sources.includes(s));
+  return { merged, map, mapText, chain: labels, intermediates, warnings };
+}
+
+// The sources of a map read on its own that are generated files with a map
+// of their own.
+function intermediatesOf(raw, dir, map) {
+  const out = [];
+  (Array.isArray(raw.sources) ? raw.sources : []).forEach((source) => {
+    const file = sourcePath(source, raw.sourceRoot, dir);
+    const generated = file === null ? null : generatedFile(file);
+    if (generated !== null && mapOf(generated) !== null) out.push(normalisedSource(source));
+  });
+  return [...new Set(out)].filter((s) => map.sources.includes(s));
+}
+
+function loadMap(label, text, dir) {
+  const raw = parseMap(label, text);
+  const mapText = mergeTexts([label], [text]).toString();
+  const map = JSON.parse(mapText);
+  let generated = { path: null, code: null };
+  if (typeof raw.file === 'string' && raw.file !== '') {
+    const file = path.resolve(dir, raw.file);
+    try {
+      generated = { path: file, code: fs.readFileSync(file, 'utf8') };
+    } catch {
+      // the generated file is not beside the map
+    }
+  }
+  return { generated, map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map), warnings: [] };
+}
+
+function looksLikeMap(text) {
+  if (!/^\s*[{[]/.test(text)) return false;
+  try {
+    return isMapDocument(JSON.parse(text));
+  } catch {
+    return /^\s*\{\s*"/.test(text) && /"mappings"\s*:/.test(text);
+  }
+}
+
+async function loadTarget(file) {
+  const text = await readInput(file);
+  const label = file === STDIN ? STDIN_LABEL : display(path.resolve(file));
+  const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
+  if (looksLikeMap(text)) return loadMap(label, text, dir);
+  const found = await followChain(file, text);
+  const { map, mapText, chain, intermediates, warnings } = mergeFound(found);
+  return {
+    generated: { path: found.start.path, code: found.start.code },
+    map, mapText, chain, intermediates, warnings,
+  };
+}
+
+module.exports = { loadTarget, mergeFound };

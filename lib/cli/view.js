@@ -1,0 +1,97 @@
+'use strict';
+// The view command: one self-contained HTML page that shows a merged map, the
+// generated code beside the original sources. The page's template, style and
+// scripts are in view_page/ and are inlined here; the map goes in as JSON, and
+// the page decodes its mappings itself, as far as it shows them.
+const fs = require('node:fs');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
+const { UsageError } = require('./errors');
+const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
+const { display } = require('./follow');
+
+const PAGE_DIR = path.join(__dirname, 'view_page');
+// In this order: the page's script uses what the others define.
+const SCRIPTS = ['decoder.js', 'rows.js', 'window.js', 'page.js'];
+
+function pagePart(name) {
+  return fs.readFileSync(path.join(PAGE_DIR, name), 'utf8');
+}
+
+// Segments in all, with an original position, and with one in an
+// intermediate file; and the segments of each source.
+function countSegments(map, intermediate) {
+  const counts = { segments: 0, mapped: 0, intermediate: 0, perSource: new Array(map.sources.length).fill(0) };
+  for (const line of decodedMappings(new TraceMap(map))) {
+    counts.segments += line.length;
+    for (const segment of line) {
+      if (segment.length < 4) continue;
+      counts.mapped++;
+      counts.perSource[segment[1]]++;
+      if (intermediate.has(segment[1])) counts.intermediate++;
+    }
+  }
+  return counts;
+}
+
+function pageData(target) {
+  const { map, generated } = target;
+  const sources = map.sources.map((s) => (s === null ? null : String(s)));
+  const intermediates = sources.flatMap((s, i) => (target.intermediates.includes(s) ? [i] : []));
+  const contents = Array.isArray(map.sourcesContent) ? map.sourcesContent : [];
+  return {
+    generated: {
+      name: generated.path === null ? null : display(generated.path),
+      code: typeof generated.code === 'string' ? generated.code : null,
+    },
+    chain: target.chain,
+    warnings: target.warnings,
+    mappings: map.mappings,
+    sources,
+    sourcesContent: sources.map((_, i) => (typeof contents[i] === 'string' ? contents[i] : null)),
+    names: Array.isArray(map.names) ? map.names : [],
+    intermediates,
+    counts: countSegments(map, new Set(intermediates)),
+  };
+}
+
+// JSON that can stand inside a <script> element: no '<', so no '</script>'
+// and no '<!--' (each '<' is inside a string, where \u003c means the same).
+function scriptJson(value) {
+  return JSON.stringify(value).replace(/</g, '\\u003c');
+}
+
+function escapeHtml(text) {
+  return text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+}
+
+// The whole page, as one HTML text.
+function renderPage(target) {
+  const data = pageData(target);
+  const parts = {
+    title: escapeHtml(`${data.generated.name ?? target.chain[0] ?? 'map'}: source map view`),
+    style: pagePart('page.css'),
+    data: scriptJson(data),
+    script: `(() => {\n'use strict';\n${SCRIPTS.map(pagePart).join('\n')}\n})();`,
+  };
+  return pagePart('page.html').replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
+}
+
+// <generated file>.view.html, or <map without .map>.view.html, in the
+// working folder.
+function defaultOutput(target) {
+  const from = target.generated.path ?? (target.chain[0] === STDIN_LABEL ? null : target.chain[0]);
+  const base = from === null || from === undefined ? 'stdin' : path.basename(from).replace(/\.map$/, '');
+  return `${base}.view.html`;
+}
+
+async function runView(target, { output = null, open = false } = {}) {
+  const file = output ?? defaultOutput(target);
+  if (file === STDIN && open) throw new UsageError('--open needs a page file: give -o <page.html>');
+  writeOutput(file, renderPage(target));
+  if (open) process.stdout.write(`${pathToFileURL(path.resolve(file)).href}\n`);
+  return file;
+}
+
+module.exports = { renderPage, runView, defaultOutput };
