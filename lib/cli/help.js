@@ -33,7 +33,9 @@ generated file, it follows and merges its chain as chain does:
   ${NAME} lookup app.min.js 1:20418
 
 view writes one self-contained HTML page that shows the merged map: the
-generated code and the original sources side by side.
+generated code and the original sources side by side. Without -o the page is
+<generated file>.view.html (or <map without .map>.view.html) in the current
+folder.
 
 Options:
   -o, --output <file>  write to <file> instead of standard output
