@@ -9,12 +9,11 @@
 //   node scripts/view-first-paint.js [<output.js or map>] [runs]
 // Default: corpus/bundle-5mb-3-steps/babel.3.js (npm run corpus makes it).
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { loadTarget } = require('../lib/cli/target');
 const { renderPage } = require('../lib/cli/view');
-const { launch } = require('./view-browser');
+const { runWithBrowser } = require('./view-browser');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -38,7 +37,7 @@ async function measure(browser, url) {
   return { ...times, lastLine };
 }
 
-async function main() {
+runWithBrowser('vornik-view-paint-', async (browser, dir) => {
   const file = process.argv[2] || path.join(__dirname, '..', 'corpus', 'bundle-5mb-3-steps', 'babel.3.js');
   const runs = Number(process.argv[3] || 5);
   let started = Date.now();
@@ -47,28 +46,16 @@ async function main() {
   started = Date.now();
   const html = renderPage(target);
   const renderMs = Date.now() - started;
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-view-paint-'));
-  const browser = await launch();
-  try {
-    const page = path.join(dir, 'page.html');
-    fs.writeFileSync(page, html);
-    const code = target.generated.code ?? '';
-    console.log(`${file}: generated ${(code.length / 1e6).toFixed(1)} MB, map ${(target.mapText.length / 1e6).toFixed(1)} MB, page ${(html.length / 1e6).toFixed(1)} MB`);
-    console.log(`merging the chain ${loadMs} ms, writing the page ${renderMs} ms (node)`);
-    const results = [];
-    for (let i = 0; i < runs; i++) results.push(await measure(browser, pathToFileURL(page).href));
-    const line = (label, key) => console.log(`${label}: median ${median(results.map((r) => r[key])).toFixed(0)} ms  (runs: ${results.map((r) => r[key].toFixed(0)).join(', ')})`);
-    line('first paint of the page (view-first-paint mark)', 'paint');
-    line('first windows in the document (view-first-window mark)', 'window');
-    line('first-contentful-paint (browser)', 'fcp');
-    line('go to the last line of the generated code', 'lastLine');
-  } finally {
-    await browser.close();
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
-}
-
-main().catch((err) => {
-  console.error(err);
-  process.exitCode = 1;
+  const page = path.join(dir, 'page.html');
+  fs.writeFileSync(page, html);
+  const code = target.generated.code ?? '';
+  console.log(`${file}: generated ${(code.length / 1e6).toFixed(1)} MB, map ${(target.mapText.length / 1e6).toFixed(1)} MB, page ${(html.length / 1e6).toFixed(1)} MB`);
+  console.log(`merging the chain ${loadMs} ms, writing the page ${renderMs} ms (node)`);
+  const results = [];
+  for (let i = 0; i < runs; i++) results.push(await measure(browser, pathToFileURL(page).href));
+  const line = (label, key) => console.log(`${label}: median ${median(results.map((r) => r[key])).toFixed(0)} ms  (runs: ${results.map((r) => r[key].toFixed(0)).join(', ')})`);
+  line('first paint of the page (view-first-paint mark)', 'paint');
+  line('first windows in the document (view-first-window mark)', 'window');
+  line('first-contentful-paint (browser)', 'fcp');
+  line('go to the last line of the generated code', 'lastLine');
 });
