@@ -38,6 +38,20 @@ function urlToPath(url, base) {
   return path.resolve(base, url);
 }
 
+// A path or file: URL on disk as urlToPath gives it; when no file is there,
+// its percent-decoded form if a file is there instead.
+function pathOnDisk(url, base) {
+  const literal = urlToPath(url, base);
+  if (literal === null || isFile(literal)) return literal;
+  try {
+    const decoded = urlToPath(decodeURI(url), base);
+    if (decoded !== null && isFile(decoded)) return decoded;
+  } catch {
+    // not percent-encoded
+  }
+  return literal;
+}
+
 // Where a source of a map lies on disk: against the map's sourceRoot, which is
 // against the map's folder. Null when it is a URL that is not a file.
 function sourcePath(source, sourceRoot, mapDir) {
@@ -47,15 +61,7 @@ function sourcePath(source, sourceRoot, mapDir) {
     base = urlToPath(sourceRoot, mapDir);
     if (base === null) return null;
   }
-  const literal = urlToPath(source, base);
-  if (literal === null || isFile(literal)) return literal;
-  try {
-    const decoded = urlToPath(decodeURI(source), base);
-    if (decoded !== null && isFile(decoded)) return decoded;
-  } catch {
-    // not percent-encoded
-  }
-  return literal;
+  return pathOnDisk(source, base);
 }
 
 // The map of a generated file: { label, text, dir, file, comment }, or null
@@ -70,17 +76,9 @@ function mapOf(generated) {
       if (text === null) throw new FileError(generated.label, 'its sourceMappingURL is a data: URL that cannot be decoded');
       return { label: `data: URL in ${generated.label}`, text, dir: base, file: null, comment };
     }
-    let target = urlToPath(comment.url, base);
+    const target = pathOnDisk(comment.url, base);
     if (target === null) {
       throw new FileError(generated.label, `its map is at ${comment.url}, which is not a file on this machine`);
-    }
-    if (!isFile(target)) {
-      try {
-        const decoded = urlToPath(decodeURI(comment.url), base);
-        if (decoded !== null && isFile(decoded)) target = decoded;
-      } catch {
-        // not percent-encoded
-      }
     }
     if (!isFile(target)) {
       throw new FileError(generated.label, `its sourceMappingURL names ${display(target)}, which cannot be read`);
@@ -179,4 +177,4 @@ async function followChain(file, code) {
   return { start, steps, followed, warnings };
 }
 
-module.exports = { followChain, mapOf, parseMap, isMapDocument, sourcePath, generatedFile, display, isFile };
+module.exports = { followChain, parseMap, isMapDocument, sourcesWithMaps, display, isFile };

@@ -18,12 +18,19 @@ function excerptOf(line, column) {
 // the map gives no original position.
 function lookupPositions(map, positions) {
   const traced = new TraceMap(map);
+  const contentLines = new Map();  // source index -> its content's lines, split once
+  const linesOf = (sourceIndex) => {
+    if (!contentLines.has(sourceIndex)) {
+      const content = Array.isArray(map.sourcesContent) ? map.sourcesContent[sourceIndex] : null;
+      contentLines.set(sourceIndex, typeof content === 'string' ? content.split(/\r?\n|\r/) : null);
+    }
+    return contentLines.get(sourceIndex);
+  };
   return positions.map(({ line, column }) => {
     const segment = traceSegment(traced, line - 1, column - 1);
     if (segment === null || segment.length < 4) return { line, column, original: null };
     const [, sourceIndex, sourceLine, sourceColumn, nameIndex] = segment;
-    const content = Array.isArray(map.sourcesContent) ? map.sourcesContent[sourceIndex] : null;
-    const originalLine = typeof content === 'string' ? content.split(/\r?\n|\r/)[sourceLine] : undefined;
+    const originalLine = linesOf(sourceIndex)?.[sourceLine];
     return {
       line,
       column,

@@ -68,20 +68,8 @@ async function runLookup(opts) {
   else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
 }
 
-function loadView() {
-  const file = path.join(__dirname, 'view.js');
-  try {
-    return require(file);
-  } catch (err) {
-    if (err.code === 'MODULE_NOT_FOUND' && String(err.message).includes(file)) {
-      throw new Error('the view command is not in this installation (lib/cli/view.js is missing)');
-    }
-    throw err;
-  }
-}
-
 async function runView(opts) {
-  const { runView: view } = loadView();
+  const { runView: view } = require('./view');
   const target = await loadTarget(opts.file);
   printWarnings(NAME, target.warnings);
   await view(target, { output: opts.output, open: opts.open });

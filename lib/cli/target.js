@@ -4,7 +4,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { followChain, parseMap, isMapDocument, sourcePath, generatedFile, mapOf, display } = require('./follow');
+const { followChain, parseMap, isMapDocument, sourcesWithMaps, display } = require('./follow');
 const { mergeTexts, normalisedSource } = require('./addon');
 const { mergeWarnings } = require('./warnings');
 
@@ -23,12 +23,7 @@ function mergeFound(found) {
 // The sources of a map read on its own that are generated files with a map
 // of their own.
 function intermediatesOf(raw, dir, map) {
-  const out = [];
-  (Array.isArray(raw.sources) ? raw.sources : []).forEach((source) => {
-    const file = sourcePath(source, raw.sourceRoot, dir);
-    const generated = file === null ? null : generatedFile(file);
-    if (generated !== null && mapOf(generated) !== null) out.push(normalisedSource(source));
-  });
+  const out = sourcesWithMaps(raw, dir).map((s) => normalisedSource(s.source));
   return [...new Set(out)].filter((s) => map.sources.includes(s));
 }
 
