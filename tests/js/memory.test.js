@@ -7,25 +7,26 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-test('a synchronous loop of merges releases each collected map', () => {
-  const script = path.join(__dirname, 'support', 'sync_loop_rss.js');
-  // Under AddressSanitizer freed memory waits in a quarantine; keep it small.
+// Runs support/<name> in a child with `args` (node's flags first) and returns
+// what it printed, parsed. Under AddressSanitizer freed memory waits in a
+// quarantine; the child keeps it small.
+function runChild(name, args, nodeFlags = []) {
   const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
-  const run = spawnSync(process.execPath, ['--expose-gc', script],
+  const run = spawnSync(process.execPath, [...nodeFlags, path.join(__dirname, 'support', name), ...args],
     { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
   assert.strictEqual(run.status, 0, run.stderr);
+  return JSON.parse(run.stdout);
+}
+
+test('a synchronous loop of merges releases each collected map', () => {
   // Holding every map until the loop ends would keep 3,000 × 256 KB of content.
-  const { growthMB } = JSON.parse(run.stdout);
+  const { growthMB } = runChild('sync_loop_rss.js', [], ['--expose-gc']);
   assert.ok(growthMB < 200, `peak RSS grew by ${growthMB} MB`);
 });
 
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
-  const script = path.join(__dirname, 'support', 'external_strings_rss.js');
-  const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
-  const run = spawnSync(process.execPath, [script], { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
-  assert.strictEqual(run.status, 0, run.stderr);
   // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB.
-  const { growthMB, length } = JSON.parse(run.stdout);
+  const { growthMB, length } = runChild('external_strings_rss.js', []);
   assert.ok(length > 2000 * ((1 << 20) + (1 << 19)));
   assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
 });
@@ -51,12 +52,7 @@ for (const { work, turn, workers, limitMB } of unforcedRuns) {
     + `${turn === 'yield' ? 'a turn of the event loop after each merge' : 'no turn of the event loop'}`
     + `${workers ? `, on ${workers} worker threads at once` : ''}`;
   test(`without a forced collection: ${label}: the peak RSS stays under ${limitMB} MB`, () => {
-    const script = path.join(__dirname, 'support', 'unforced_gc_rss.js');
-    const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
-    const run = spawnSync(process.execPath, [script, work, turn, ...(workers ? [String(workers)] : [])],
-      { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
-    assert.strictEqual(run.status, 0, run.stderr);
-    const { peakMB, lengths } = JSON.parse(run.stdout);
+    const { peakMB, lengths } = runChild('unforced_gc_rss.js', [work, turn, ...(workers ? [String(workers)] : [])]);
     assert.strictEqual(lengths.length, workers || 1);
     assert.ok(peakMB < limitMB, `peak RSS ${peakMB} MB`);
   });
