@@ -6,7 +6,7 @@
 
 #include "bench_util.h"
 #include "mappings_fixture.h"
-#include "merge/parallelism.h"
+#include "base/parallelism.h"
 
 namespace vornik {
 namespace {

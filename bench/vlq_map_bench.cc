@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "format/json_kernels.h"
+#include "format/json/kernels.h"
 #include "map_text_fixture.h"
 
 namespace vornik {

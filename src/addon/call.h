@@ -13,9 +13,9 @@
 #include "addon/map_share.h"
 #include "format/input_text.h"
 #include "format/output_buffer.h"
-#include "merge/parallelism.h"
-#include "model/phase_times.h"
-#include "model/result.h"
+#include "base/parallelism.h"
+#include "base/phase_times.h"
+#include "base/result.h"
 
 namespace vornik::addon {
 

@@ -8,8 +8,8 @@
 #include "addon/members.h"
 #include "format/data_url.h"
 #include "format/document_writer.h"
-#include "merge/parallelism.h"
-#include "model/phase_times.h"
+#include "base/parallelism.h"
+#include "base/phase_times.h"
 
 namespace vornik::addon {
 namespace {

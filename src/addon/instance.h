@@ -7,7 +7,7 @@
 
 #include "addon/call_error.h"
 #include "format/encoded_map.h"
-#include "model/result.h"
+#include "base/result.h"
 
 namespace vornik::addon {
 

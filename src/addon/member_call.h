@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "addon/call_error.h"
-#include "model/result.h"
+#include "base/result.h"
 
 namespace vornik::addon {
 

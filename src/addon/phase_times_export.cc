@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "addon/members.h"
-#include "model/phase_times.h"
+#include "base/phase_times.h"
 
 namespace vornik::addon {
 namespace {

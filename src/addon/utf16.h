@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "format/output_buffer.h"
-#include "model/for_each_piece.h"
+#include "base/for_each_piece.h"
 
 namespace vornik::addon {
 

@@ -7,7 +7,7 @@
 
 #include "format/encoded_map.h"
 #include "format/output_buffer.h"
-#include "model/for_each_piece.h"
+#include "base/for_each_piece.h"
 #include "model/text.h"
 
 namespace vornik {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "format/map_error.h"
-#include "model/for_each_piece.h"
-#include "model/result.h"
+#include "base/for_each_piece.h"
+#include "base/result.h"
 #include "model/source_map.h"
 #include "model/text.h"
 

@@ -8,7 +8,7 @@
 
 #include "merge/chain_step.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/lowest_failure.h"
+#include "base/lowest_failure.h"
 #include "model/source_path.h"
 
 namespace vornik {

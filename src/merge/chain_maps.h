@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "format/map_error.h"
-#include "merge/parallelism.h"
-#include "model/result.h"
+#include "base/parallelism.h"
+#include "base/result.h"
 #include "model/source_map.h"
 
 namespace vornik {

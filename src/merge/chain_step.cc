@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "merge/lowest_failure.h"
+#include "base/lowest_failure.h"
 #include "model/chain_through.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"

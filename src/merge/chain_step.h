@@ -1,7 +1,7 @@
 #pragma once
 // chainStep: one step of a chain, chainThrough, on the pool for large maps.
 
-#include "merge/parallelism.h"
+#include "base/parallelism.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "merge/lowest_failure.h"
+#include "base/lowest_failure.h"
 #include "model/decode_mappings.h"
 
 namespace vornik {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "format/map_error.h"
-#include "merge/parallelism.h"
+#include "base/parallelism.h"
 #include "merge/vlq_map_view.h"
 #include "model/model_error.h"
-#include "model/result.h"
+#include "base/result.h"
 #include "model/source_map.h"
 
 namespace vornik {

@@ -8,7 +8,7 @@
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
 #include "merge/vlq_map_view.h"
-#include "model/phase_times.h"
+#include "base/phase_times.h"
 
 namespace vornik {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "merge/lowest_failure.h"
+#include "base/lowest_failure.h"
 
 namespace vornik {
 

@@ -7,8 +7,8 @@
 #include "format/input_text.h"
 #include "format/map_error.h"
 #include "format/vlq_map.h"
-#include "merge/parallelism.h"
-#include "model/result.h"
+#include "base/parallelism.h"
+#include "base/result.h"
 
 namespace vornik {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/for_each_piece.h"
+#include "base/for_each_piece.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 #include "model/text.h"

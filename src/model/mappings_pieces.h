@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/for_each_piece.h"
+#include "base/for_each_piece.h"
 #include "model/generated_line.h"
 #include "model/segment.h"
 #include "model/source_map.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/encoded_map.h"
-#include "merge/parallelism.h"
+#include "base/parallelism.h"
 #include "model/decode_mappings.h"
 #include "piece_runners.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "format/json_kernels.h"
-#include "format/json_limits.h"
+#include "format/json/kernels.h"
+#include "format/json/limits.h"
 
 namespace vornik {
 namespace {

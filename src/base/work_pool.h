@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/for_each_piece.h"
+#include "base/for_each_piece.h"
 
 namespace vornik {
 

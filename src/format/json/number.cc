@@ -1,4 +1,4 @@
-#include "format/json_number.h"
+#include "format/json/number.h"
 
 namespace vornik {
 namespace {

@@ -1,4 +1,4 @@
-#include "merge/work_pool.h"
+#include "base/work_pool.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>

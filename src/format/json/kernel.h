@@ -4,9 +4,9 @@
 //
 // simdjson's on-demand front end is compiled for one kernel (its "builtin"
 // implementation), and with the compiler's default x86-64 target that is the
-// portable fallback kernel. So the reader's sources (json_reader.cc,
-// vlq_map.cc) are compiled once per kernel, with VORNIK_JSON_KERNEL naming it,
-// and readVlqMap picks the best one the processor runs (read_vlq_map.cc).
+// portable fallback kernel. So the reader's sources (reader.cc,
+// read_vlq_map.cc) are compiled once per kernel, with VORNIK_JSON_KERNEL naming it,
+// and readVlqMap picks the best one the processor runs (kernels.cc).
 // Each copy lives in a namespace of its own (vornik::json_<kernel>), and its
 // functions are compiled for that kernel's instruction set through a target
 // region, so no code for AVX2 can stand in for portable code elsewhere: only

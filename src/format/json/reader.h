@@ -11,7 +11,7 @@
 // (iteratively, with a nesting limit), and nothing but whitespace may follow
 // the top-level value. When simdjson only reports that something is wrong, the
 // reader looks at the bytes again from the last good position to name the
-// offending byte (see json_diagnosis.h).
+// offending byte (see diagnosis.h).
 //
 // Protocol: every JsonItem handed out must be consumed by exactly one of
 // readText, readString, readScalar, skip, enterArray, enterObject or
@@ -19,7 +19,7 @@
 // call returns false (or JsonStep::Fault), fault() tells why and the reader is
 // done.
 //
-// The reader is built once per simdjson kernel (see json_kernel.h); this
+// The reader is built once per simdjson kernel (see kernel.h); this
 // header declares the copy of the translation unit's kernel.
 
 #include <cstddef>
@@ -28,10 +28,10 @@
 #include <string_view>
 
 #include "format/input_text.h"
-#include "format/json_fault.h"
-#include "format/json_limits.h"
-#include "format/json_kernel.h"
-#include "format/text_chunks.h"
+#include "format/json/fault.h"
+#include "format/json/limits.h"
+#include "format/json/kernel.h"
+#include "format/json/text_chunks.h"
 #include "model/text.h"
 
 static_assert(vornik::InputText::kPadding >= simdjson::SIMDJSON_PADDING, "simdjson reads this far past the text");
@@ -124,7 +124,7 @@ class JsonReader {
   std::string_view text() const noexcept { return text_; }
 
  private:
-  // What is wrong after an element or member of a container (json_diagnosis.h).
+  // What is wrong after an element or member of a container (diagnosis.h).
   using ExplainStep = JsonFault (*)(std::string_view text, std::size_t cursor, bool first);
   // Starts iterating `container` (the item's array or object) into `state`.
   template <class State, class Container>

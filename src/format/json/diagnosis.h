@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "format/json_fault.h"
+#include "format/json/fault.h"
 
 namespace vornik {
 

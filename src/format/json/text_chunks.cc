@@ -1,4 +1,4 @@
-#include "format/text_chunks.h"
+#include "format/json/text_chunks.h"
 
 #include <algorithm>
 #include <string_view>

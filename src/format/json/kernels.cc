@@ -6,11 +6,11 @@
 #include <array>
 #include <vector>
 
-#include "format/json_kernels.h"
+#include "format/json/kernels.h"
 
 namespace vornik {
 
-// The entry point of each kernel's copy of the reader (vlq_map.cc).
+// The entry point of each kernel's copy of the reader (read_vlq_map.cc).
 #define VORNIK_JSON_KERNEL_ENTRY(kernel) \
   namespace json_##kernel {              \
   Result<VlqMap, ReadError> readVlqMap(const InputText& text); \

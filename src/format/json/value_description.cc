@@ -1,8 +1,8 @@
-#include "format/json_value_description.h"
+#include "format/json/value_description.h"
 
 #include <cstdint>
 
-#include "format/json_number.h"
+#include "format/json/number.h"
 
 namespace vornik {
 namespace {

@@ -1,4 +1,4 @@
-#include "format/text_position.h"
+#include "format/json/text_position.h"
 
 #include <algorithm>
 #include <cstring>

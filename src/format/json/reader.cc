@@ -1,4 +1,4 @@
-#include "format/json_reader.h"
+#include "format/json/reader.h"
 
 #include <cassert>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "format/json_diagnosis.h"
-#include "format/json_number.h"
-#include "format/json_value_description.h"
+#include "format/json/diagnosis.h"
+#include "format/json/number.h"
+#include "format/json/value_description.h"
 
 VORNIK_JSON_BEGIN
 namespace {

@@ -6,7 +6,7 @@
 
 #include "format/input_text.h"
 #include "format/vlq_map.h"
-#include "model/result.h"
+#include "base/result.h"
 
 namespace vornik {
 

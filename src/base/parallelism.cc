@@ -1,4 +1,4 @@
-#include "merge/parallelism.h"
+#include "base/parallelism.h"
 
 namespace vornik {
 

@@ -1,8 +1,8 @@
-#include "format/json_diagnosis.h"
+#include "format/json/diagnosis.h"
 
 #include <string>
 
-#include "format/json_number.h"
+#include "format/json/number.h"
 
 namespace vornik {
 namespace {

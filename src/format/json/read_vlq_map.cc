@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "format/json_number.h"
-#include "format/json_reader.h"
-#include "format/json_value_description.h"
-#include "format/text_position.h"
+#include "format/json/number.h"
+#include "format/json/reader.h"
+#include "format/json/value_description.h"
+#include "format/json/text_position.h"
 
 VORNIK_JSON_BEGIN
 namespace {
@@ -190,7 +190,7 @@ bool readRecord(JsonReader& json, VlqMap& map) {
 
 }  // namespace
 
-// This kernel's reader; readVlqMap (read_vlq_map.cc) chooses among them.
+// This kernel's reader; readVlqMap (kernels.cc) chooses among them.
 Result<VlqMap, ReadError> readVlqMap(const InputText& text) {
   JsonReader json(text);
   VlqMap map;
