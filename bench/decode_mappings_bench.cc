@@ -31,8 +31,8 @@ void decodeAll(benchmark::State& state, const bench::MappingsFixture& fixture, c
   for (auto _ : state) {
     SourceMap map;
     ModelStatus status = decodeMappingsInPieces(map, fixture.text, sources, {}, names, 0, 0, pieces);
-    if (status) {
-      state.SkipWithError(modelErrorKindName(status->kind));
+    if (!status) {
+      state.SkipWithError(modelErrorKindName(status.error().kind));
       break;
     }
     benchmark::DoNotOptimize(map.lines.data());

@@ -32,7 +32,7 @@ using fuzzing::splitTexts;
 // decoded map's lines fill its store in line order.
 ModelStatus chainInRanges(SourceMap& later, SourceMap& earlier, std::size_t seed) {
   ChainTranslation translation;
-  if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
+  if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   for (std::size_t l = earlier.lines.size(); l-- > 0;) sortSegments(earlier, l);
 
   const std::span<Segment> store(later.segmentStore);
@@ -46,7 +46,7 @@ ModelStatus chainInRanges(SourceMap& later, SourceMap& earlier, std::size_t seed
     results[k] = rewriteChainedSegments(store.subspan(bounds[k], bounds[k + 1] - bounds[k]), earlier, translation);
   }
   for (ModelStatus& result : results) {
-    if (result) return std::move(result);
+    if (!result) return std::move(result);
   }
   return {};
 }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ModelStatus inRanges = chainInRanges(laterInRanges, earlierInRanges, seed++);
 
     if (onePass != inRanges) std::abort();
-    if (onePass) return 0;
+    if (!onePass) return 0;
     // chainThrough sorts only the lines its lookups reach.
     for (std::size_t l = 0; l < earlier.lines.size(); ++l) sortSegments(earlier, l);
     if (!(later == laterInRanges) || !(earlier == earlierInRanges)) std::abort();

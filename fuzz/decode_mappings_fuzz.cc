@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Text& source : sources) sourceIndex.push_back(internSource(tables, source));
   for (const Text& name : names) nameIndex.push_back(internName(tables, name));
   const Reference reference = decodeReference(mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
-  if ((status ? std::optional(status->kind) : std::nullopt) != reference.error) std::abort();
+  if ((status ? std::nullopt : std::optional(status.error().kind)) != reference.error) std::abort();
   if (map.lines.size() != reference.lines.size()) std::abort();
   for (std::size_t l = 0; l < map.lines.size(); ++l) {
     const auto got = map.segments(l);

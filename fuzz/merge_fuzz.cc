@@ -54,7 +54,7 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   for (std::size_t i = 0; i < map.sources.size(); ++i) sourceTexts.push_back(Text::adopt("s" + std::to_string(i)));
   for (std::size_t i = 0; i < map.names.size(); ++i) nameTexts.push_back(Text::adopt("n" + std::to_string(i)));
   SourceMap again;
-  if (decodeMappings(again, mappings, sourceTexts, {}, nameTexts, 0, 0)) std::abort();
+  if (!decodeMappings(again, mappings, sourceTexts, {}, nameTexts, 0, 0)) std::abort();
   // Trailing empty lines are not written back.
   if (again.lines.size() > map.lines.size()) std::abort();
   for (std::size_t l = 0; l < map.lines.size(); ++l) {

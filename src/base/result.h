@@ -1,7 +1,9 @@
 #pragma once
-// A value or an error, for operations whose failures are values.
+// Result: a value or an error, for operations whose failures are values. True
+// means success, for every Result; Result<void, E> is success or an error.
 
 #include <cassert>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -26,6 +28,26 @@ class Result {
 
  private:
   std::variant<T, E> state_;
+};
+
+// Success (`return {};`) or an error.
+template <class E>
+class Result<void, E> {
+ public:
+  Result() noexcept = default;
+  Result(E error) : error_(std::move(error)) {}  // NOLINT: implicit on purpose
+
+  bool ok() const noexcept { return !error_.has_value(); }
+  explicit operator bool() const noexcept { return ok(); }
+
+  E& error() & { assert(!ok()); return *error_; }
+  const E& error() const& { assert(!ok()); return *error_; }
+  E&& error() && { assert(!ok()); return *std::move(error_); }
+
+  friend bool operator==(const Result&, const Result&) = default;
+
+ private:
+  std::optional<E> error_;
 };
 
 }  // namespace vornik

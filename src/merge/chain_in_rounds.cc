@@ -75,12 +75,12 @@ ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<
   LowestFailure<ModelError> failure;
   parallelism.perItem(pairs)(pairs, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
-      if (ModelStatus failed = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], parallelism)) {
-        failure.record(k, std::move(*failed));
+      if (ModelStatus status = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], parallelism); !status) {
+        failure.record(k, std::move(status).error());
       }
     }
   });
-  if (std::optional<ModelError> failed = std::move(failure).take()) return failed;
+  if (std::optional<ModelError> failed = std::move(failure).take()) return std::move(*failed);
   std::vector<std::size_t> next;
   for (std::size_t k = 0; k < round.size(); k += 2) {
     next.push_back(round[k]);
@@ -116,9 +116,9 @@ Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>&
   std::vector<std::size_t> round(maps.size());
   for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
   while (round.size() > 1) {
-    if (ModelStatus failed = chainPairs(maps, round, parallelism)) {
+    if (ModelStatus status = chainPairs(maps, round, parallelism); !status) {
       maps.clear();
-      return toMapError(*failed);
+      return toMapError(status.error());
     }
   }
   SourceMap result = std::move(*maps[0]);

@@ -15,9 +15,9 @@ Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& map
   SourceMap current = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t i = maps.size() - 1; i-- > 0;) {
-    if (ModelStatus status = chainStep(*maps[i], current, parallelism)) {
+    if (ModelStatus status = chainStep(*maps[i], current, parallelism); !status) {
       maps.clear();
-      return toMapError(*status);
+      return toMapError(status.error());
     }
     current = std::move(*maps[i]);  // releases the previous current map
     maps[i].reset();

@@ -50,12 +50,13 @@ ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const Chain
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
       const std::size_t first = store.size() * k / runs;
       const std::size_t last = store.size() * (k + 1) / runs;
-      if (ModelStatus failed = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation)) {
-        failure.record(k, std::move(*failed));
+      if (ModelStatus status = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation); !status) {
+        failure.record(k, std::move(status).error());
       }
     }
   });
-  return std::move(failure).take();
+  if (std::optional<ModelError> failed = std::move(failure).take()) return std::move(*failed);
+  return {};
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ ModelStatus chainStep(SourceMap& later, SourceMap& earlier, const Parallelism& p
   // segments of no line; such a map is chained in one pass.
   if (pieces.count < 2 || !linesTileTheStore(later)) return chainThrough(later, earlier);
   ChainTranslation translation;
-  if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
+  if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   sortLines(earlier, pieces);
   return rewriteStore(later, earlier, translation, pieces);
 }

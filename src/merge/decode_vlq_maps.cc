@@ -36,8 +36,8 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
       ModelStatus status = decodeView(views[i], map, used);
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
-      if (status) {
-        failure.record(i, toMapError(*status));
+      if (!status) {
+        failure.record(i, toMapError(status.error()));
         return;
       }
       pieces[begin].push_back(std::move(map));

@@ -36,11 +36,11 @@ ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
                          const std::vector<std::uint32_t>& sourceTranslation) {
   const std::size_t count = earlier.sourcesContent.size();
   for (std::size_t j = 0; j < count && j < sourceTranslation.size(); ++j) {
-    if (ModelStatus failed = setSourceContent(later, sourceTranslation[j], earlier.sourcesContent[j])) {
-      return failed;
+    if (ModelStatus status = setSourceContent(later, sourceTranslation[j], earlier.sourcesContent[j]); !status) {
+      return status;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 // Rewrites the original positions of `segments` into those that `earlier`
@@ -69,7 +69,7 @@ ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
     // position is the one that belongs to the original code.
     segment.name = found->hasName() ? nameTranslation[found->name] : kNoIndex;
   }
-  return std::nullopt;
+  return {};
 }
 
 // The same for every line of `later`, in line order.
@@ -77,18 +77,18 @@ template <class Find>
 ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<std::uint32_t>& sourceTranslation,
                          const std::vector<std::uint32_t>& nameTranslation) {
   for (std::size_t l = 0; l < later.lines.size(); ++l) {
-    if (ModelStatus failed = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation)) {
-      return failed;
+    if (ModelStatus status = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation); !status) {
+      return status;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
   ChainTranslation translation;
-  if (ModelStatus failed = prepareChain(later, earlier, translation)) return failed;
+  if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   // Lines of `earlier` are sorted as lookups reach them (as lookupSegment does).
   SearchHint hint;
   auto find = [&](std::uint32_t line, std::uint32_t column) {

@@ -123,7 +123,7 @@ ModelStatus addTables(SourceMap& map, std::span<const Text> sources, std::span<c
   for (const Text& name : names) nameIndex.push_back(internName(map, name));
 
   for (std::size_t i = 0; i < sourcesContent.size() && i < sources.size(); ++i) {
-    if (ModelStatus status = setSourceContent(map, sourceIndex[i], sourcesContent[i])) return status;
+    if (ModelStatus status = setSourceContent(map, sourceIndex[i], sourcesContent[i]); !status) return status;
   }
   return {};
 }
@@ -150,7 +150,7 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
                            std::span<const Text> names,
                            std::int64_t lineOffset, std::int64_t columnOffset) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
-  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
+  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status) return status;
   return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
 }
 
@@ -162,7 +162,7 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
                                    const Pieces& work) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
-    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex)) return status;
+    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status) return status;
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
   // The tables (a map's names can take a millisecond) fill beside the walk,
@@ -171,11 +171,11 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
   const bool placed = decodeInPieces(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset, work, [&] {
     tables = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex);
   });
-  if (!placed || tables) {
+  if (!placed || !tables) {
     map.lines.clear();
     map.segmentStore.clear();
   }
-  if (tables) return tables;
+  if (!tables) return tables;
   if (!placed) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   return {};
 }

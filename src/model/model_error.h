@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace vornik {
 
 // What went wrong in a model operation. The numeric codes are part of the type.
@@ -33,8 +35,8 @@ struct ModelError {
   friend bool operator==(const ModelError&, const ModelError&) = default;
 };
 
-// Success (empty) or the error of a model operation.
-using ModelStatus = std::optional<ModelError>;
+// Success or the error of a model operation.
+using ModelStatus = Result<void, ModelError>;
 
 const char* modelErrorKindName(ModelErrorKind kind) noexcept;
 

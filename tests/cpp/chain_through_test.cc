@@ -65,7 +65,7 @@ TEST_P(ChainThroughSegment, RewritesTheOriginalPosition) {
   const ChainCase& c = GetParam();
   SourceMap earlier = makeEarlier();
   SourceMap later = makeLater({c.later});
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   ASSERT_EQ(later.segments(0).size(), 1u);
   EXPECT_EQ(later.segments(0)[0], c.expected) << c.what;
 }
@@ -105,7 +105,7 @@ TEST(ChainThrough, KeepsTheLaterMapsLayoutAndSortsTheEarlierOne) {
   // Out of column order, and left so: chaining rewrites in place.
   SourceMap later = makeLater({Segment::mapped(9, 0, 0, 12), Segment::columnOnly(4),
                                Segment::mapped(1, 0, 2, 7, 0)});
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_FALSE(later.lines[0].isSorted);
   EXPECT_EQ(later.lines[0].lastColumn, 1u);
   const std::vector<Segment> segments(later.segments(0).begin(), later.segments(0).end());
@@ -124,7 +124,7 @@ std::vector<std::string> texts(std::span<const Text> table) {
 TEST(ChainThrough, AddsTheEarlierTablesAfterTheLaterOnes) {
   SourceMap earlier = makeEarlier();
   SourceMap later = makeLater({});
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"m0.js", "e1.js", "e0.js"}));
   EXPECT_EQ(texts(later.names.entries()), (std::vector<std::string>{"mName0", "eName0", "eName1"}));
 }
@@ -136,7 +136,7 @@ TEST(ChainThrough, SharesSourcesWithTheSameStoredPath) {
   SourceMap later;
   internSource(later, t("./abs//a.js"));
   later.appendSegment(0, Segment::mapped(0, 0, 0, 0));
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"abs/a.js"}));
   EXPECT_EQ(later.segments(0)[0], Segment::mapped(0, 0, 1, 2));
 }
@@ -146,17 +146,17 @@ TEST(ChainThrough, EarlierContentsReplaceLaterOnes) {
   internSource(earlier, t("a.js"));
   internSource(earlier, t("b.js"));
   internSource(earlier, t("c.js"));
-  ASSERT_FALSE(setSourceContent(earlier, 0, t("")).has_value());  // empty replaces too
-  ASSERT_FALSE(setSourceContent(earlier, 1, t("B from E")).has_value());
+  ASSERT_TRUE(setSourceContent(earlier, 0, t("")));  // empty replaces too
+  ASSERT_TRUE(setSourceContent(earlier, 1, t("B from E")));
   // c.js has no content entry in E.
   SourceMap later;
   internSource(later, t("c.js"));
   internSource(later, t("a.js"));
   internSource(later, t("m.js"));
-  ASSERT_FALSE(setSourceContent(later, 0, t("C from M")).has_value());
-  ASSERT_FALSE(setSourceContent(later, 1, t("A from M")).has_value());
-  ASSERT_FALSE(setSourceContent(later, 2, t("M from M")).has_value());
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(setSourceContent(later, 0, t("C from M")));
+  ASSERT_TRUE(setSourceContent(later, 1, t("A from M")));
+  ASSERT_TRUE(setSourceContent(later, 2, t("M from M")));
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"c.js", "a.js", "m.js", "b.js"}));
   EXPECT_EQ(texts(later.sourcesContent),
             (std::vector<std::string>{"C from M", "", "M from M", "B from E"}));
@@ -167,7 +167,7 @@ TEST(ChainThrough, IgnoresContentsBeyondTheEarlierSources) {
   internSource(earlier, t("a.js"));
   earlier.sourcesContent = {t("A"), t("stray")};  // not kept by any operation; built by hand
   SourceMap later;
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"a.js"}));
   EXPECT_EQ(texts(later.sourcesContent), (std::vector<std::string>{"A"}));
 }
@@ -192,10 +192,10 @@ TEST_P(ChainThroughBrokenEarlier, FailsAndKeepsWhatWasRewritten) {
   later.appendSegment(0, Segment::mapped(0, 0, 1, 0));  // fine
   later.appendSegment(1, Segment::mapped(0, 0, 0, 0));  // meets the broken segment
   later.appendSegment(1, Segment::mapped(1, 0, 1, 0));  // not reached
-  ModelStatus failed = chainThrough(later, earlier);
-  ASSERT_TRUE(failed.has_value()) << c.what;
-  EXPECT_EQ(failed->kind, c.kind);
-  EXPECT_FALSE(failed->detail.has_value());
+  ModelStatus status = chainThrough(later, earlier);
+  ASSERT_FALSE(status) << c.what;
+  EXPECT_EQ(status.error().kind, c.kind);
+  EXPECT_FALSE(status.error().detail.has_value());
   EXPECT_EQ(later.segments(0)[0], Segment::mapped(0, 0, 7, 7, 0));
   EXPECT_EQ(later.segments(1)[0], Segment::mapped(0, 0, 0, 0));
   EXPECT_EQ(later.segments(1)[1], Segment::mapped(1, 0, 1, 0));
@@ -217,13 +217,13 @@ TEST(ChainThrough, ChainsDecodedMaps) {
   const Text earlierSources[] = {t("a.js")};
   const Text earlierNames[] = {t("foo")};
   SourceMap earlier;
-  ASSERT_FALSE(decodeMappings(earlier, "AAAA,KAAKA;AACL", earlierSources, {}, earlierNames, 0, 0));
+  ASSERT_TRUE(decodeMappings(earlier, "AAAA,KAAKA;AACL", earlierSources, {}, earlierNames, 0, 0));
   // M, all into b.js: col 0 -> 1:0, col 3 -> 0:7, col 8 -> 0:2, col 9 -> 4:0.
   const Text laterSources[] = {t("b.js")};
   SourceMap later;
-  ASSERT_FALSE(decodeMappings(later, "AACA,GADO,KAAL,CAIF", laterSources, {}, {}, 0, 0));
+  ASSERT_TRUE(decodeMappings(later, "AACA,GADO,KAAL,CAIF", laterSources, {}, {}, 0, 0));
 
-  ASSERT_FALSE(chainThrough(later, earlier).has_value());
+  ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"b.js", "a.js"}));
   EXPECT_EQ(texts(later.names.entries()), (std::vector<std::string>{"foo"}));
   const std::vector<Segment> segments(later.segments(0).begin(), later.segments(0).end());

@@ -64,11 +64,11 @@ TEST_P(Decode, StoresSegmentsOrFailsWithItsKind) {
   const std::vector<Text> names = numbered(c.names, "n");
   ModelStatus status = decodeMappings(map, c.mappings, sources, {}, names, c.lineOffset, c.columnOffset);
   if (c.error) {
-    ASSERT_TRUE(status) << c.label;
-    EXPECT_EQ(status->kind, *c.error) << c.label;
-    EXPECT_FALSE(status->detail) << c.label;
+    ASSERT_FALSE(status) << c.label;
+    EXPECT_EQ(status.error().kind, *c.error) << c.label;
+    EXPECT_FALSE(status.error().detail) << c.label;
   } else {
-    EXPECT_FALSE(status) << c.label << ": " << modelErrorKindName(status->kind);
+    EXPECT_TRUE(status) << c.label << ": " << (status ? "" : modelErrorKindName(status.error().kind));
   }
   EXPECT_EQ(dump(map), c.lines) << c.label;
 }
@@ -118,15 +118,15 @@ TEST(Decode, SourceIndexIsCheckedAgainstTheInputNotTheMap) {
   internSource(map, Text::copyOf("x.js"));
   internSource(map, Text::copyOf("y.js"));
   ModelStatus status = decodeMappings(map, "ACAA", texts({"a.js"}), {}, {}, 0, 0);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->kind, ModelErrorKind::SourceIndexOutOfRange);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind, ModelErrorKind::SourceIndexOutOfRange);
 }
 
 TEST(Decode, TranslatesIndicesIntoTheMapsTables) {
   SourceMap map;
   internSource(map, Text::copyOf("x.js"));
   internName(map, Text::copyOf("b"));
-  ASSERT_FALSE(decodeMappings(map, "AAAAA,ACAAC", texts({"./a.js", "a.js"}), {},
+  ASSERT_TRUE(decodeMappings(map, "AAAAA,ACAAC", texts({"./a.js", "a.js"}), {},
                               texts({"a", "b"}), 0, 0));
   EXPECT_EQ(map.sources.size(), 2u);
   EXPECT_EQ(map.sources[1].view(), "a.js");
@@ -135,7 +135,7 @@ TEST(Decode, TranslatesIndicesIntoTheMapsTables) {
 
 TEST(Decode, StoresContentsOfGivenSourcesOnly) {
   SourceMap map;
-  ASSERT_FALSE(decodeMappings(map, "", texts({"a.js", "b.js"}), texts({"", "B", "ignored"}), {}, 0, 0));
+  ASSERT_TRUE(decodeMappings(map, "", texts({"a.js", "b.js"}), texts({"", "B", "ignored"}), {}, 0, 0));
   ASSERT_EQ(map.sourcesContent.size(), 2u);
   EXPECT_EQ(map.sourcesContent[0], "");
   EXPECT_EQ(map.sourcesContent[1], "B");
@@ -144,7 +144,7 @@ TEST(Decode, StoresContentsOfGivenSourcesOnly) {
 
 TEST(Decode, TracksWhetherEachLineIsSorted) {
   SourceMap map;
-  ASSERT_FALSE(decodeMappings(map, "K,L;A,K,A;A,K", {}, {}, {}, 0, 0));
+  ASSERT_TRUE(decodeMappings(map, "K,L;A,K,A;A,K", {}, {}, {}, 0, 0));
   ASSERT_EQ(map.lines.size(), 3u);
   EXPECT_FALSE(map.lines[0].isSorted);
   EXPECT_TRUE(map.lines[1].isSorted);  // 0, 5, 5
@@ -152,7 +152,7 @@ TEST(Decode, TracksWhetherEachLineIsSorted) {
   EXPECT_EQ(map.lines[0].lastColumn, 0u);
   EXPECT_EQ(map.lines[1].lastColumn, 5u);
   // A second call appends to the existing lines and keeps tracking.
-  ASSERT_FALSE(decodeMappings(map, ";A", {}, {}, {}, 0, 0));
+  ASSERT_TRUE(decodeMappings(map, ";A", {}, {}, {}, 0, 0));
   EXPECT_FALSE(map.lines[1].isSorted);
   EXPECT_EQ(map.segments(1).size(), 4u);
 }
@@ -160,8 +160,8 @@ TEST(Decode, TracksWhetherEachLineIsSorted) {
 TEST(Decode, KeepsWhatWasAddedBeforeAnError) {
   SourceMap map;
   ModelStatus status = decodeMappings(map, "AAAA;AAAA,!", texts({"a.js"}), texts({"c"}), texts({"n"}), 0, 0);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->kind, ModelErrorKind::VlqInvalidDigit);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind, ModelErrorKind::VlqInvalidDigit);
   EXPECT_EQ(map.sources.size(), 1u);
   EXPECT_EQ(map.names.size(), 1u);
   EXPECT_EQ(map.sourcesContent.size(), 1u);
@@ -180,9 +180,9 @@ TEST_P(LineLimit, RefusesLinesBeyondTheLimitWithoutAllocatingThem) {
   const LineLimitCase& c = GetParam();
   SourceMap map;
   ModelStatus status = decodeMappings(map, c.mappings, {}, {}, {}, c.lineOffset, 0);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->kind, ModelErrorKind::ValueTooLarge);
-  EXPECT_EQ(status->detail, c.detail);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind, ModelErrorKind::ValueTooLarge);
+  EXPECT_EQ(status.error().detail, c.detail);
   EXPECT_TRUE(map.lines.empty());
 }
 

@@ -95,7 +95,7 @@ Tables tablesOf(const std::vector<Text>& sources, const std::vector<Text>& conte
   for (const Text& source : sources) tables.sourceIndex.push_back(internSource(tables.map, source));
   for (const Text& name : names) tables.nameIndex.push_back(internName(tables.map, name));
   for (std::size_t i = 0; i < contents.size() && i < sources.size(); ++i) {
-    EXPECT_FALSE(setSourceContent(tables.map, tables.sourceIndex[i], contents[i]));
+    EXPECT_TRUE(setSourceContent(tables.map, tables.sourceIndex[i], contents[i]));
   }
   return tables;
 }
@@ -128,7 +128,7 @@ TEST(DecodeInPieces, GivesWhatOnePassGives) {
     const std::int64_t columnOffset = static_cast<std::int64_t>(rng() % 8) - 2;
     SourceMap once;
     const ModelStatus expected = decodeMappings(once, text, sources, contents, names, lineOffset, columnOffset);
-    failures += expected.has_value();
+    failures += !expected;
     const std::size_t pieces = 2 + rng() % 7;
     const ForEachPiece runners[] = {ForEachPiece(lastFirst), ForEachPiece(eachOnAThread)};
     for (const ForEachPiece& runner : runners) {
@@ -151,9 +151,9 @@ TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
   SourceMap map;
   const ModelStatus status = decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10,
                                                     0, Pieces{lastFirst, 4});
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->kind, ModelErrorKind::ValueTooLarge);
-  EXPECT_EQ(status->detail, "generated line 16777216 is beyond the limit of 16777216 lines");
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind, ModelErrorKind::ValueTooLarge);
+  EXPECT_EQ(status.error().detail, "generated line 16777216 is beyond the limit of 16777216 lines");
 }
 
 // Original lines and columns up to 2^32 - 1 are valid; within a piece they can
@@ -174,9 +174,9 @@ TEST(DecodeInPieces, ValuesThatMoveBeyondThirtyTwoBitsWithinAPiece) {
       appendVlq(text, sign * c.columnDelta);
     }
     SourceMap once;
-    ASSERT_FALSE(decodeMappings(once, text, texts({"a.js"}), {}, {}, 0, 0)) << text;
+    ASSERT_TRUE(decodeMappings(once, text, texts({"a.js"}), {}, {}, 0, 0)) << text;
     SourceMap inPieces;
-    ASSERT_FALSE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, Pieces{lastFirst, 4}));
+    ASSERT_TRUE(decodeMappingsInPieces(inPieces, text, texts({"a.js"}), {}, {}, 0, 0, Pieces{lastFirst, 4}));
     EXPECT_EQ(inPieces, once) << text;
     EXPECT_EQ(inPieces.segments(20)[0].originalLine, static_cast<std::uint32_t>(c.lineDelta));
   }
@@ -207,7 +207,7 @@ TEST(DecodeInPieces, CutsInsideLongLinesAndAmongEmptyOnes) {
       const std::size_t pieces = 2 + rng() % 8;
       SourceMap once;
       const ModelStatus expected = decodeMappings(once, text, sources, contents, names, lineOffset, columnOffset);
-      failures += expected.has_value();
+      failures += !expected;
       for (const ForEachPiece& runner : {ForEachPiece(lastFirst), ForEachPiece(eachOnAThread)}) {
         SourceMap inPieces;
         const ModelStatus got = decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset,
@@ -215,7 +215,7 @@ TEST(DecodeInPieces, CutsInsideLongLinesAndAmongEmptyOnes) {
         ASSERT_EQ(got, expected) << shape.label << ": " << text;
         ASSERT_EQ(inPieces, once) << shape.label << ": " << text;
       }
-      if (!expected && lineOffset >= 0 && cutIntoPieces(text, pieces).size() > 1) {
+      if (expected && lineOffset >= 0 && cutIntoPieces(text, pieces).size() > 1) {
         ASSERT_TRUE(placedInPieces(text, sources, contents, names, lineOffset, columnOffset, pieces, once))
             << shape.label << ": " << text;
         ++placed;
@@ -283,7 +283,7 @@ TEST(DecodeInPieces, SortednessAcrossACutInsideALine) {
           cutsAtTheStep += piece.text.data() == text.data() + stepStart;
         }
         SourceMap once;
-        ASSERT_FALSE(decodeMappings(once, text, sources, {}, {}, 0, 5));
+        ASSERT_TRUE(decodeMappings(once, text, sources, {}, {}, 0, 5));
         ASSERT_EQ(once.lines[1].isSorted, step >= 0);
         EXPECT_TRUE(placedInPieces(text, sources, {}, {}, 0, 5, pieces, once)) << text << " in " << pieces;
       }
@@ -339,8 +339,8 @@ TEST(DecodeInPieces, EveryFaultGivesTheOnePassError) {
         text += ';';  // so that a fault at the end is no early end
         SourceMap once;
         const ModelStatus expected = decodeMappings(once, text, sources, {}, names, 0, kColumnOffset);
-        ASSERT_TRUE(expected) << c.label << ": " << text;
-        ASSERT_EQ(expected->kind, c.kind) << c.label << ": " << text;
+        ASSERT_FALSE(expected) << c.label << ": " << text;
+        ASSERT_EQ(expected.error().kind, c.kind) << c.label << ": " << text;
         for (std::size_t pieces = 2; pieces <= 9; ++pieces) {
           SourceMap inPieces;
           const ModelStatus got = decodeMappingsInPieces(inPieces, text, sources, {}, names, 0, kColumnOffset,
@@ -374,14 +374,14 @@ TEST(DecodeInPieces, LeavesToOnePassWhatThePiecesCannotPlace) {
   const std::vector<Text> names = texts({"n"});
   for (const Case& c : cases) {
     SourceMap once;
-    ASSERT_FALSE(decodeMappings(once, c.text, sources, {}, names, c.lineOffset, 0)) << c.label;
+    ASSERT_TRUE(decodeMappings(once, c.text, sources, {}, names, c.lineOffset, 0)) << c.label;
     ASSERT_FALSE(once.lines.empty()) << c.label;
     Tables tables = tablesOf(sources, {}, names);
     EXPECT_FALSE(decodeInPieces(tables.map, c.text, tables.sourceIndex, tables.nameIndex, c.lineOffset, 0,
                                 Pieces{lastFirst, 4}))
         << c.label;
     SourceMap inPieces;
-    ASSERT_FALSE(decodeMappingsInPieces(inPieces, c.text, sources, {}, names, c.lineOffset, 0, Pieces{lastFirst, 4}))
+    ASSERT_TRUE(decodeMappingsInPieces(inPieces, c.text, sources, {}, names, c.lineOffset, 0, Pieces{lastFirst, 4}))
         << c.label;
     EXPECT_EQ(inPieces, once) << c.label;
   }

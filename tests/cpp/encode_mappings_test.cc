@@ -124,13 +124,13 @@ TEST(EncodeMappings, CopiesTheTablesAsTheyStandAtEncoding) {
   HeldMap held;
   internSource(held.map, Text::copyOf("a.js"));
   internSource(held.map, Text::copyOf("b.js"));
-  ASSERT_FALSE(setSourceContent(held.map, 0, Text::copyOf("A")).has_value());
+  ASSERT_TRUE(setSourceContent(held.map, 0, Text::copyOf("A")));
   internName(held.map, Text::copyOf("x"));
   auto encoded = encodeMappings(held);
   ASSERT_TRUE(encoded.ok());
   internSource(held.map, Text::copyOf("c.js"));
   internName(held.map, Text::copyOf("y"));
-  ASSERT_FALSE(setSourceContent(held.map, 2, Text::copyOf("C")).has_value());
+  ASSERT_TRUE(setSourceContent(held.map, 2, Text::copyOf("C")));
   EXPECT_EQ(texts(held.encoded->sources), (std::vector<std::string>{"a.js", "b.js"}));
   EXPECT_EQ(texts(held.encoded->sourcesContent), (std::vector<std::string>{"A"}));
   EXPECT_EQ(texts(held.encoded->names), (std::vector<std::string>{"x"}));
@@ -164,7 +164,7 @@ TEST(HeldMapMemoryBytes, CoversSegmentsTablesContentsAndTheEncoding) {
   EXPECT_GE(withSegments - empty, 10000 * sizeof(Segment) + 100 * sizeof(GeneratedLine));
 
   internSource(held.map, Text::copyOf("a.js"));
-  ASSERT_FALSE(setSourceContent(held.map, 0, Text::copyOf(std::string(100000, 'x'))).has_value());
+  ASSERT_TRUE(setSourceContent(held.map, 0, Text::copyOf(std::string(100000, 'x'))));
   for (int i = 0; i < 1000; ++i) internName(held.map, Text::copyOf("name" + std::to_string(i)));
   const std::size_t withTables = held.memoryBytes();
   EXPECT_GE(withTables - withSegments, 100000u + 1000 * (4 + sizeof(Text)));
@@ -342,8 +342,7 @@ TEST(EncodeMappings, RoundTripsCanonicalTextsThroughDecoding) {
     CanonicalMappings generator(round, sourceCount, nameCount);
     const std::string text = generator.next();
     HeldMap held;
-    ModelStatus failed = decodeMappings(held.map, text, sources, {}, names, 0, 0);
-    ASSERT_FALSE(failed.has_value()) << "text " << text;
+    ASSERT_TRUE(decodeMappings(held.map, text, sources, {}, names, 0, 0)) << "text " << text;
     ASSERT_EQ(encodedText(held), text) << "round " << round;
   }
 }

@@ -32,7 +32,7 @@ SourceMap decoded(const char* mappings, std::vector<const char*> sources,
   for (const char* x : sources) s.push_back(Text::copyOf(x));
   for (const char* x : names) n.push_back(Text::copyOf(x));
   SourceMap map;
-  EXPECT_FALSE(decodeMappings(map, mappings, s, {}, n, 0, 0));
+  EXPECT_TRUE(decodeMappings(map, mappings, s, {}, n, 0, 0));
   return map;
 }
 
@@ -134,9 +134,9 @@ TEST_P(MergeOnPool, ChainsFromTheLastElementBack) {
   SourceMap a = decoded("AAAA,EAAE,IAAI;AACA", {"b.js"});
   SourceMap b = decoded("AAAA,CAACA,EAAE;AACA", {"c.js"}, {"x"});
   SourceMap c = decoded("AAAAA,CAAC,CAACC;AACA", {"/src/orig.js"}, {"n", "m"});
-  ASSERT_FALSE(setSourceContent(c, 0, Text::copyOf("content")));
-  ASSERT_FALSE(chainThrough(b, c));
-  ASSERT_FALSE(chainThrough(a, b));
+  ASSERT_TRUE(setSourceContent(c, 0, Text::copyOf("content")));
+  ASSERT_TRUE(chainThrough(b, c));
+  ASSERT_TRUE(chainThrough(a, b));
   EXPECT_EQ(merged.value(), a);
   // Element 0's own source comes first; the first step's source is normalised.
   ASSERT_EQ(merged.value().sources.size(), 3u);
@@ -153,8 +153,8 @@ TEST_P(MergeOnPool, SwappedInputsChainTheOtherWay) {
   SourceMap b = decoded("AAAA,CAACA,EAAE;AACA", {"c.js"}, {"x"});
   SourceMap a2 = a.deepCopy();
   SourceMap b2 = b.deepCopy();
-  ASSERT_FALSE(chainThrough(a, b));
-  ASSERT_FALSE(chainThrough(b2, a2));
+  ASSERT_TRUE(chainThrough(a, b));
+  ASSERT_TRUE(chainThrough(b2, a2));
   EXPECT_EQ(ab.value(), a);
   EXPECT_EQ(ba.value(), b2);
   EXPECT_FALSE(ab.value() == ba.value());
@@ -164,7 +164,7 @@ TEST_P(MergeOnPool, OneTextIsItsDecodedMap) {
   auto merged = mergeMapTexts(inputs({kC}), parallelism_);
   ASSERT_TRUE(merged);
   SourceMap c = decoded("AAAAA,CAAC,CAACC;AACA", {"/src/orig.js"}, {"n", "m"});
-  ASSERT_FALSE(setSourceContent(c, 0, Text::copyOf("content")));
+  ASSERT_TRUE(setSourceContent(c, 0, Text::copyOf("content")));
   EXPECT_EQ(merged.value(), c);
 }
 
@@ -277,7 +277,7 @@ SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLine
     }
   }
   SourceMap map;
-  EXPECT_FALSE(decodeMappings(map, text, sources, contents, names, 0, 0)) << text;
+  EXPECT_TRUE(decodeMappings(map, text, sources, contents, names, 0, 0)) << text;
   return map;
 }
 
@@ -432,7 +432,7 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   const std::vector<Text> sources{Text::copyOf("e.js")};
   for (auto* slots : {&serialMoved, &parallelMoved}) {
     SourceMap& map = *(*slots)[0];
-    ASSERT_FALSE(decodeMappings(map, "gDAAC", sources, {}, {}, 0, 0));
+    ASSERT_TRUE(decodeMappings(map, "gDAAC", sources, {}, {}, 0, 0));
     ASSERT_NE(map.lines[0].first, 0u);
   }
   auto oneMoved = chainMaps(serialMoved, Parallelism());

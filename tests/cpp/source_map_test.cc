@@ -66,20 +66,20 @@ TEST(InternName, AWholeTableMergesAsEntryByEntry) {
 TEST(SetSourceContent, PadsWithEmptyTextsAndRefusesUnknownSources) {
   SourceMap map;
   for (const char* s : {"a", "b", "c"}) internSource(map, T(s));
-  EXPECT_FALSE(setSourceContent(map, 2, T("X")));
+  EXPECT_TRUE(setSourceContent(map, 2, T("X")));
   ASSERT_EQ(map.sourcesContent.size(), 3u);
   EXPECT_EQ(map.sourcesContent[0], "");
   EXPECT_EQ(map.sourcesContent[1], "");
   EXPECT_EQ(map.sourcesContent[2], "X");
 
   ModelStatus status = setSourceContent(map, 3, T("Y"));
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->kind, ModelErrorKind::SourceIndexOutOfRange);
-  EXPECT_FALSE(status->detail);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind, ModelErrorKind::SourceIndexOutOfRange);
+  EXPECT_FALSE(status.error().detail);
   EXPECT_EQ(map.sourcesContent.size(), 3u);
 
-  EXPECT_FALSE(setSourceContent(map, 2, T("Z")));
-  EXPECT_FALSE(setSourceContent(map, 0, T("")));
+  EXPECT_TRUE(setSourceContent(map, 2, T("Z")));
+  EXPECT_TRUE(setSourceContent(map, 0, T("")));
   EXPECT_EQ(map.sourcesContent[2], "Z");
   EXPECT_EQ(map.sourcesContent[0], "");
 }
