@@ -45,7 +45,8 @@ Result<MapShare*, CallError> getReceiverMap(napi_env env, napi_value receiver, R
 // `list`: list.expect(length) first, then list.add(text) for each text as
 // soon as it is read, so that work on a text can start while the next one is
 // copied out of JavaScript. Yields the length. The first failure ends the
-// reading.
+// reading; an element that cannot be read gives its index as the error's
+// input.
 template <class List>
 Result<std::uint32_t, CallError> readStringList(napi_env env, napi_value value, List& list);
 // The steps of readStringList: the length of an array (with its checks and
@@ -68,7 +69,11 @@ Result<std::uint32_t, CallError> readStringList(napi_env env, napi_value value, 
   list.expect(length.value());
   for (std::uint32_t index = 0; index < length.value(); ++index) {
     Result<InputText, CallError> text = timed(Phase::ReadStrings, readStringElement, env, value, index);
-    if (!text) return std::move(text).error();
+    if (!text) {
+      CallError error = std::move(text).error();
+      error.input = index;
+      return error;
+    }
     list.add(std::move(text).value());
   }
   return length;

@@ -60,7 +60,7 @@ const char* statusName(napi_status status) noexcept {
 }
 
 CallError fromMapError(const MapError& error) {
-  return CallError{napi_generic_failure, mapErrorMessage(error)};
+  return CallError{napi_generic_failure, mapErrorMessage(error), error.input, error.mappingsFault};
 }
 
 void throwCallError(napi_env env, const CallError& error) noexcept {

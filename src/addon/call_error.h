@@ -4,6 +4,8 @@
 
 #include <node_api.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "format/map_error.h"
@@ -15,13 +17,19 @@ struct CallError {
   // status the module knows (napi_would_deadlock, 21) are named "Unknown".
   napi_status status = napi_generic_failure;
   std::string reason;  // the message shown to JavaScript
+  // For a failure that one input text caused: its 0-based index, and for a
+  // malformed mappings text why and where decoding stopped (MapError). Not
+  // set on the thrown Error yet.
+  std::optional<std::size_t> input = {};
+  std::optional<MappingsFault> mappingsFault = {};
 };
 
 // The name of a status, which becomes the `code` of the thrown Error: "Ok",
 // "InvalidArg", ... "WouldDeadlock", or "Unknown" for any other value.
 const char* statusName(napi_status status) noexcept;
 
-// A GenericFailure whose reason is the map error's message.
+// A GenericFailure whose reason is the map error's message, with its input
+// and fault.
 CallError fromMapError(const MapError& error);
 
 // Throws an Error with `code` the status name and `message` the reason. Throws

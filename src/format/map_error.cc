@@ -2,6 +2,21 @@
 
 namespace vornik {
 
+MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
+
+MapError toMapError(std::size_t input, const ModelError& error) {
+  MapError mapError = toMapError(error);
+  mapError.input = input;
+  if (error.position) mapError.mappingsFault = MappingsFault{error.kind, *error.position};
+  return mapError;
+}
+
+MapError toMapError(std::size_t input, const ReadError& error) {
+  std::string detail = "input map " + std::to_string(input) + ": " + error.message + " at line " +
+                       std::to_string(error.line) + " column " + std::to_string(error.column);
+  return MapError{MapErrorKind::Internal, std::move(detail), input};
+}
+
 const char* mapErrorKindText(MapErrorKind kind) noexcept {
   switch (kind) {
     case MapErrorKind::Internal: return "Internal SourceMap Error";

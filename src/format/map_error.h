@@ -1,9 +1,14 @@
 #pragma once
-// MapError: the error value of the program's own work (merging, encoding).
+// MapError: the error value of the program's own work (merging, encoding),
+// and the one place where the errors of the layers below become one.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "format/read_error.h"
+#include "model/model_error.h"
 
 namespace vornik {
 
@@ -18,12 +23,34 @@ enum class MapErrorKind : std::uint8_t {
   Utf8Encoding,
 };
 
+// A malformed mappings text: why and where decoding stopped.
+struct MappingsFault {
+  ModelErrorKind reason;
+  MappingsPosition position;
+
+  friend bool operator==(const MappingsFault&, const MappingsFault&) = default;
+};
+
 struct MapError {
   MapErrorKind kind = MapErrorKind::Internal;
-  std::optional<std::string> detail;
+  std::optional<std::string> detail;  // appended to the message
+  // For an error that one input text caused: its 0-based index, in the order
+  // in which the texts were given.
+  std::optional<std::size_t> input = {};
+  // For a malformed mappings text of that input.
+  std::optional<MappingsFault> mappingsFault = {};
 
   friend bool operator==(const MapError&, const MapError&) = default;
 };
+
+// A model error as a merge error: kind Internal with the model's detail, if
+// any; an error of decoding input `input` also carries the index and, for a
+// malformed mappings text, the fault.
+MapError toMapError(const ModelError& error);
+MapError toMapError(std::size_t input, const ModelError& error);
+// A read error of input `input`: kind Internal with the detail
+// "input map <input>: <reader message> at line <L> column <C>".
+MapError toMapError(std::size_t input, const ReadError& error);
 
 // "Internal SourceMap Error", "JSON Serialization Error", "UTF8 Encoding Error".
 const char* mapErrorKindText(MapErrorKind kind) noexcept;

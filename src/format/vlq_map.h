@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/input_text.h"
+#include "format/read_error.h"
 #include "base/result.h"
 #include "model/text.h"
 
@@ -36,22 +37,6 @@ struct VlqMap {
   std::optional<std::vector<Text>> names;
   std::optional<std::int64_t> lineOffset;
   std::optional<std::int64_t> columnOffset;
-};
-
-// Why a text could not be read, and where reading stopped.
-//
-// The position is that of the byte at which the error was found: the first
-// byte of the offending token or character (a value of the wrong type: its
-// first byte; a repeated field: the quote opening its key; a missing
-// "mappings": the closing `}`; too few elements: the closing `]`; a bad
-// escape: its backslash), or, when the input ended too early, the position
-// just past its last byte. Lines are counted by line feeds.
-struct ReadError {
-  std::string message;
-  std::uint32_t line = 1;    // 1-based
-  std::uint32_t column = 1;  // 1-based, in bytes from the start of the line
-
-  friend bool operator==(const ReadError&, const ReadError&) = default;
 };
 
 // Reads one JSON text (object or array form) into a record, stopping at the

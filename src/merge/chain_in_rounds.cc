@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "merge/chain_step.h"
-#include "merge/decode_vlq_maps.h"
 #include "base/lowest_failure.h"
 #include "model/source_path.h"
 

@@ -4,7 +4,6 @@
 
 #include "merge/chain_in_rounds.h"
 #include "merge/chain_step.h"
-#include "merge/decode_vlq_maps.h"
 
 namespace vornik {
 

@@ -17,8 +17,6 @@ ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism
 
 }  // namespace
 
-MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
-
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views,
                                                         const Parallelism& parallelism) {
   const std::size_t n = views.size();
@@ -37,7 +35,7 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
       if (!status) {
-        failure.record(i, toMapError(status.error()));
+        failure.record(i, toMapError(i, status.error()));
         return;
       }
       pieces[begin].push_back(std::move(map));

@@ -15,13 +15,11 @@ namespace vornik {
 // Map i is decoded from view i, with the view's offsets (0 when absent). One
 // view is decoded on the calling thread; more, and large mappings texts, go to
 // the pool as `parallelism` says. On failure no map is returned and the error
-// is that of the lowest failing index, however the views were shared out;
+// is that of the lowest failing index K, toMapError(K, modelError), however
+// the views were shared out;
 // views after a known failure are not decoded. Each view's mappings text is
 // let go as soon as it is decoded.
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views,
                                                         const Parallelism& parallelism);
-
-// A model error as a merge error: kind Internal, the model's detail if any.
-MapError toMapError(const ModelError& error);
 
 }  // namespace vornik

@@ -1,16 +1,10 @@
 #include "merge/parse_vlq_maps.h"
 
 #include <optional>
-#include <string>
 
 #include "base/lowest_failure.h"
 
 namespace vornik {
-
-std::string readErrorDetail(std::size_t index, const ReadError& error) {
-  return "input map " + std::to_string(index) + ": " + error.message + " at line " +
-         std::to_string(error.line) + " column " + std::to_string(error.column);
-}
 
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
                                                    const Parallelism& parallelism) {
@@ -19,7 +13,7 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
   // could change the error reported. Inputs before K are always read.
   LowestFailure<MapError> failure;
   const auto failed = [&](std::size_t i) {
-    failure.record(i, MapError{MapErrorKind::Internal, readErrorDetail(i, results[i]->error())});
+    failure.record(i, toMapError(i, results[i]->error()));
   };
   for (std::size_t i = 0; i < n; ++i) {
     if (results[i] && !results[i]->ok()) {

@@ -19,12 +19,8 @@ using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
 // Reads text i into record i, for every text whose result is still empty:
 // one text on the calling thread, more on the pool as `parallelism` says.
 // Each text is released once read. When texts cannot be read, fails with the
-// error of the lowest such index K: an Internal MapError whose detail is
-// "input map K: <reader message> at line L column C".
+// error of the lowest such index K, which toMapError(K, readError) gives.
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
                                                    const Parallelism& parallelism);
-
-// The detail text for a read error of input `index`.
-std::string readErrorDetail(std::size_t index, const ReadError& error);
 
 }  // namespace vornik

@@ -1,5 +1,6 @@
 #include "model/decode_mappings.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ class StoreSink {
     return false;
   }
 
-  VORNIK_INLINE bool segment(std::int64_t fullColumn, std::uint32_t fields) {
+  VORNIK_INLINE bool segment(std::int64_t fullColumn, std::uint32_t fields, ModelErrorKind& error) {
     const auto column = static_cast<std::uint32_t>(fullColumn);  // within 32 bits: moveColumn checked it
     Segment segment = Segment::columnOnly(column);
     if (fields >= 4) {
@@ -74,14 +75,18 @@ class StoreSink {
     }
     if (line_ < 0) return true;  // read and validated, but before the first line
     if (line_ >= kMaxGeneratedLines) {
-      status_ = ModelError{ModelErrorKind::ValueTooLarge, lineLimitDetail(line_)};
+      beyondLineLimit_ = true;
+      error = ModelErrorKind::ValueTooLarge;
       return false;
     }
     if (line_ != openLine_) {
       open_ = &map_.openLineForAppend(static_cast<std::size_t>(line_));
       openLine_ = line_;
     }
-    if (store_.size() >= mappings_walk::kMaxSegments) return fault(ModelErrorKind::ValueTooLarge);
+    if (store_.size() >= mappings_walk::kMaxSegments) {
+      error = ModelErrorKind::ValueTooLarge;
+      return false;
+    }
     if (open_->isSorted && open_->lastColumn > column) open_->isSorted = false;
     store_.push_back(segment);
     open_->lastColumn = column;
@@ -89,8 +94,11 @@ class StoreSink {
     return true;
   }
 
-  VORNIK_INLINE bool fault(ModelErrorKind error) {
-    status_ = ModelError{error, {}};
+  // The position's line is counted afterwards, from the text (placeFault).
+  [[gnu::cold, gnu::noinline]] bool fault(ModelErrorKind error, std::size_t offset) {
+    std::optional<std::string> detail;
+    if (beyondLineLimit_) detail = lineLimitDetail(line_);
+    status_ = ModelError{error, std::move(detail), MappingsPosition{offset, 0}};
     return false;
   }
 
@@ -107,8 +115,16 @@ class StoreSink {
   std::int64_t source_ = 0, originalLine_ = 0, originalColumn_ = 0, name_ = 0;
   GeneratedLine* open_ = nullptr;  // the line appended to; `lines` changes only in openLineForAppend
   std::int64_t openLine_ = -1;
+  bool beyondLineLimit_ = false;
   ModelStatus status_;
 };
+
+// Counts the line of a fault of `mappings`: the ";" before its offset.
+void placeFault(ModelError& error, std::string_view mappings) {
+  if (!error.position) return;
+  MappingsPosition& position = *error.position;
+  position.line = static_cast<std::size_t>(std::count(mappings.begin(), mappings.begin() + position.offset, ';'));
+}
 
 // The input's sources, names and contents enter the map's tables; the
 // translations of the input's indices are returned.
@@ -139,7 +155,9 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
   map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   StoreSink sink(map, sourceIndex, nameIndex, lineOffset);
   mappings_walk::walkMappings(mappings, columnOffset, columnOffset, sink);
-  return std::move(sink).status();
+  ModelStatus status = std::move(sink).status();
+  if (!status) placeFault(status.error(), mappings);
+  return status;
 }
 
 }  // namespace

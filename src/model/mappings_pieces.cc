@@ -89,19 +89,19 @@ class SliceSink {
   VORNIK_INLINE bool checkSource(ModelErrorKind& /*error*/) const noexcept { return true; }
   VORNIK_INLINE bool checkName(ModelErrorKind& /*error*/) const noexcept { return true; }
 
-  VORNIK_INLINE bool segment(std::int64_t column, std::uint32_t fields) noexcept {
+  VORNIK_INLINE bool segment(std::int64_t column, std::uint32_t fields, ModelErrorKind& /*error*/) noexcept {
     // A segment on a dropped line, or one more than counted (five fields
     // need no separator after them), is left to the one-pass decoder.
-    if (line_ < 0 || out_ == end_) return fault(ModelErrorKind::ValueTooLarge);
+    if (line_ < 0 || out_ == end_) return unplaceable();
     Segment segment = Segment::columnOnly(low32(column));
     if (fields >= 4) {
       segment.source = relativeIndex(running_.source);
       segment.originalLine = low32(running_.originalLine);
       segment.originalColumn = low32(running_.originalColumn);
-      if (segment.source == kNoIndex) return fault(ModelErrorKind::ValueTooLarge);
+      if (segment.source == kNoIndex) return unplaceable();
       if (fields == 5) {
         segment.name = relativeIndex(running_.name);
-        if (segment.name == kNoIndex) return fault(ModelErrorKind::ValueTooLarge);
+        if (segment.name == kNoIndex) return unplaceable();
       }
     }
     *out_++ = segment;
@@ -115,7 +115,9 @@ class SliceSink {
     return true;
   }
 
-  VORNIK_INLINE bool fault(ModelErrorKind /*error*/) noexcept {
+  VORNIK_INLINE bool fault(ModelErrorKind /*error*/, std::size_t /*offset*/) noexcept { return unplaceable(); }
+
+  VORNIK_INLINE bool unplaceable() noexcept {
     placeable_ = false;
     return false;
   }

@@ -108,17 +108,20 @@ VORNIK_INLINE bool readField(const char*& p, const char* end, Sink& sink, Field 
 //   sink.add(field, delta, error)      for fields 2 to 5; false stops the walk
 //   sink.checkSource(error)            after field 4; false stops the walk
 //   sink.checkName(error)              after field 5; false stops the walk
-//   sink.segment(column, fields)       for each segment read in full, with its
+//   sink.segment(column, fields, error)
+//                                      for each segment read in full, with its
 //                                      generated column and 1, 4 or 5 fields;
 //                                      false stops the walk
-//   sink.fault(error)                  when the text or a check stops the walk;
-//                                      returns false
+//   sink.fault(error, offset)          when the text or a check stops the walk,
+//                                      with the offset where it stopped (see
+//                                      MappingsPosition); returns false
 // The generated column starts at `firstColumn`, and at `columnOffset` after
 // every ";". Returns true when the whole text was read.
 template <class Sink>
 VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t firstColumn, std::int64_t columnOffset,
                                 Sink& sink) {
-  const char* p = text.data();
+  const char* const begin = text.data();
+  const char* p = begin;
   const char* const end = p + text.size();
   std::int64_t column = firstColumn;
   std::int64_t delta = 0;
@@ -135,21 +138,25 @@ VORNIK_INLINE bool walkMappings(std::string_view text, std::int64_t firstColumn,
       column = columnOffset;
       continue;
     }
-    if (!readNumber(p, end, delta, error) || !sink.moveColumn(column, delta, error)) return sink.fault(error);
+    if (!readNumber(p, end, delta, error) || !sink.moveColumn(column, delta, error)) {
+      return sink.fault(error, static_cast<std::size_t>(p - begin));
+    }
     std::uint32_t fields = 1;
     if (!atSegmentEnd(p, end)) {
       if (!readField(p, end, sink, Field::Source, error) || !readField(p, end, sink, Field::OriginalLine, error) ||
           !readField(p, end, sink, Field::OriginalColumn, error) || !sink.checkSource(error)) {
-        return sink.fault(error);
+        return sink.fault(error, static_cast<std::size_t>(p - begin));
       }
       fields = 4;
       // A five-field segment needs no separator: the next byte starts afresh.
       if (!atSegmentEnd(p, end)) {
-        if (!readField(p, end, sink, Field::Name, error) || !sink.checkName(error)) return sink.fault(error);
+        if (!readField(p, end, sink, Field::Name, error) || !sink.checkName(error)) {
+          return sink.fault(error, static_cast<std::size_t>(p - begin));
+        }
         fields = 5;
       }
     }
-    if (!sink.segment(column, fields)) return false;
+    if (!sink.segment(column, fields, error)) return sink.fault(error, static_cast<std::size_t>(p - begin));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The error value of the model operations.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,9 +29,24 @@ enum class ModelErrorKind : std::uint8_t {
   SourceIndexOutOfRange = 8,
 };
 
+// Where decoding stopped in a malformed mappings text.
+struct MappingsPosition {
+  // 0-based byte offset into the text: the byte that could not be read (one
+  // that is no Base64 digit, the fourteenth digit of a number), the text's
+  // size when it ended inside a segment, or else the end of the number or
+  // segment whose value was refused.
+  std::size_t offset = 0;
+  // 0-based generated line of the text at that offset (the ";" before it),
+  // before any line offset moves it.
+  std::size_t line = 0;
+
+  friend bool operator==(const MappingsPosition&, const MappingsPosition&) = default;
+};
+
 struct ModelError {
   ModelErrorKind kind;
   std::optional<std::string> detail;  // extra text for the message, usually absent
+  std::optional<MappingsPosition> position = {};  // for a fault of a mappings text
 
   friend bool operator==(const ModelError&, const ModelError&) = default;
 };

@@ -168,6 +168,40 @@ TEST(Decode, KeepsWhatWasAddedBeforeAnError) {
   EXPECT_EQ(dump(map), "0:0:0:0|0:0:0:0");
 }
 
+struct PositionCase {
+  const char* label;
+  const char* mappings;
+  std::int64_t lineOffset;
+  ModelErrorKind kind;
+  std::size_t offset;  // where the decoder stopped
+  std::size_t line;    // of the text, before the line offset
+};
+
+class FaultPosition : public testing::TestWithParam<PositionCase> {};
+
+// One source and one name are given.
+TEST_P(FaultPosition, IsWhereTheDecoderStoppedInTheText) {
+  const PositionCase& c = GetParam();
+  SourceMap map;
+  ModelStatus status = decodeMappings(map, c.mappings, texts({"a.js"}), {}, texts({"n"}), c.lineOffset, 0);
+  ASSERT_FALSE(status) << c.label;
+  EXPECT_EQ(status.error().kind, c.kind) << c.label;
+  ASSERT_TRUE(status.error().position) << c.label;
+  EXPECT_EQ(status.error().position->offset, c.offset) << c.label;
+  EXPECT_EQ(status.error().position->line, c.line) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultPosition, testing::Values(
+    PositionCase{"the byte that is no digit", "AAAA;AAAA,!", 0, K::VlqInvalidDigit, 10, 1},
+    PositionCase{"a separator where a field must start", "AA,A", 0, K::VlqInvalidDigit, 2, 0},
+    PositionCase{"the end of a text that ends inside a segment", "AAAA;;AA", 0, K::VlqUnexpectedEnd, 8, 2},
+    PositionCase{"the fourteenth digit of a number", ";gggggggggggggA", 0, K::VlqOverflow, 14, 1},
+    PositionCase{"after the number that goes below 0", "A;;D", 0, K::NegativeValue, 4, 2},
+    PositionCase{"after the segment whose source is out of range", "AAAA,ACAA", 0, K::SourceIndexOutOfRange, 9, 0},
+    PositionCase{"after the segment whose name is out of range", "AAAAC;A", 0, K::NameIndexOutOfRange, 5, 0},
+    PositionCase{"after the segment beyond the line limit", "A;;AAAA", kMaxGeneratedLines - 2, K::ValueTooLarge, 7, 2},
+    PositionCase{"dropped lines count too", "A;AD", -1, K::NegativeValue, 4, 1}));
+
 struct LineLimitCase {
   std::int64_t lineOffset;
   const char* mappings;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -90,16 +91,21 @@ TEST_P(MergeOnPool, ReportsTheLowestUnreadableInput) {
   ASSERT_TRUE(result.error().detail);
   EXPECT_EQ(result.error().detail->rfind("input map 3: invalid type: integer `1`, expected a string at line 1 column ", 0), 0u)
       << *result.error().detail;
+  EXPECT_EQ(result.error().input, 3u);
+  EXPECT_FALSE(result.error().mappingsFault);
 }
 
-TEST_P(MergeOnPool, DecodingFailuresGiveOneErrorWithoutDetail) {
+// The message says nothing more; the error's fields name the input and
+// where its mappings text went wrong.
+TEST_P(MergeOnPool, DecodingFailuresGiveOneMessageWithoutDetail) {
   std::vector<std::string> texts(30, kA);
-  texts[5] = R"({"mappings":"!"})";
+  texts[5] = R"({"mappings":"A;!"})";
   texts[17] = R"({"mappings":"AAAA"})";  // no sources
   texts[29] = R"({"mappings":"ACAA","sources":["a"]})";
   auto result = mergeMapTexts(inputs(texts), parallelism_);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), (MapError{MapErrorKind::Internal, std::nullopt}));
+  EXPECT_EQ(result.error(), (MapError{MapErrorKind::Internal, std::nullopt, 5,
+                                      MappingsFault{ModelErrorKind::VlqInvalidDigit, {2, 1}}}));
   EXPECT_EQ(mapErrorMessage(result.error()), "[Vornik-SourceMap] Internal SourceMap Error");
 }
 
@@ -123,6 +129,7 @@ TEST_P(MergeOnPool, DecodingFailuresReportTheLowestFailingInput) {
       auto result = mergeMapTexts(inputs(texts), parallelism_);
       ASSERT_FALSE(result);
       ASSERT_EQ(mapErrorMessage(result.error()), c.expected) << "detail at " << c.detailAt << ", run " << run;
+      ASSERT_EQ(result.error().input, std::min(c.detailAt, c.bareAt)) << "detail at " << c.detailAt;
     }
   }
 }
