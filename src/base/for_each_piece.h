@@ -26,4 +26,8 @@ struct Pieces {
   std::size_t count = 1;
 };
 
+// How a job of `size` (in the caller's measure: bytes, segments) is cut up,
+// for work that learns the sizes of its jobs as it goes.
+using PiecesFor = std::function<Pieces(std::size_t size)>;
+
 }  // namespace vornik

@@ -67,18 +67,27 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
 }
 
 // One round: chains each map at an even position of `round` through the one
-// after it, and keeps the results.
+// after it, the pairs through `pairs` (a round of one pair on the calling
+// thread), and keeps the results.
 ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<std::size_t>& round,
-                       const Parallelism& parallelism) {
-  const std::size_t pairs = round.size() / 2;
+                       const ForEachPiece& pairs, const PiecesFor& steps) {
+  const std::size_t count = round.size() / 2;
   LowestFailure<ModelError> failure;
-  parallelism.perItem(pairs)(pairs, [&](std::size_t begin, std::size_t end) {
+  const PieceBody chainEach = [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
-      if (ModelStatus status = chainStep(*maps[round[2 * k]], *maps[round[2 * k + 1]], parallelism); !status) {
+      SourceMap& later = *maps[round[2 * k]];
+      SourceMap& earlier = *maps[round[2 * k + 1]];
+      const Pieces pieces = steps(later.segmentCount() + earlier.segmentCount());
+      if (ModelStatus status = chainThroughInPieces(later, earlier, pieces); !status) {
         failure.record(k, std::move(status).error());
       }
     }
-  });
+  };
+  if (count < 2) {
+    onCallingThread(count, chainEach);
+  } else {
+    pairs(count, chainEach);
+  }
   if (std::optional<ModelError> failed = std::move(failure).take()) return std::move(*failed);
   std::vector<std::size_t> next;
   for (std::size_t k = 0; k < round.size(); k += 2) {
@@ -109,15 +118,15 @@ bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
 // them with empty entries depends on the grouping. So the contents that one
 // step after another gives are worked out first, on the calling thread, from
 // the paths and contents alone.
-Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps,
-                                          const Parallelism& parallelism) {
+Result<SourceMap, ModelError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, const ForEachPiece& pairs,
+                                            const PiecesFor& steps) {
   std::vector<Text> contents = chainContents(maps);
   std::vector<std::size_t> round(maps.size());
   for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
   while (round.size() > 1) {
-    if (ModelStatus status = chainPairs(maps, round, parallelism); !status) {
+    if (ModelStatus status = chainPairs(maps, round, pairs, steps); !status) {
       maps.clear();
-      return toMapError(status.error());
+      return std::move(status).error();
     }
   }
   SourceMap result = std::move(*maps[0]);

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "format/map_error.h"
-#include "base/parallelism.h"
+#include "base/for_each_piece.h"
 #include "base/result.h"
+#include "model/model_error.h"
 #include "model/source_map.h"
 
 namespace vornik {
@@ -19,10 +19,14 @@ namespace vornik {
 // more, as would any path of a map with a project root.)
 bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps);
 
-// chainMaps for maps that roundsGiveTheSameMap: 0 through 1, 2 through 3, ...
-// at once on the pool, then the results the same way, until one map is left,
-// in about log2(n) rounds instead of n-1 steps. Empties the slots.
-Result<SourceMap, MapError> chainInRounds(std::vector<std::optional<SourceMap>>& maps,
-                                          const Parallelism& parallelism);
+// The chain of `maps` (element 0 the map of the last transformation) for maps
+// that roundsGiveTheSameMap: 0 through 1, 2 through 3, ... at once through
+// `pairs`, then the results the same way, until one map is left, in about
+// log2(n) rounds instead of n-1 steps. Each step is chainThroughInPieces in
+// the pieces that `steps` gives for the segments of its two maps. The error
+// is that of the lowest failing pair of the first failing round. Empties the
+// slots.
+Result<SourceMap, ModelError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, const ForEachPiece& pairs,
+                                            const PiecesFor& steps);
 
 }  // namespace vornik

@@ -10,11 +10,17 @@ namespace vornik {
 Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
                                       const Parallelism& parallelism) {
   if (maps.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  if (parallelism.chainsInRounds(maps.size()) && roundsGiveTheSameMap(maps)) return chainInRounds(maps, parallelism);
+  const PiecesFor steps = [&](std::size_t segments) { return parallelism.chainStep(segments); };
+  if (parallelism.chainsInRounds(maps.size()) && roundsGiveTheSameMap(maps)) {
+    Result<SourceMap, ModelError> chained = chainInRounds(maps, parallelism.perItem(maps.size() / 2), steps);
+    if (!chained) return toMapError(chained.error());
+    return std::move(chained).value();
+  }
   SourceMap current = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t i = maps.size() - 1; i-- > 0;) {
-    if (ModelStatus status = chainStep(*maps[i], current, parallelism); !status) {
+    const Pieces pieces = steps(maps[i]->segmentCount() + current.segmentCount());
+    if (ModelStatus status = chainThroughInPieces(*maps[i], current, pieces); !status) {
       maps.clear();
       return toMapError(status.error());
     }

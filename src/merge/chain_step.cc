@@ -61,8 +61,7 @@ ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const Chain
 
 }  // namespace
 
-ModelStatus chainStep(SourceMap& later, SourceMap& earlier, const Parallelism& parallelism) {
-  const Pieces pieces = parallelism.chainStep(later.segmentCount() + earlier.segmentCount());
+ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces) {
   // A store whose runs were moved (a second decoding into the same map) holds
   // segments of no line; such a map is chained in one pass.
   if (pieces.count < 2 || !linesTileTheStore(later)) return chainThrough(later, earlier);

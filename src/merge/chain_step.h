@@ -1,16 +1,16 @@
 #pragma once
-// chainStep: one step of a chain, chainThrough, on the pool for large maps.
+// chainThroughInPieces: chainThrough for large maps, in pieces.
 
-#include "base/parallelism.h"
+#include "base/for_each_piece.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 
 namespace vornik {
 
-// chainThrough(later, earlier). When `parallelism` sends a step of this size
-// to the pool, the earlier map's lines are sorted and the later map's
-// segments rewritten there, in runs of the store; the result, error included,
-// is the same.
-ModelStatus chainStep(SourceMap& later, SourceMap& earlier, const Parallelism& parallelism);
+// chainThrough(later, earlier), with the earlier map's lines sorted and the
+// later map's segments rewritten through `pieces`, in runs of the store; the
+// result, error included, is the same. One piece, or a store that holds
+// segments of no line, is chained in one pass.
+ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces);
 
 }  // namespace vornik
