@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "merge/chain_in_rounds.h"
-#include "merge/chain_step.h"
+#include "model/chain_in_rounds.h"
+#include "model/chain_through.h"
 
 namespace vornik {
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "base/for_each_piece.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 
@@ -22,6 +23,12 @@ namespace vornik {
 // refers beyond its own tables; what was rewritten before stays. The two maps
 // must be distinct objects.
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
+
+// chainThrough(later, earlier), with the earlier map's lines sorted and the
+// later map's segments rewritten through `pieces`, in runs of the store; the
+// result, error included, is the same. One piece, or a store that holds
+// segments of no line, is chained in one pass.
+ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces);
 
 // chainThrough in its steps, for callers that rewrite segments on several
 // threads:

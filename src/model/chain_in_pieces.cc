@@ -1,4 +1,4 @@
-#include "merge/chain_step.h"
+#include "model/chain_through.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/lowest_failure.h"
-#include "model/chain_through.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
 

@@ -1,4 +1,4 @@
-#include "merge/chain_in_rounds.h"
+#include "model/chain_in_rounds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "merge/chain_step.h"
+#include "model/chain_through.h"
 #include "base/lowest_failure.h"
 #include "model/source_path.h"
 
