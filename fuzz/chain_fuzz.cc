@@ -1,10 +1,10 @@
 // Chains the decoded maps of up to four texts (split at each "\n====\n", as
 // for the merge target) step by step two ways and compares them: chainThrough
-// in one pass, and its steps as the pool runs them (prepareChain, the earlier
-// map's lines sorted, the later map's store rewritten in runs), here with
-// runs of 1 to 4 segments taken last first. Both must give the same error, or
-// the same rewritten map and, once all its lines are sorted, the same earlier
-// map.
+// in one pass, and chainThroughInPieces as the pool runs it (the earlier map's
+// lines sorted, the later map's store rewritten in runs), here with runs of 1
+// to 4 segments taken last first. Both must give the same error, or the same
+// rewritten map and, once all its lines are sorted, the same earlier map.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -27,28 +27,15 @@ namespace {
 
 using fuzzing::splitTexts;
 
-// The steps of chainThrough in the order a pool may run them, the error of
-// the earliest failing run winning, as the pool's chaining reports it. A
-// decoded map's lines fill its store in line order.
-ModelStatus chainInRanges(SourceMap& later, SourceMap& earlier, std::size_t seed) {
-  ChainTranslation translation;
-  if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
-  for (std::size_t l = earlier.lines.size(); l-- > 0;) sortSegments(earlier, l);
+// Runs the pieces one at a time, last first, as a pool may.
+void lastFirst(std::size_t n, const PieceBody& body) {
+  for (std::size_t k = n; k-- > 0;) body(k, k + 1);
+}
 
-  const std::span<Segment> store(later.segmentStore);
-  std::vector<std::size_t> bounds{0};
-  while (bounds.back() < store.size()) {
-    bounds.push_back(std::min(store.size(), bounds.back() + 1 + seed % 4));
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-  }
-  std::vector<ModelStatus> results(bounds.size() - 1);
-  for (std::size_t k = results.size(); k-- > 0;) {
-    results[k] = rewriteChainedSegments(store.subspan(bounds[k], bounds[k + 1] - bounds[k]), earlier, translation);
-  }
-  for (ModelStatus& result : results) {
-    if (!result) return std::move(result);
-  }
-  return {};
+// chainThroughInPieces with runs of 1 to 4 segments, as `seed` chooses.
+ModelStatus chainInRuns(SourceMap& later, SourceMap& earlier, std::size_t seed) {
+  const std::size_t runs = std::max<std::size_t>(2, later.segmentStore.size() / (1 + seed % 4));
+  return chainThroughInPieces(later, earlier, Pieces{lastFirst, runs});
 }
 
 }  // namespace
@@ -72,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SourceMap earlier = current.deepCopy();
     const ModelStatus onePass = chainThrough(later, earlier);
 
-    SourceMap laterInRanges = maps[i].deepCopy();
-    SourceMap earlierInRanges = current.deepCopy();
-    const ModelStatus inRanges = chainInRanges(laterInRanges, earlierInRanges, seed++);
+    SourceMap laterInRuns = maps[i].deepCopy();
+    SourceMap earlierInRuns = current.deepCopy();
+    const ModelStatus inRuns = chainInRuns(laterInRuns, earlierInRuns, seed++);
 
-    if (onePass != inRanges) std::abort();
+    if (onePass != inRuns) std::abort();
     if (!onePass) return 0;
     // chainThrough sorts only the lines its lookups reach.
     for (std::size_t l = 0; l < earlier.lines.size(); ++l) sortSegments(earlier, l);
-    if (!(later == laterInRanges) || !(earlier == earlierInRanges)) std::abort();
+    if (!(later == laterInRuns) || !(earlier == earlierInRuns)) std::abort();
     current = std::move(later);
   }
   return 0;

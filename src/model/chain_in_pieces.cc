@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/lowest_failure.h"
+#include "model/chain_steps.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
 

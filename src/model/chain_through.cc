@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "model/chain_steps.h"
 #include "model/mapping_line.h"
 #include "model/source_path.h"
 

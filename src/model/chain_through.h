@@ -1,11 +1,6 @@
 #pragma once
 // Chaining one map through an earlier one.
 
-#include <cstddef>
-#include <cstdint>
-#include <span>
-#include <vector>
-
 #include "base/for_each_piece.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
@@ -29,21 +24,5 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier);
 // result, error included, is the same. One piece, or a store that holds
 // segments of no line, is chained in one pass.
 ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces);
-
-// chainThrough in its steps, for callers that rewrite segments on several
-// threads:
-//  1. prepareChain merges the tables of `earlier` into `later`;
-//  2. every line of `earlier` is sorted (sortSegments);
-//  3. rewriteChainedSegments rewrites any runs of `later`'s segments, in any
-//     order and at once: it only reads `earlier`, and a segment is rewritten
-//     on its own, whatever line it is on.
-// Together they give what chainThrough gives.
-struct ChainTranslation {
-  std::vector<std::uint32_t> sources;  // source i of `earlier` -> its index in `later`
-  std::vector<std::uint32_t> names;    // name i of `earlier` -> its index in `later`
-};
-ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation);
-ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
-                                   const ChainTranslation& translation);
 
 }  // namespace vornik
