@@ -11,11 +11,11 @@ namespace {
 // (many lines) or a minifier (one long line): small column steps, source and
 // original line mostly unchanged from one segment to the next, a name on every
 // third segment and a column-only segment now and then.
-HeldMap makeHeld(std::uint32_t lines) {
+SourceMap makeMap(std::uint32_t lines) {
   constexpr std::uint32_t kSegments = 1000000;
   const std::uint32_t perLine = kSegments / lines;
   std::mt19937 random(3);
-  HeldMap held;
+  SourceMap map;
   std::uint32_t source = 0;
   std::uint32_t originalLine = 0;
   for (std::uint32_t line = 0; line < lines; ++line) {
@@ -26,27 +26,27 @@ HeldMap makeHeld(std::uint32_t lines) {
       if (random() % 8 == 0) originalLine += 1;
       const std::uint32_t originalColumn = static_cast<std::uint32_t>(random() % 120);
       if (random() % 16 == 0) {
-        held.map.appendSegment(line, Segment::columnOnly(column));
+        map.appendSegment(line, Segment::columnOnly(column));
       } else {
         const std::uint32_t name = i % 3 == 0 ? static_cast<std::uint32_t>(random() % 5000) : kNoIndex;
-        held.map.appendSegment(line, Segment::mapped(column, source, originalLine, originalColumn, name));
+        map.appendSegment(line, Segment::mapped(column, source, originalLine, originalColumn, name));
       }
     }
   }
-  return held;
+  return map;
 }
 
 // Encoding 1M segments; the lines are already sorted after the first run, as
 // they are for every toString after the first.
 void BM_EncodeMappings(benchmark::State& state) {
-  HeldMap held = makeHeld(static_cast<std::uint32_t>(state.range(0)));
+  SourceMap map = makeMap(static_cast<std::uint32_t>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto encoded = encodeMappings(held);
-    bytes = encoded.value()->mappings.size();
+    const EncodedMap encoded = encodeMappings(map);
+    bytes = encoded.mappings.size();
     benchmark::DoNotOptimize(bytes);
   }
-  bench::reportSegments(state, held.map.segmentCount());
+  bench::reportSegments(state, map.segmentCount());
   bench::reportBytes(state, bytes);
 }
 BENCHMARK(BM_EncodeMappings)->ArgName("lines")->Arg(10000)->Arg(1)->Unit(benchmark::kMillisecond);

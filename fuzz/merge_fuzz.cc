@@ -89,11 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!(merged.value() == alone.value())) std::abort();
-  HeldMap held{std::move(merged).value(), std::nullopt};
-  checkTables(held.map);
-  auto encoded = encodeMappings(held);
-  if (!encoded) std::abort();
-  const MapDocument document = MapDocument::from(*encoded.value());
+  SourceMap map = std::move(merged).value();
+  checkTables(map);
+  const EncodedMap encoded = encodeMappings(map);
+  const MapDocument document = MapDocument::from(encoded);
   const OutputBuffer<char> written = writeJsonDocument(document);
   // Written in parts (here one after another, in reverse), the same bytes.
   const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
@@ -102,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const OutputBuffer<char> parts = writeJsonDocument(document, reversed);
   if (parts.view() != written.view()) std::abort();
   // toString writes the encoded map itself, the same bytes either way.
-  if (writeJsonDocument(*encoded.value()).view() != written.view()) std::abort();
-  if (writeJsonDocument(*encoded.value(), reversed).view() != written.view()) std::abort();
-  checkDocument(std::string(written.view()), held.map);
+  if (writeJsonDocument(encoded).view() != written.view()) std::abort();
+  if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
+  checkDocument(std::string(written.view()), map);
   return 0;
 }

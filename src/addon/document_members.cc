@@ -31,18 +31,12 @@ OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& p
 // its JSON document. The encoding lives only inside this call, where no
 // collection could free it, so it is not reported to the host: a report of it
 // made the host step its marking inside every toString (bundle-5mb-3-steps:
-// 25% slower a merge and toString in a loop).
-Result<OutputBuffer<char>, CallError> documentOf(MapShare& share, const Parallelism& parallelism) {
-  HeldMap& held = share.held();
-  Result<const EncodedMap*, MapError> encoded =
-      timed(Phase::Encode, encodeMappings, held, parallelism.encoding(held.map.segmentCount()));
-  if (!encoded) return fromMapError(encoded.error());
-  OutputBuffer<char> document = timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
-  // Nothing reads the encoding once its document is written, so it goes now,
-  // while its memory is at hand: an object keeps no mappings text of its own,
-  // and its finalizer has fewer blocks to free.
-  held.encoded.reset();
-  return document;
+// 25% slower a merge and toString in a loop). It goes as soon as the document
+// is written: an object keeps no mappings text of its own.
+OutputBuffer<char> documentOf(MapShare& share, const Parallelism& parallelism) {
+  SourceMap& map = share.held().map;
+  const EncodedMap encoded = timed(Phase::Encode, encodeMappings, map, parallelism.encoding(map.segmentCount()));
+  return timed(Phase::WriteDocument, writeDocument, encoded, parallelism);
 }
 
 // The receiver's document, made into a string by `form` and returned to JavaScript.
@@ -54,9 +48,7 @@ napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
     Result<MapShare*, CallError> share = getReceiverMap(env, call.value().receiver, ReceiverMode::Exclusive);
     if (!share) return std::move(share).error();
     const Parallelism& parallelism = Parallelism::process();
-    Result<OutputBuffer<char>, CallError> document = documentOf(*share.value(), parallelism);
-    if (!document) return std::move(document).error();
-    return form(std::move(document).value(), parallelism);
+    return form(documentOf(*share.value(), parallelism), parallelism);
   });
 }
 

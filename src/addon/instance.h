@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "addon/call_error.h"
-#include "format/encoded_map.h"
+#include "addon/held_map.h"
 #include "base/result.h"
 
 namespace vornik::addon {

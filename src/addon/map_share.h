@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "format/encoded_map.h"
+#include "addon/held_map.h"
 
 namespace vornik::addon {
 

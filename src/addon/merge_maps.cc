@@ -1,6 +1,5 @@
 // SourceMap.mergeMaps: the binding around mergeMapTexts.
 
-#include <optional>
 #include <utility>
 
 #include "addon/call.h"
@@ -29,8 +28,7 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     }
     Result<SourceMap, MapError> merged = texts.merge();
     if (!merged) return fromMapError(merged.error());
-    return createInstance(env, call.value().receiver, "mergeMaps",
-                          HeldMap{std::move(merged).value(), std::nullopt});
+    return createInstance(env, call.value().receiver, "mergeMaps", HeldMap{std::move(merged).value()});
   });
 }
 

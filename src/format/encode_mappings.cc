@@ -1,5 +1,3 @@
-#include <simdjson.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -226,20 +224,13 @@ std::vector<Text> copyTable(const TextTable& table) {
 
 }  // namespace
 
-Result<const EncodedMap*, MapError> encodeMappings(HeldMap& held, const Pieces& pieces) {
-  Text mappings = writeMappings(held.map, held.map.segmentCount(), pieces);
-  // The text holds Base64 digits, commas and semicolons only, so this always
-  // passes; it guards what goes out as a JavaScript string.
-  if (!simdjson::validate_utf8(mappings.data(), mappings.size())) {
-    return MapError{MapErrorKind::Utf8Encoding, std::nullopt};
-  }
-  held.encoded = EncodedMap{
-      std::move(mappings),
-      copyTable(held.map.names),
-      copyTable(held.map.sources),
-      held.map.sourcesContent,
+EncodedMap encodeMappings(SourceMap& map, const Pieces& pieces) {
+  return EncodedMap{
+      writeMappings(map, map.segmentCount(), pieces),
+      copyTable(map.names),
+      copyTable(map.sources),
+      map.sourcesContent,
   };
-  return &*held.encoded;
 }
 
 }  // namespace vornik

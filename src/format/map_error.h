@@ -19,7 +19,8 @@ enum class MapErrorKind : std::uint8_t {
   /// Writing the JSON document failed. Reserved: the writer writes into
   /// memory and cannot fail, so nothing raises it.
   JsonSerialization,
-  /// The mappings text produced is not valid UTF-8.
+  /// The mappings text produced is not valid UTF-8. Reserved: the encoder
+  /// writes Base64 digits, "," and ";" only, so nothing raises it.
   Utf8Encoding,
 };
 

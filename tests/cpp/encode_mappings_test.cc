@@ -17,21 +17,16 @@ namespace {
 // Segments by generated line, in append order.
 using Lines = std::vector<std::vector<Segment>>;
 
-HeldMap heldWithLines(const Lines& lines) {
-  HeldMap held;
-  held.map.lines.resize(lines.size());
+SourceMap mapWithLines(const Lines& lines) {
+  SourceMap map;
+  map.lines.resize(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    for (const Segment& segment : lines[i]) held.map.appendSegment(i, segment);
+    for (const Segment& segment : lines[i]) map.appendSegment(i, segment);
   }
-  return held;
+  return map;
 }
 
-std::string encodedText(HeldMap& held) {
-  auto encoded = encodeMappings(held);
-  EXPECT_TRUE(encoded.ok());
-  if (!encoded.ok()) return {};
-  return std::string(encoded.value()->mappings.view());
-}
+std::string encodedText(SourceMap& map) { return std::string(encodeMappings(map).mappings.view()); }
 
 Segment col(std::uint32_t column) { return Segment::columnOnly(column); }
 Segment at(std::uint32_t column, std::uint32_t source, std::uint32_t line, std::uint32_t origColumn) {
@@ -52,8 +47,8 @@ void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.what; }
 class EncodeMappingsText : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeMappingsText, WritesTheExpectedText) {
-  HeldMap held = heldWithLines(GetParam().lines);
-  EXPECT_EQ(encodedText(held), GetParam().mappings) << GetParam().what;
+  SourceMap map = mapWithLines(GetParam().lines);
+  EXPECT_EQ(encodedText(map), GetParam().mappings) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,29 +84,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "AEGIG;C,CAAA;;ADEHC"}));
 
 TEST(EncodeMappings, LeavesTheMapsLinesSorted) {
-  HeldMap held = heldWithLines({{col(10), col(0)}, {}, {col(7), col(2), col(2)}});
-  ASSERT_EQ(encodedText(held), "A,U;;E,A,K");
-  for (const GeneratedLine& line : held.map.lines) EXPECT_TRUE(line.isSorted);
-  EXPECT_EQ(held.map.segments(0)[0], col(0));
-  EXPECT_EQ(held.map.segments(2)[2], col(7));
+  SourceMap map = mapWithLines({{col(10), col(0)}, {}, {col(7), col(2), col(2)}});
+  ASSERT_EQ(encodedText(map), "A,U;;E,A,K");
+  for (const GeneratedLine& line : map.lines) EXPECT_TRUE(line.isSorted);
+  EXPECT_EQ(map.segments(0)[0], col(0));
+  EXPECT_EQ(map.segments(2)[2], col(7));
 }
 
-TEST(EncodeMappings, ReplacesTheEncodingOfAnEarlierCall) {
-  HeldMap held = heldWithLines({{col(1)}});
-  ASSERT_EQ(encodedText(held), "C");
-  const std::string first(held.encoded->mappings.view());
-  ASSERT_EQ(encodedText(held), first);
-  held.map.appendSegment(0, col(3));
-  EXPECT_EQ(encodedText(held), "C,E");
-  EXPECT_EQ(held.encoded->mappings, "C,E");
-}
-
-TEST(EncodeMappings, ReturnsTheEncodingItStores) {
-  HeldMap held = heldWithLines({{col(1)}});
-  auto encoded = encodeMappings(held);
-  ASSERT_TRUE(encoded.ok());
-  ASSERT_TRUE(held.encoded.has_value());
-  EXPECT_EQ(encoded.value(), &*held.encoded);
+TEST(EncodeMappings, EncodingAgainWritesTheMapAsItIsThen) {
+  SourceMap map = mapWithLines({{col(1)}});
+  ASSERT_EQ(encodedText(map), "C");
+  ASSERT_EQ(encodedText(map), "C");
+  map.appendSegment(0, col(3));
+  EXPECT_EQ(encodedText(map), "C,E");
 }
 
 std::vector<std::string> texts(const std::vector<Text>& table) {
@@ -121,60 +106,18 @@ std::vector<std::string> texts(const std::vector<Text>& table) {
 }
 
 TEST(EncodeMappings, CopiesTheTablesAsTheyStandAtEncoding) {
-  HeldMap held;
-  internSource(held.map, Text::copyOf("a.js"));
-  internSource(held.map, Text::copyOf("b.js"));
-  ASSERT_TRUE(setSourceContent(held.map, 0, Text::copyOf("A")));
-  internName(held.map, Text::copyOf("x"));
-  auto encoded = encodeMappings(held);
-  ASSERT_TRUE(encoded.ok());
-  internSource(held.map, Text::copyOf("c.js"));
-  internName(held.map, Text::copyOf("y"));
-  ASSERT_TRUE(setSourceContent(held.map, 2, Text::copyOf("C")));
-  EXPECT_EQ(texts(held.encoded->sources), (std::vector<std::string>{"a.js", "b.js"}));
-  EXPECT_EQ(texts(held.encoded->sourcesContent), (std::vector<std::string>{"A"}));
-  EXPECT_EQ(texts(held.encoded->names), (std::vector<std::string>{"x"}));
-}
-
-TEST(HeldMapDeepCopy, IsIndependentOfTheOriginal) {
-  HeldMap held = heldWithLines({{col(10), col(0)}});
-  HeldMap copy = held.deepCopy();
-  EXPECT_FALSE(copy.encoded.has_value());
-  ASSERT_EQ(encodedText(copy), "A,U");
-  EXPECT_FALSE(held.map.lines[0].isSorted);
-  EXPECT_EQ(held.map.segments(0)[0], col(10));
-  EXPECT_FALSE(held.encoded.has_value());
-
-  // The cached encoding travels with the copy and stays as it was.
-  HeldMap second = copy.deepCopy();
-  ASSERT_TRUE(second.encoded.has_value());
-  copy.map.appendSegment(0, col(12));
-  ASSERT_EQ(encodedText(copy), "A,U,E");
-  EXPECT_EQ(second.encoded->mappings, "A,U");
-  EXPECT_EQ(second.map.segments(0).size(), 2u);
-}
-
-// What a held map reports to the host must cover each part of it: every
-// segment, every table entry and content byte, and a cached encoding.
-TEST(HeldMapMemoryBytes, CoversSegmentsTablesContentsAndTheEncoding) {
-  HeldMap held;
-  const std::size_t empty = held.memoryBytes();
-  for (std::uint32_t column = 0; column < 10000; ++column) held.map.appendSegment(column / 100, col(column));
-  const std::size_t withSegments = held.memoryBytes();
-  EXPECT_GE(withSegments - empty, 10000 * sizeof(Segment) + 100 * sizeof(GeneratedLine));
-
-  internSource(held.map, Text::copyOf("a.js"));
-  ASSERT_TRUE(setSourceContent(held.map, 0, Text::copyOf(std::string(100000, 'x'))));
-  for (int i = 0; i < 1000; ++i) internName(held.map, Text::copyOf("name" + std::to_string(i)));
-  const std::size_t withTables = held.memoryBytes();
-  EXPECT_GE(withTables - withSegments, 100000u + 1000 * (4 + sizeof(Text)));
-
-  ASSERT_TRUE(encodeMappings(held).ok());
-  EXPECT_GE(held.memoryBytes() - withTables, held.encoded->mappings.size());
-  held.encoded.reset();
-  EXPECT_EQ(held.memoryBytes(), withTables);
-  // A copy holds as much again.
-  EXPECT_GE(held.deepCopy().memoryBytes(), 10000 * sizeof(Segment) + 100000);
+  SourceMap map;
+  internSource(map, Text::copyOf("a.js"));
+  internSource(map, Text::copyOf("b.js"));
+  ASSERT_TRUE(setSourceContent(map, 0, Text::copyOf("A")));
+  internName(map, Text::copyOf("x"));
+  const EncodedMap encoded = encodeMappings(map);
+  internSource(map, Text::copyOf("c.js"));
+  internName(map, Text::copyOf("y"));
+  ASSERT_TRUE(setSourceContent(map, 2, Text::copyOf("C")));
+  EXPECT_EQ(texts(encoded.sources), (std::vector<std::string>{"a.js", "b.js"}));
+  EXPECT_EQ(texts(encoded.sourcesContent), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(texts(encoded.names), (std::vector<std::string>{"x"}));
 }
 
 // Generates mappings texts in the form the encoder writes: canonical VLQ
@@ -312,18 +255,16 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
       drawn = 0;
       for (const auto& line : lines) drawn += line.size();
     }
-    HeldMap once = heldWithLines(lines);
-    ASSERT_GE(once.map.segmentCount(), ParallelPolicy{}.encodeSegments) << c.lines;
-    auto a = encodeMappings(once);
-    ASSERT_TRUE(a.ok());
+    SourceMap once = mapWithLines(lines);
+    ASSERT_GE(once.segmentCount(), ParallelPolicy{}.encodeSegments) << c.lines;
+    const EncodedMap a = encodeMappings(once);
     for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
       for (const std::size_t count : {std::size_t{2}, std::size_t{3}, ParallelPolicy{}.encodePieces}) {
-        HeldMap inPieces = heldWithLines(lines);
-        auto b = encodeMappings(inPieces, Pieces{pieces, count});
-        ASSERT_TRUE(b.ok());
-        EXPECT_EQ(a.value()->mappings.view(), b.value()->mappings.view())
+        SourceMap inPieces = mapWithLines(lines);
+        const EncodedMap b = encodeMappings(inPieces, Pieces{pieces, count});
+        EXPECT_EQ(a.mappings.view(), b.mappings.view())
             << c.lines << " lines, " << c.namedLines << " named, " << c.mappedLines << " mapped, " << count << " pieces";
-        EXPECT_EQ(once.map, inPieces.map);
+        EXPECT_EQ(once, inPieces);
       }
     }
   }
@@ -341,9 +282,9 @@ TEST(EncodeMappings, RoundTripsCanonicalTextsThroughDecoding) {
 
     CanonicalMappings generator(round, sourceCount, nameCount);
     const std::string text = generator.next();
-    HeldMap held;
-    ASSERT_TRUE(decodeMappings(held.map, text, sources, {}, names, 0, 0)) << "text " << text;
-    ASSERT_EQ(encodedText(held), text) << "round " << round;
+    SourceMap map;
+    ASSERT_TRUE(decodeMappings(map, text, sources, {}, names, 0, 0)) << "text " << text;
+    ASSERT_EQ(encodedText(map), text) << "round " << round;
   }
 }
 

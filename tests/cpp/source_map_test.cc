@@ -135,5 +135,22 @@ TEST(SourceMap, DeepCopyIsIndependent) {
   EXPECT_EQ(internName(copy, T("n")), 0u);
 }
 
+// What a map reports to the host must cover each part of it: every segment,
+// every table entry and content byte.
+TEST(SourceMap, MemoryBytesCoverSegmentsTablesAndContents) {
+  SourceMap map;
+  const std::size_t empty = map.memoryBytes();
+  for (std::uint32_t column = 0; column < 10000; ++column) map.appendSegment(column / 100, Segment::columnOnly(column));
+  const std::size_t withSegments = map.memoryBytes();
+  EXPECT_GE(withSegments - empty, 10000 * sizeof(Segment) + 100 * sizeof(GeneratedLine));
+
+  internSource(map, T("a.js"));
+  ASSERT_TRUE(setSourceContent(map, 0, Text::copyOf(std::string(100000, 'x'))));
+  for (int i = 0; i < 1000; ++i) internName(map, Text::copyOf("name" + std::to_string(i)));
+  EXPECT_GE(map.memoryBytes() - withSegments, 100000u + 1000 * (4 + sizeof(Text)));
+  // A copy holds as much again.
+  EXPECT_GE(map.deepCopy().memoryBytes(), 10000 * sizeof(Segment) + 100000);
+}
+
 }  // namespace
 }  // namespace vornik
