@@ -21,8 +21,8 @@ std::string sourceLikeText(std::size_t size) {
 // A document whose content is source-like text (second argument 1) or a run of
 // plain bytes that needs no escape at all (0), with a mappings text an eighth
 // of its size.
-MapDocument documentWithContent(std::size_t contentSize, bool sourceLike) {
-  MapDocument document;
+EncodedMap documentWithContent(std::size_t contentSize, bool sourceLike) {
+  EncodedMap document;
   document.mappings = Text::copyOf(std::string(contentSize / 8, 'A'));
   document.sources = {Text::copyOf("src/index.js")};
   document.sourcesContent = {
@@ -31,7 +31,7 @@ MapDocument documentWithContent(std::size_t contentSize, bool sourceLike) {
 }
 
 void BM_WriteJsonDocument(benchmark::State& state) {
-  const MapDocument document =
+  const EncodedMap document =
       documentWithContent(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   std::size_t written = 0;
   for (auto _ : state) {
@@ -45,7 +45,7 @@ BENCHMARK(BM_WriteJsonDocument)->Args({5 << 20, 1})->Args({5 << 20, 0});
 
 // Many short strings: a names table of 100,000 identifiers.
 void BM_WriteJsonDocumentNames(benchmark::State& state) {
-  MapDocument document;
+  EncodedMap document;
   for (int i = 0; i < 100000; ++i) document.names.push_back(Text::copyOf("name" + std::to_string(i)));
   std::size_t written = 0;
   for (auto _ : state) {

@@ -92,16 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SourceMap map = std::move(merged).value();
   checkTables(map);
   const EncodedMap encoded = encodeMappings(map);
-  const MapDocument document = MapDocument::from(encoded);
-  const OutputBuffer<char> written = writeJsonDocument(document);
+  const OutputBuffer<char> written = writeJsonDocument(encoded);
   // Written in parts (here one after another, in reverse), the same bytes.
   const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
     for (std::size_t i = n; i-- > 0;) body(i, i + 1);
   };
-  const OutputBuffer<char> parts = writeJsonDocument(document, reversed);
-  if (parts.view() != written.view()) std::abort();
-  // toString writes the encoded map itself, the same bytes either way.
-  if (writeJsonDocument(encoded).view() != written.view()) std::abort();
   if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
   checkDocument(std::string(written.view()), map);
   return 0;

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -329,53 +327,19 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
   output.put('"');
 }
 
-constexpr std::string_view kNull = "null";
-
-// The entries of the document's arrays: texts (an encoded map's tables) or
-// optional texts, written as null when absent.
-std::size_t entryLength(const Text& text) noexcept { return jsonStringLength(text.view()); }
-std::size_t entryLength(const std::optional<Text>& text) noexcept {
-  return text ? jsonStringLength(text->view()) : kNull.size();
-}
-void writeEntry(DocumentOutput& output, const Text& text) { writeJsonString(output, text.view()); }
-void writeEntry(DocumentOutput& output, const std::optional<Text>& text) {
-  if (text) {
-    writeJsonString(output, text->view());
-  } else {
-    output.put(kNull);
-  }
-}
-
-// What the writer reads of a document, whether a MapDocument or the encoded
-// map that toString's document is made of; `Entry` is the entry type of its
-// sources and contents.
-template <class Entry>
-struct DocumentFields {
-  std::string_view version;
-  std::string_view mappings;
-  std::span<const Text> names;
-  std::span<const Entry> sources;
-  std::span<const Entry> contents;
-  const std::optional<Text>* file = nullptr;        // null: absent, written as null
-  const std::optional<Text>* sourceRoot = nullptr;  // null: absent, left out
-};
-
-bool present(const std::optional<Text>* text) noexcept { return text != nullptr && text->has_value(); }
-
-// Length of a JSON array: brackets, commas between elements, the elements.
-template <class Entry>
-std::size_t arrayLength(std::span<const Entry> entries) noexcept {
+// Length of a JSON array of texts: brackets, commas between elements, the
+// elements.
+std::size_t arrayLength(std::span<const Text> entries) noexcept {
   std::size_t length = 2 + (entries.empty() ? 0 : entries.size() - 1);
-  for (const Entry& entry : entries) length += entryLength(entry);
+  for (const Text& entry : entries) length += jsonStringLength(entry.view());
   return length;
 }
 
-template <class Entry>
-void writeArray(DocumentOutput& output, std::span<const Entry> entries) {
+void writeArray(DocumentOutput& output, std::span<const Text> entries) {
   output.put('[');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i != 0) output.put(',');
-    writeEntry(output, entries[i]);
+    writeJsonString(output, entries[i].view());
   }
   output.put(']');
 }
@@ -389,84 +353,60 @@ void writeKey(DocumentOutput& output, char opening, std::string_view key) {
 }
 constexpr std::size_t keyLength(std::string_view key) noexcept { return key.size() + 4; }
 
+// The version of the document, as written.
+constexpr std::string_view kVersion = "3";
+// What follows the sourcesContent entries: the map has no file.
+constexpr std::string_view kSuffix = R"(],"file":null})";
+
 // The document in three parts: the prefix up to and including the opening
 // bracket of sourcesContent, the entries of sourcesContent with the commas
 // between them, and the suffix from the closing bracket on.
-template <class Entry>
-std::size_t prefixLength(const DocumentFields<Entry>& document) noexcept {
-  std::size_t length = keyLength("version") + document.version.size();
-  length += keyLength("mappings") + jsonStringLength(document.mappings);
-  length += keyLength("names") + arrayLength(document.names);
-  length += keyLength("sources") + arrayLength(document.sources);
+std::size_t prefixLength(const EncodedMap& encoded) noexcept {
+  std::size_t length = keyLength("version") + kVersion.size();
+  length += keyLength("mappings") + jsonStringLength(encoded.mappings.view());
+  length += keyLength("names") + arrayLength(encoded.names);
+  length += keyLength("sources") + arrayLength(encoded.sources);
   return length + keyLength("sourcesContent") + 1;
 }
 
-template <class Entry>
-std::size_t suffixLength(const DocumentFields<Entry>& document) noexcept {
-  std::size_t length = 1 + keyLength("file") + (present(document.file) ? entryLength(*document.file) : kNull.size());
-  if (present(document.sourceRoot)) length += keyLength("sourceRoot") + entryLength(*document.sourceRoot);
-  return length + 1;  // the closing brace
-}
-
-template <class Entry>
-void writePrefix(DocumentOutput& output, const DocumentFields<Entry>& document) {
+void writePrefix(DocumentOutput& output, const EncodedMap& encoded) {
   writeKey(output, '{', "version");
-  output.put(document.version);
+  output.put(kVersion);
   writeKey(output, ',', "mappings");
-  writeJsonString(output, document.mappings);
+  writeJsonString(output, encoded.mappings.view());
   writeKey(output, ',', "names");
-  writeArray(output, document.names);
+  writeArray(output, encoded.names);
   writeKey(output, ',', "sources");
-  writeArray(output, document.sources);
+  writeArray(output, encoded.sources);
   writeKey(output, ',', "sourcesContent");
   output.put('[');
 }
 
-template <class Entry>
-void writeSuffix(DocumentOutput& output, const DocumentFields<Entry>& document) {
-  output.put(']');
-  writeKey(output, ',', "file");
-  if (present(document.file)) {
-    writeEntry(output, *document.file);
-  } else {
-    output.put(kNull);
-  }
-  if (present(document.sourceRoot)) {
-    writeKey(output, ',', "sourceRoot");
-    writeEntry(output, *document.sourceRoot);
-  }
-  output.put('}');
-}
+}  // namespace
 
-// The document from front to back into one growing output: nothing is
-// measured first.
-template <class Entry>
-OutputBuffer<char> writeInOnePass(const DocumentFields<Entry>& document) {
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
   DocumentOutput output;
-  writePrefix(output, document);
-  for (std::size_t i = 0; i < document.contents.size(); ++i) {
+  writePrefix(output, encoded);
+  for (std::size_t i = 0; i < encoded.sourcesContent.size(); ++i) {
     if (i != 0) output.put(',');
-    writeEntry(output, document.contents[i]);
+    writeJsonString(output, encoded.sourcesContent[i].view());
   }
-  writeSuffix(output, document);
+  output.put(kSuffix);
   return output.take();
 }
 
-// The document measured first, then written in parts into one buffer of its
-// size, each run of parts through `forEach` into its own place.
-template <class Entry>
-OutputBuffer<char> writeInParts(const DocumentFields<Entry>& document, const ForEachPiece& forEach) {
-  const std::span<const Entry> contents = document.contents;
+OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
+  const std::span<const Text> contents = encoded.sourcesContent;
   const std::size_t n = contents.size();
   // Where each entry's part starts: the entry after its comma (none before
   // the first), so part i begins at starts[i] and ends where part i + 1 does.
   std::vector<std::size_t> starts(n + 1, 0);
   forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = entryLength(contents[i]) + (i != 0 ? 1 : 0);
+    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = jsonStringLength(contents[i].view()) + (i != 0 ? 1 : 0);
   });
-  starts[0] = prefixLength(document);
+  starts[0] = prefixLength(encoded);
   for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  const std::size_t total = starts[n] + suffixLength(document);
+  const std::size_t total = starts[n] + kSuffix.size();
 
   OutputBuffer<char> out = OutputBuffer<char>::make(total);
   char* const base = out.data.get();
@@ -478,55 +418,18 @@ OutputBuffer<char> writeInParts(const DocumentFields<Entry>& document, const For
     DocumentOutput output(base + partStart(begin));
     for (std::size_t part = begin; part < end; ++part) {
       if (part == 0) {
-        writePrefix(output, document);
+        writePrefix(output, encoded);
       } else if (part <= n) {
         if (part != 1) output.put(',');
-        writeEntry(output, contents[part - 1]);
+        writeJsonString(output, contents[part - 1].view());
       } else {
-        writeSuffix(output, document);
+        output.put(kSuffix);
       }
     }
     [[maybe_unused]] const char* written = output.flush();
     assert(written == base + partStart(end));
   });
   return out;
-}
-
-// The version of toString's documents, as written.
-constexpr std::string_view kVersion = "3";
-
-DocumentFields<std::optional<Text>> fieldsOf(const MapDocument& document, const std::string& version) {
-  return {version, document.mappings.view(), document.names, document.sources, document.sourcesContent,
-          &document.file, &document.sourceRoot};
-}
-
-DocumentFields<Text> fieldsOf(const EncodedMap& encoded) {
-  return {kVersion, encoded.mappings.view(), encoded.names, encoded.sources, encoded.sourcesContent};
-}
-
-}  // namespace
-
-MapDocument MapDocument::from(const EncodedMap& encoded) {
-  MapDocument document;
-  document.mappings = encoded.mappings;
-  document.names = encoded.names;
-  document.sources.assign(encoded.sources.begin(), encoded.sources.end());
-  document.sourcesContent.assign(encoded.sourcesContent.begin(), encoded.sourcesContent.end());
-  return document;
-}
-
-OutputBuffer<char> writeJsonDocument(const MapDocument& document) {
-  return writeInOnePass(fieldsOf(document, std::to_string(document.version)));
-}
-
-OutputBuffer<char> writeJsonDocument(const MapDocument& document, const ForEachPiece& forEach) {
-  return writeInParts(fieldsOf(document, std::to_string(document.version)), forEach);
-}
-
-OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) { return writeInOnePass(fieldsOf(encoded)); }
-
-OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
-  return writeInParts(fieldsOf(encoded), forEach);
 }
 
 }  // namespace vornik

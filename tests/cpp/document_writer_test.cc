@@ -27,12 +27,6 @@ EncodedMap encodedOf(std::string_view mappings, std::vector<std::string_view> na
   return encoded;
 }
 
-MapDocument documentOf(std::string_view mappings, std::vector<std::string_view> names,
-                       std::vector<std::string_view> sources,
-                       std::vector<std::string_view> contents) {
-  return MapDocument::from(encodedOf(mappings, names, sources, contents));
-}
-
 // Runs every piece on a thread of its own, a few pieces each.
 void inThreads(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
   std::vector<std::thread> threads;
@@ -44,36 +38,14 @@ void inThreads(std::size_t n, const std::function<void(std::size_t, std::size_t)
 }
 
 TEST(JsonDocument, EmptyMapGivesTheMinimalDocument) {
-  EXPECT_EQ(writeJsonDocument(documentOf("", {}, {}, {})).view(),
+  EXPECT_EQ(writeJsonDocument(encodedOf("", {}, {}, {})).view(),
             R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})");
 }
 
 TEST(JsonDocument, ContentsKeepTheirOwnLengthAndKeysTheirOrder) {
-  EXPECT_EQ(writeJsonDocument(documentOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})).view(),
+  EXPECT_EQ(writeJsonDocument(encodedOf("AAAA,KAAKA;EACL", {"foo"}, {"a.js", "b.js"}, {"x"})).view(),
             R"({"version":3,"mappings":"AAAA,KAAKA;EACL","names":["foo"],"sources":["a.js","b.js"],)"
             R"("sourcesContent":["x"],"file":null})");
-}
-
-TEST(JsonDocument, FromCopiesTheTablesAndLeavesFileAndRootAbsent) {
-  MapDocument document = documentOf("A", {"n"}, {"s1", "s2"}, {"c"});
-  EXPECT_EQ(document.version, 3);
-  EXPECT_EQ(document.mappings, "A");
-  ASSERT_EQ(document.sources.size(), 2u);
-  EXPECT_EQ(*document.sources[1], "s2");
-  ASSERT_EQ(document.sourcesContent.size(), 1u);
-  EXPECT_FALSE(document.file.has_value());
-  EXPECT_FALSE(document.sourceRoot.has_value());
-}
-
-TEST(JsonDocument, AbsentEntriesAreNullAndPresentFileAndRootAreStrings) {
-  MapDocument document;
-  document.sources = {text("a.js"), std::nullopt};
-  document.sourcesContent = {std::nullopt};
-  document.file = text("out.js");
-  document.sourceRoot = text("/root/");
-  EXPECT_EQ(writeJsonDocument(document).view(),
-            R"({"version":3,"mappings":"","names":[],"sources":["a.js",null],"sourcesContent":[null],)"
-            R"("file":"out.js","sourceRoot":"/root/"})");
 }
 
 struct EscapeCase {
@@ -97,11 +69,10 @@ TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
       {"\xe2\x80\xa8", "\"\xe2\x80\xa8\""},
   };
   for (const EscapeCase& c : cases) {
-    MapDocument document;
-    document.sourcesContent = {text(c.bytes)};
+    const EncodedMap encoded = encodedOf("", {}, {}, {c.bytes});
     const std::string expected = std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
                                  std::string(c.written) + "],\"file\":null}";
-    EXPECT_EQ(writeJsonDocument(document).view(), expected) << "bytes: " << c.bytes;
+    EXPECT_EQ(writeJsonDocument(encoded).view(), expected) << "bytes: " << c.bytes;
   }
 }
 
@@ -142,9 +113,7 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
           if (byte == '"' || byte == '\\') byte = 'q';
         }
       }
-      MapDocument document;
-      document.mappings = text(bytes);
-      const OutputBuffer<char> written = writeJsonDocument(document);
+      const OutputBuffer<char> written = writeJsonDocument(encodedOf(bytes, {}, {}, {}));
       const std::string expected = "{\"version\":3,\"mappings\":" + plainJsonString(bytes) +
                                    ",\"names\":[],\"sources\":[],\"sourcesContent\":[],\"file\":null}";
       ASSERT_EQ(written.view(), expected) << "length " << length << ", density " << density;
@@ -152,45 +121,50 @@ TEST(JsonDocument, LongTextsWithEscapesAtEveryOffsetMatchAByteByByteWriter) {
   }
 }
 
-// The document written in parts on several threads is the one-pass document,
-// byte for byte: entries of every kind and size (none, null, empty, escapes,
-// larger than the writer's buffer), with and without file and root.
-TEST(JsonDocument, WritingInPartsGivesTheSameBytes) {
+// The document as a byte-by-byte writer puts it together.
+std::string plainDocument(const EncodedMap& encoded) {
+  // Appended piece by piece (GCC 12 misreads an operator+ chain as an
+  // overlapping copy).
+  std::string out = R"({"version":3,"mappings":)";
+  out += plainJsonString(encoded.mappings.view());
+  const auto array = [&out](std::string_view key, const std::vector<Text>& entries) {
+    out += key;
+    out += '[';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i != 0) out += ',';
+      out += plainJsonString(entries[i].view());
+    }
+    out += ']';
+  };
+  array(R"(,"names":)", encoded.names);
+  array(R"(,"sources":)", encoded.sources);
+  array(R"(,"sourcesContent":)", encoded.sourcesContent);
+  out += R"(,"file":null})";
+  return out;
+}
+
+// The document, in one pass and in parts on several threads, is the plain
+// writer's, byte for byte: entries of every kind and size (none, empty,
+// escapes, larger than the writer's buffer), tables of many entries.
+TEST(JsonDocument, OnePassAndPartsGiveThePlainWritersBytes) {
   const std::string big(40000, 'x');
   std::string escaped;
   for (int i = 0; i < 30000; ++i) escaped += "a\"\n\x01\xC3\xA9"[i % 6];
-  std::vector<MapDocument> documents;
-  documents.push_back(documentOf("", {}, {}, {}));
-  documents.push_back(documentOf("AAAA;AACA", {"n"}, {"a.js"}, {""}));
-  documents.push_back(documentOf("AAAA,CAAC", {"n", "m"}, {"a.js", "b.js", "c.js"}, {big, escaped, "tail"}));
-  MapDocument withNulls = documentOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {});
-  withNulls.sourcesContent = {std::nullopt, text(escaped), std::nullopt};
-  withNulls.file = text("out.js");
-  withNulls.sourceRoot = text("/root/");
-  documents.push_back(withNulls);
-  for (std::size_t d = 0; d < documents.size(); ++d) {
-    const OutputBuffer<char> expected = writeJsonDocument(documents[d]);
-    const OutputBuffer<char> parts = writeJsonDocument(documents[d], inThreads);
-    ASSERT_EQ(parts.view(), expected.view()) << "document " << d;
-  }
-}
-
-// toString writes the encoded map itself, in one pass or in parts: the bytes
-// of the document made from it, for short texts and escapes, tables of many
-// entries, and documents larger than the writer's buffer.
-TEST(JsonDocument, AnEncodedMapIsWrittenAsTheDocumentMadeFromIt) {
   std::vector<std::string> manyNames;
   for (int i = 0; i < 5000; ++i) manyNames.push_back("name" + std::to_string(i) + (i % 7 == 0 ? "\"\t" : ""));
   std::vector<std::string_view> nameViews(manyNames.begin(), manyNames.end());
   const std::string code(50000, 'x');
   std::vector<EncodedMap> maps;
   maps.push_back(encodedOf("", {}, {}, {}));
+  maps.push_back(encodedOf("AAAA;AACA", {"n"}, {"a.js"}, {""}));
+  maps.push_back(encodedOf("AAAA,CAAC", {"n", "m"}, {"a.js", "b.js", "c.js"}, {big, escaped, "tail"}));
+  maps.push_back(encodedOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {"", escaped, ""}));
   maps.push_back(encodedOf("AAAA,KAAKA;EACL", {"foo", "a\"b", ""}, {"a.js", "b.js"}, {"x\n", ""}));
   maps.push_back(encodedOf(std::string(40000, 'A'), nameViews, {"src/index.js"}, {code, "tail\x01"}));
   for (std::size_t m = 0; m < maps.size(); ++m) {
-    const OutputBuffer<char> expected = writeJsonDocument(MapDocument::from(maps[m]));
-    EXPECT_EQ(writeJsonDocument(maps[m]).view(), expected.view()) << "map " << m;
-    EXPECT_EQ(writeJsonDocument(maps[m], inThreads).view(), expected.view()) << "map " << m;
+    const std::string expected = plainDocument(maps[m]);
+    EXPECT_EQ(writeJsonDocument(maps[m]).view(), expected) << "map " << m;
+    EXPECT_EQ(writeJsonDocument(maps[m], inThreads).view(), expected) << "map " << m;
   }
 }
 
