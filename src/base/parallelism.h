@@ -100,10 +100,6 @@ class Parallelism {
   // Converting a text of `bytes` to UTF-16.
   Pieces utf16(std::size_t bytes) const;
 
-  // The pool, or null for the calling thread alone.
-  WorkPool* pool() const noexcept { return pool_; }
-  const ParallelPolicy& policy() const noexcept { return policy_; }
-
  private:
   bool parallel() const noexcept { return pool_ != nullptr; }
   // On the pool when `atLeast` reaches `threshold`, cut into `perThread`

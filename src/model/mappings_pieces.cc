@@ -1,6 +1,7 @@
 #include "model/mappings_pieces.h"
 
 #include <algorithm>
+#include <span>
 
 #include "model/decode_mappings.h"
 #include "model/mappings_walk.h"
@@ -11,6 +12,12 @@ namespace {
 using mappings_walk::Field;
 using mappings_walk::kMaxSegments;
 using mappings_walk::kMaxValue;
+
+// The absolute values a piece starts from.
+struct PieceStart {
+  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
+  std::int64_t column = 0;  // the generated column the head's columns are relative to
+};
 
 // Until the rebase, a segment's source and name hold the low 32 bits of the
 // piece's relative index with the top bit flipped, so that kNoIndex still
@@ -227,6 +234,9 @@ std::vector<MappingsPiece> cutIntoPieces(std::string_view text, std::size_t coun
   return pieces;
 }
 
+namespace {
+
+// Step 1 for one piece: its `segments` and `semicolons`.
 void countPiece(MappingsPiece& piece) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(piece.text.data());
   const std::size_t n = piece.text.size();
@@ -249,6 +259,9 @@ void countPiece(MappingsPiece& piece) noexcept {
   piece.semicolons = semicolons;
 }
 
+// Gives each counted piece its `stored` and `line`, the first line being
+// `lineOffset`, and the sizes the map's store and lines take; false when the
+// text reaches no line, or a line or a segment count beyond the limits.
 bool placeCounts(std::vector<MappingsPiece>& pieces, std::int64_t lineOffset, std::size_t& segments,
                  std::size_t& lines) {
   std::size_t stored = 0;
@@ -265,12 +278,18 @@ bool placeCounts(std::vector<MappingsPiece>& pieces, std::int64_t lineOffset, st
   return true;
 }
 
+// Step 2 for one piece: reads it into store[piece.stored...], and writes the
+// lines that begin after one of its ";" and end at the next.
 void walkPiece(MappingsPiece& piece, std::int64_t columnOffset, Segment* store, GeneratedLine* lines) noexcept {
   SliceSink sink(piece, columnOffset, store, lines);
   const bool read = mappings_walk::walkMappings(piece.text, 0, columnOffset, sink);
   sink.finish(read);
 }
 
+// Step 3: checks the walked pieces in order, works out where each starts,
+// writes the lines that the walks left (the first and last line of each
+// piece) and gives the last line that holds a segment (-1: none); false when
+// some piece cannot be placed without the one-pass decoder's exact checks.
 bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCount, std::size_t nameCount,
                 std::int64_t columnOffset, std::span<GeneratedLine> lines, std::vector<PieceStart>& starts,
                 std::int64_t& lastLine) {
@@ -311,6 +330,7 @@ bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCoun
   return true;
 }
 
+// Step 4 for one piece: turns its segments in the store into the map's.
 void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* store,
                  const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex) noexcept {
   const std::uint32_t* sources = sourceIndex.data();
@@ -325,6 +345,8 @@ void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* s
   }
   for (; segment != end; ++segment) rebaseOriginal(*segment, start, sources, names);
 }
+
+}  // namespace
 
 bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
                     const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,

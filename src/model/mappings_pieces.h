@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +43,7 @@ bool decodeInPieces(SourceMap& map, std::string_view text, const std::vector<std
                     const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset,
                     const Pieces& work, const std::function<void()>& alongsideWalk = {});
 
-// The steps, each on its own for the tests.
+// The pieces, as cutIntoPieces makes them and the steps fill them.
 
 // The smallest and largest value a running value takes within a piece.
 struct ValueRange {
@@ -99,40 +98,9 @@ struct MappingsPiece {
   LinePart head, tail;
 };
 
-// The absolute values a piece starts from.
-struct PieceStart {
-  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
-  std::int64_t column = 0;  // the generated column the head's columns are relative to
-};
-
 // The text cut into about `count` pieces of equal length, each cut just after
 // a ";" within an eighth of a piece from where an equal cut would fall, or
 // else just after the first separator there.
 std::vector<MappingsPiece> cutIntoPieces(std::string_view text, std::size_t count);
-
-// Step 1 for one piece: its `segments` and `semicolons`.
-void countPiece(MappingsPiece& piece) noexcept;
-
-// Gives each counted piece its `stored` and `line`, the first line being
-// `lineOffset`, and the sizes the map's store and lines take; false when the
-// text reaches no line, or a line or a segment count beyond the limits.
-bool placeCounts(std::vector<MappingsPiece>& pieces, std::int64_t lineOffset, std::size_t& segments,
-                 std::size_t& lines);
-
-// Step 2 for one piece: reads it into store[piece.stored...], and writes the
-// lines that begin after one of its ";" and end at the next.
-void walkPiece(MappingsPiece& piece, std::int64_t columnOffset, Segment* store, GeneratedLine* lines) noexcept;
-
-// Step 3: checks the walked pieces in order, works out where each starts,
-// writes the lines that the walks left (the first and last line of each
-// piece) and gives the last line that holds a segment (-1: none); false when
-// some piece cannot be placed without the one-pass decoder's exact checks.
-bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCount, std::size_t nameCount,
-                std::int64_t columnOffset, std::span<GeneratedLine> lines, std::vector<PieceStart>& starts,
-                std::int64_t& lastLine);
-
-// Step 4 for one piece: turns its segments in the store into the map's.
-void rebasePiece(const MappingsPiece& piece, const PieceStart& start, Segment* store,
-                 const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex) noexcept;
 
 }  // namespace vornik
