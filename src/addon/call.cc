@@ -9,13 +9,10 @@
 #include "addon/type_tags.h"
 #include "addon/ascii.h"
 #include "addon/utf16.h"
+#include "base/size_limits.h"
 
 namespace vornik::addon {
 namespace {
-
-// Non-ASCII texts of this size or more are handed to the host as UTF-16,
-// which it copies faster than it decodes UTF-8.
-constexpr std::size_t kTranscodeBytes = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 

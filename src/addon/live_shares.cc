@@ -4,16 +4,9 @@
 #include <new>
 
 #include "addon/map_share.h"
+#include "base/size_limits.h"
 
 namespace vornik::addon {
-namespace {
-
-// A pass is not worth making for less than this much, nor for fewer shares:
-// dead maps below these sizes wait for the next pass or their finalizers.
-constexpr std::int64_t kPassBytes = 16 * 1024 * 1024;
-constexpr std::size_t kPassShares = 1024;
-
-}  // namespace
 
 LiveShares* LiveShares::of(napi_env env) noexcept {
   void* data = nullptr;
@@ -61,8 +54,8 @@ void LiveShares::remove(std::size_t slot) noexcept {
 }
 
 bool LiveShares::due() const noexcept {
-  return bytesSincePass_ >= std::max(kPassBytes, bytesAfterPass_ / 4) ||
-         shares_.size() >= std::max(kPassShares, sharesAfterPass_ + sharesAfterPass_ / 4);
+  return bytesSincePass_ >= std::max(kReleasePassBytes, bytesAfterPass_ / 4) ||
+         shares_.size() >= std::max(kReleasePassShares, sharesAfterPass_ + sharesAfterPass_ / 4);
 }
 
 void LiveShares::releaseCollected(napi_env env) noexcept {

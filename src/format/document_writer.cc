@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/size_limits.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -54,10 +56,6 @@ constexpr std::array<std::uint8_t, 256> makeGrowthTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 256> kGrowth = makeGrowthTable();
-
-// Texts shorter than this (most names and paths) are scanned byte by byte:
-// setting up a padded block costs more than the bytes themselves.
-constexpr std::size_t kShortText = 16;
 
 #if defined(__SSE2__)
 // Bit i set when byte i of the 16 at `p` needs an escape.
@@ -111,7 +109,7 @@ class DocumentOutput {
 
   void put(char c) { *room(1) = c; ++at_; }
   void put(std::string_view bytes) {
-    if (bytes.size() > kCapacity / 2) {
+    if (bytes.size() > kDocumentBufferBytes / 2) {
       flush();
       emit(bytes.data(), bytes.size());
       return;
@@ -150,8 +148,7 @@ class DocumentOutput {
   }
 
  private:
-  static constexpr std::size_t kCapacity = 16384;
-  char* end() noexcept { return buffer_ + kCapacity; }
+  char* end() noexcept { return buffer_ + kDocumentBufferBytes; }
 
   // Appends `n` bytes at `p` to the destination.
   void emit(const char* p, std::size_t n) {
@@ -162,7 +159,7 @@ class DocumentOutput {
     }
     if (n == 0) return;
     if (grownCapacity_ - grownSize_ < n) {
-      const std::size_t wanted = std::max(grownSize_ + n, 2 * grownCapacity_ + kCapacity);
+      const std::size_t wanted = std::max(grownSize_ + n, 2 * grownCapacity_ + kDocumentBufferBytes);
       void* larger = std::realloc(grown_, wanted);
       if (larger == nullptr) throw std::bad_alloc();
       grown_ = static_cast<char*>(larger);
@@ -176,7 +173,7 @@ class DocumentOutput {
   char* grown_ = nullptr;        // the output's own buffer (malloc'd), once flushed into
   std::size_t grownSize_ = 0;
   std::size_t grownCapacity_ = 0;
-  alignas(16) char buffer_[kCapacity];
+  alignas(16) char buffer_[kDocumentBufferBytes];
   char* at_ = buffer_;
 };
 

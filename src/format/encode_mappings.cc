@@ -11,13 +11,10 @@
 #include "format/vlq_writer.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 namespace {
-
-// A first guess at the text's length: a typical segment of a real map takes
-// six to eight bytes with its separator. Guessing low costs one doubling.
-constexpr std::size_t kExpectedSegmentBytes = 7;
 
 // The values that each number of the text is written relative to. Only the
 // generated column starts again on each line.

@@ -26,7 +26,7 @@ namespace vornik {
 // 16 KiB, which saves an allocation per text. So a Text keeps alive its own
 // bytes and, if it is short, at most one chunk of the record's other short
 // texts: never the mappings or another source's content. One exception: the
-// mappings of an input of at most kInPlaceInputMaxBytes (format/json/limits.h) that
+// mappings of an input of at most kInPlaceInputMaxBytes (base/size_limits.h) that
 // hold no escape are the input's own bytes, not copied, and keep the input
 // alive; the merge lets them go once they are decoded. Otherwise the input
 // may be released as soon as readVlqMap returns.

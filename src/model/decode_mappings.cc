@@ -83,7 +83,7 @@ class StoreSink {
       open_ = &map_.openLineForAppend(static_cast<std::size_t>(line_));
       openLine_ = line_;
     }
-    if (store_.size() >= mappings_walk::kMaxSegments) {
+    if (store_.size() >= kMaxSegments) {
       error = ModelErrorKind::ValueTooLarge;
       return false;
     }

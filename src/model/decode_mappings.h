@@ -7,16 +7,12 @@
 #include <string_view>
 
 #include "base/for_each_piece.h"
+#include "base/size_limits.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 #include "model/text.h"
 
 namespace vornik {
-
-// Decoding refuses a segment whose generated line (the full running value) is
-// this or more, with ValueTooLarge: a huge line offset would otherwise make it
-// append billions of empty lines.
-inline constexpr std::int64_t kMaxGeneratedLines = 16777216;  // 2^24
 
 // Adds one input map to `map`: its sources, names and contents enter the tables,
 // then the mappings text is decoded in one pass straight into the map's lines,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "base/size_limits.h"
 #include "model/generated_line.h"
 #include "model/source_map.h"
 
@@ -86,11 +87,10 @@ inline std::optional<Segment> findInSortedLine(const SourceMap& map, std::uint32
   // the column. Without equal columns at that point the choice is fixed (the
   // one hit, or the last before the column), whatever the search; with equal
   // columns, or far from the hint, the binary search decides.
-  constexpr std::size_t kMaxSteps = 8;
   if (hint.line == line && hint.index < n && segments[hint.index].generatedColumn <= column) {
     std::size_t at = hint.index;
     std::size_t steps = 0;
-    while (at + 1 < n && segments[at + 1].generatedColumn <= column && steps < kMaxSteps) {
+    while (at + 1 < n && segments[at + 1].generatedColumn <= column && steps < kHintWalkSegments) {
       ++at;
       ++steps;
     }

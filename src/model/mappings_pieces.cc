@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <span>
 
-#include "model/decode_mappings.h"
+#include "base/size_limits.h"
 #include "model/mappings_walk.h"
 
 namespace vornik {
 namespace {
 
 using mappings_walk::Field;
-using mappings_walk::kMaxSegments;
 using mappings_walk::kMaxValue;
 
 // The absolute values a piece starts from.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/size_limits.h"
 #include "model/model_error.h"
 
 namespace vornik::mappings_walk {
@@ -15,8 +16,6 @@ namespace vornik::mappings_walk {
 #define VORNIK_INLINE inline __attribute__((always_inline))
 
 inline constexpr std::int64_t kMaxValue = 4294967295;  // largest value a 32-bit field can hold
-// Runs are addressed with 32-bit indices; no real text comes near this.
-inline constexpr std::size_t kMaxSegments = 0xFFFFFFF0u;
 
 // Base64 digit values; kNotDigit for every other byte.
 inline constexpr std::uint8_t kNotDigit = 0xFF;

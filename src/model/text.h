@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/size_limits.h"
+
 namespace vornik {
 
 class Text {
@@ -32,8 +34,7 @@ class Text {
   // costs (the buffer's header, the owner's control block). A text that
   // shares a larger buffer counts only its own bytes of it: those buffers are
   // inputs read in place (at most 64 KB) and 16 KB chunks of short texts.
-  std::size_t memoryBytes() const noexcept { return bytes_.empty() ? 0 : bytes_.size() + kAllocationBytes; }
-  static constexpr std::size_t kAllocationBytes = 64;
+  std::size_t memoryBytes() const noexcept { return bytes_.empty() ? 0 : bytes_.size() + kTextAllocationBytes; }
 
   friend bool operator==(const Text& a, const Text& b) noexcept { return a.bytes_ == b.bytes_; }
   friend bool operator==(const Text& a, std::string_view b) noexcept { return a.bytes_ == b; }

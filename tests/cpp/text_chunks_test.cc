@@ -28,7 +28,7 @@ TEST(TextChunks, AChunkIsNoLargerThanItsTextCanNeed) {
 TEST(TextChunks, ALargeTextFillsChunksOfTheFullSize) {
   TextChunks chunks(1 << 20);
   (void)writeText(chunks, "x", 100);
-  EXPECT_EQ(chunks.chunkBytes(), TextChunks::kChunkBytes);
+  EXPECT_EQ(chunks.chunkBytes(), kTextChunkBytes);
 }
 
 TEST(TextChunks, AReserveBeyondTheChunkGetsAChunkOfItsOwnSize) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "format/json/kernels.h"
-#include "format/json/limits.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 namespace {

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "format/json/number.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 namespace {
-
-constexpr std::size_t kMaxShownToken = 32;
 
 bool isJsonWhitespace(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -83,8 +82,8 @@ std::size_t endOfString(std::string_view text, std::size_t quote) noexcept {
 }
 
 std::string shownToken(std::string_view token) {
-  if (token.size() <= kMaxShownToken) return std::string(token);
-  std::size_t end = kMaxShownToken;
+  if (token.size() <= kMaxShownTokenBytes) return std::string(token);
+  std::size_t end = kMaxShownTokenBytes;
   while (end > 0 && isContinuation(static_cast<unsigned char>(token[end]))) --end;
   return std::string(token.substr(0, end)) + "…";
 }

@@ -11,6 +11,7 @@
 #include "format/json/diagnosis.h"
 #include "format/json/number.h"
 #include "format/json/value_description.h"
+#include "base/size_limits.h"
 
 VORNIK_JSON_BEGIN
 namespace {
@@ -49,8 +50,6 @@ bool structuralScanIsPortable() noexcept {
   static const bool portable = simdjson::get_active_implementation()->name() == "fallback";
   return portable;
 }
-
-constexpr std::size_t kReusedParserBytes = 1 << 20;
 
 // The thread's parser for small texts, with room for kReusedParserBytes; null
 // when that room cannot be had.

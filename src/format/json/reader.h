@@ -29,7 +29,6 @@
 
 #include "format/input_text.h"
 #include "format/json/fault.h"
-#include "format/json/limits.h"
 #include "format/json/kernel.h"
 #include "format/json/text_chunks.h"
 #include "model/text.h"

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/size_limits.h"
+
 namespace vornik {
 
 char* TextChunks::reserve(std::size_t bytes) {
   if (capacity_ - used_ < bytes) {
-    capacity_ = std::max(std::min(kChunkBytes, neededAtMost_), bytes);
+    capacity_ = std::max(std::min(kTextChunkBytes, neededAtMost_), bytes);
     chunk_ = std::make_shared_for_overwrite<char[]>(capacity_);
     used_ = 0;
   }

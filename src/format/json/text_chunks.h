@@ -12,8 +12,6 @@ namespace vornik {
 
 class TextChunks {
  public:
-  static constexpr std::size_t kChunkBytes = 16 * 1024;
-
   // `neededAtMost`: the most bytes that all reserves together can ask for
   // (for a JSON text: its size plus the unescaper's padding). A chunk is never
   // larger than that, so a small text does not keep a whole chunk alive.

@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "format/json/number.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 namespace {
 
-// Longer strings and numbers are cut in a description.
-constexpr std::size_t kMaxShownBytes = 48;
 constexpr std::string_view kEllipsis = "…";
 
 // Length of the longest prefix of `text` of at most `limit` bytes that does not
@@ -23,7 +22,7 @@ std::size_t utf8Prefix(std::string_view text, std::size_t limit) noexcept {
 std::string quoted(std::string_view kind, std::string_view token) {
   std::string out(kind);
   out += " `";
-  const std::size_t shown = utf8Prefix(token, kMaxShownBytes);
+  const std::size_t shown = utf8Prefix(token, kMaxShownValueBytes);
   out += token.substr(0, shown);
   if (shown < token.size()) out += kEllipsis;
   out += '`';
@@ -51,7 +50,7 @@ std::string describeScalar(std::string_view token) {
 
 std::string describeString(std::string_view value) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::size_t shown = utf8Prefix(value, kMaxShownBytes);
+  const std::size_t shown = utf8Prefix(value, kMaxShownValueBytes);
   std::string out = "string \"";
   for (char c : value.substr(0, shown)) {
     switch (c) {
