@@ -6,6 +6,7 @@
 
 #include "bench_util.h"
 #include "mappings_fixture.h"
+#include "reference_vlq.h"
 #include "base/parallelism.h"
 
 namespace vornik {
@@ -77,6 +78,28 @@ BENCHMARK(BM_DecodeMappingsOnThePool)
     ->Args({10 << 20, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the reference codec (tests/support) decoding the same 10 MB
+// text, as lines and as one line.
+void BM_DecodeMappingsReference(benchmark::State& state) {
+  const bench::MappingsFixture fixture = fixtureOf(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    const testing_support::ReferenceDecoded decoded =
+        testing_support::referenceDecode(fixture.text, {fixture.sources, fixture.names, 0});
+    if (decoded.fault != testing_support::ReferenceFault::None) {
+      state.SkipWithError("the fixture does not decode");
+      break;
+    }
+    benchmark::DoNotOptimize(decoded.lines.data());
+  }
+  bench::reportBytes(state, fixture.text.size());
+  bench::reportSegments(state, fixture.segments);
+}
+BENCHMARK(BM_DecodeMappingsReference)
+    ->ArgNames({"bytes", "one_line"})
+    ->Args({10 << 20, 0})
+    ->Args({10 << 20, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornik

@@ -1,8 +1,10 @@
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "bench_util.h"
 #include "format/encoded_map.h"
+#include "reference_vlq.h"
 
 namespace vornik {
 namespace {
@@ -50,6 +52,35 @@ void BM_EncodeMappings(benchmark::State& state) {
   bench::reportBytes(state, bytes);
 }
 BENCHMARK(BM_EncodeMappings)->ArgName("lines")->Arg(10000)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the reference codec (tests/support) encoding the same map,
+// its lines sorted as encodeMappings leaves them.
+void BM_EncodeMappingsReference(benchmark::State& state) {
+  SourceMap map = makeMap(static_cast<std::uint32_t>(state.range(0)));
+  encodeMappings(map);
+  testing_support::ReferenceLines lines(map.lines.size());
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    for (const Segment& segment : map.segments(l)) {
+      testing_support::ReferenceSegment& out = lines[l].emplace_back();
+      out.generatedColumn = segment.generatedColumn;
+      if (!segment.hasOriginal()) continue;
+      out.fields = segment.hasName() ? 5 : 4;
+      out.source = segment.source;
+      out.originalLine = segment.originalLine;
+      out.originalColumn = segment.originalColumn;
+      if (segment.hasName()) out.name = segment.name;
+    }
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = testing_support::referenceEncode(lines);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  bench::reportSegments(state, map.segmentCount());
+  bench::reportBytes(state, bytes);
+}
+BENCHMARK(BM_EncodeMappingsReference)->ArgName("lines")->Arg(10000)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornik

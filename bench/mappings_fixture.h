@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "vlq_text.h"
+#include "reference_vlq.h"
 
 namespace vornik::bench {
 

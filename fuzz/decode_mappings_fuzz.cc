@@ -1,10 +1,11 @@
 // Decodes arbitrary bytes as a mappings text against a few sources and names,
 // checks the model's invariants on whatever was stored, and compares the
-// outcome with a plain reference decoder written straight from the rules of
-// the format: the same error kind (or success), and the same segments, line
-// flags and last columns, also for what was stored before an error. Decoding
-// in pieces (the pieces read one at a time, last first) must give the same
-// error and the same map as decoding in one pass.
+// outcome with the reference codec's decoding (tests/support), which reads
+// the text as the format defines it: the same error kind and position (or
+// success), and the same segments, line flags and last columns, also for what
+// was stored before an error. Decoding in pieces (the pieces read one at a
+// time, last first) must give the same error and the same map as decoding in
+// one pass.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,108 +16,75 @@
 
 #include "model/decode_mappings.h"
 
+#include "reference_vlq.h"
+
 using namespace vornik;
 
 namespace {
 
-struct Reference {
+using testing_support::ReferenceFault;
+using testing_support::ReferenceSegment;
+
+struct Expected {
   std::optional<ModelErrorKind> error;
+  std::optional<MappingsPosition> position;
   std::vector<std::vector<Segment>> lines;
   std::vector<bool> sorted;
   std::vector<std::uint32_t> lastColumn;
 };
 
-int digitValue(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Digit by digit, as the format defines a number.
-std::optional<ModelErrorKind> readNumber(std::string_view text, std::size_t& at, std::int64_t& out) {
-  std::uint64_t value = 0;
-  unsigned shift = 0;
-  for (;;) {
-    if (at == text.size()) return ModelErrorKind::VlqUnexpectedEnd;
-    const int digit = digitValue(text[at]);
-    if (digit < 0) return ModelErrorKind::VlqInvalidDigit;
-    if (shift > 63) return ModelErrorKind::VlqOverflow;
-    value += static_cast<std::uint64_t>(digit & 31) << shift;
-    shift += 5;
-    ++at;
-    if ((digit & 32) == 0) break;
+ModelErrorKind kindOf(ReferenceFault fault) {
+  switch (fault) {
+    case ReferenceFault::UnexpectedEnd: return ModelErrorKind::VlqUnexpectedEnd;
+    case ReferenceFault::InvalidDigit: return ModelErrorKind::VlqInvalidDigit;
+    case ReferenceFault::Overflow: return ModelErrorKind::VlqOverflow;
+    case ReferenceFault::Negative: return ModelErrorKind::NegativeValue;
+    case ReferenceFault::TooLarge: return ModelErrorKind::ValueTooLarge;
+    case ReferenceFault::SourceOutOfRange: return ModelErrorKind::SourceIndexOutOfRange;
+    case ReferenceFault::NameOutOfRange: return ModelErrorKind::NameIndexOutOfRange;
+    case ReferenceFault::None: break;
   }
-  const auto magnitude = static_cast<std::int64_t>(value >> 1);
-  out = (value & 1) ? -magnitude : magnitude;
-  return std::nullopt;
+  std::abort();
 }
 
-std::optional<ModelErrorKind> addDelta(std::string_view text, std::size_t& at, std::int64_t& running) {
-  std::int64_t delta = 0;
-  if (auto error = readNumber(text, at, delta)) return error;
-  if (__builtin_add_overflow(running, delta, &running)) return ModelErrorKind::ValueTooLarge;
-  if (running > 4294967295) return ModelErrorKind::ValueTooLarge;
-  if (running < 0) return ModelErrorKind::NegativeValue;
-  return std::nullopt;
-}
-
-bool separatorAt(std::string_view text, std::size_t at) {
-  return at == text.size() || text[at] == ',' || text[at] == ';';
-}
-
-Reference decodeReference(std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
-                          const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset,
-                          std::int64_t columnOffset) {
-  Reference out;
-  std::int64_t line = lineOffset, column = columnOffset;
-  std::int64_t source = 0, originalLine = 0, originalColumn = 0, name = 0;
-  std::size_t at = 0;
-  auto fail = [&](ModelErrorKind kind) {
-    out.error = kind;
-    return out;
-  };
-  while (at < text.size()) {
-    if (text[at] == ',') {
-      ++at;
-      continue;
-    }
-    if (text[at] == ';') {
-      ++at;
-      ++line;
-      column = columnOffset;
-      continue;
-    }
-    Segment segment;
-    if (auto e = addDelta(text, at, column)) return fail(*e);
-    segment.generatedColumn = static_cast<std::uint32_t>(column);
-    if (!separatorAt(text, at)) {
-      if (auto e = addDelta(text, at, source)) return fail(*e);
-      if (auto e = addDelta(text, at, originalLine)) return fail(*e);
-      if (auto e = addDelta(text, at, originalColumn)) return fail(*e);
-      if (static_cast<std::uint64_t>(source) >= sourceIndex.size()) return fail(ModelErrorKind::SourceIndexOutOfRange);
-      segment.source = sourceIndex[source];
-      segment.originalLine = static_cast<std::uint32_t>(originalLine);
-      segment.originalColumn = static_cast<std::uint32_t>(originalColumn);
-      if (!separatorAt(text, at)) {
-        if (auto e = addDelta(text, at, name)) return fail(*e);
-        if (static_cast<std::uint64_t>(name) >= nameIndex.size()) return fail(ModelErrorKind::NameIndexOutOfRange);
-        segment.name = nameIndex[name];
+// What decodeMappings must do with the reference's reading of `text`: the
+// lines moved by the line offset (those before line 0 dropped), the indices
+// translated into the map's tables, and the first segment at or beyond the
+// line limit refused. Only the position of that refusal is not compared.
+Expected expectedOf(std::string_view text, const std::vector<std::uint32_t>& sourceIndex,
+                    const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset, std::int64_t columnOffset) {
+  const testing_support::ReferenceDecoded read =
+      testing_support::referenceDecode(text, {sourceIndex.size(), nameIndex.size(), columnOffset});
+  Expected out;
+  for (std::size_t l = 0; l < read.lines.size(); ++l) {
+    const std::int64_t line = lineOffset + static_cast<std::int64_t>(l);
+    for (const ReferenceSegment& given : read.lines[l]) {
+      if (line < 0) continue;
+      if (line >= kMaxGeneratedLines) {
+        out.error = ModelErrorKind::ValueTooLarge;
+        return out;
       }
+      Segment segment = Segment::columnOnly(static_cast<std::uint32_t>(given.generatedColumn));
+      if (given.fields >= 4) {
+        segment.source = sourceIndex[static_cast<std::size_t>(given.source)];
+        segment.originalLine = static_cast<std::uint32_t>(given.originalLine);
+        segment.originalColumn = static_cast<std::uint32_t>(given.originalColumn);
+      }
+      if (given.fields == 5) segment.name = nameIndex[static_cast<std::size_t>(given.name)];
+      const auto index = static_cast<std::size_t>(line);
+      if (out.lines.size() <= index) {
+        out.lines.resize(index + 1);
+        out.sorted.resize(index + 1, true);
+        out.lastColumn.resize(index + 1, 0);
+      }
+      if (out.sorted[index] && out.lastColumn[index] > segment.generatedColumn) out.sorted[index] = false;
+      out.lines[index].push_back(segment);
+      out.lastColumn[index] = segment.generatedColumn;
     }
-    if (line < 0) continue;
-    if (line >= kMaxGeneratedLines) return fail(ModelErrorKind::ValueTooLarge);
-    const auto index = static_cast<std::size_t>(line);
-    if (out.lines.size() <= index) {
-      out.lines.resize(index + 1);
-      out.sorted.resize(index + 1, true);
-      out.lastColumn.resize(index + 1, 0);
-    }
-    if (out.sorted[index] && out.lastColumn[index] > segment.generatedColumn) out.sorted[index] = false;
-    out.lines[index].push_back(segment);
-    out.lastColumn[index] = segment.generatedColumn;
+  }
+  if (read.fault != ReferenceFault::None) {
+    out.error = kindOf(read.fault);
+    out.position = MappingsPosition{read.offset, read.lines.size() - 1};
   }
   return out;
 }
@@ -151,20 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (map.sourcesContent.size() > map.sources.size()) std::abort();
 
-  // The reference, with the indices that a fresh map's tables give the inputs.
+  // The expected outcome, with the indices that a fresh map's tables give the inputs.
   SourceMap tables;
   std::vector<std::uint32_t> sourceIndex, nameIndex;
   for (const Text& source : sources) sourceIndex.push_back(internSource(tables, source));
   for (const Text& name : names) nameIndex.push_back(internName(tables, name));
-  const Reference reference = decodeReference(mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
-  if ((status ? std::nullopt : std::optional(status.error().kind)) != reference.error) std::abort();
-  if (map.lines.size() != reference.lines.size()) std::abort();
+  const Expected expected = expectedOf(mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
+  if ((status ? std::nullopt : std::optional(status.error().kind)) != expected.error) std::abort();
+  if (expected.position && status.error().position != expected.position) std::abort();
+  if (map.lines.size() != expected.lines.size()) std::abort();
   for (std::size_t l = 0; l < map.lines.size(); ++l) {
     const auto got = map.segments(l);
-    const auto& want = reference.lines[l];
+    const auto& want = expected.lines[l];
     if (!std::equal(got.begin(), got.end(), want.begin(), want.end())) std::abort();
-    if (map.lines[l].isSorted != reference.sorted[l]) std::abort();
-    if (!want.empty() && map.lines[l].lastColumn != reference.lastColumn[l]) std::abort();
+    if (map.lines[l].isSorted != expected.sorted[l]) std::abort();
+    if (!want.empty() && map.lines[l].lastColumn != expected.lastColumn[l]) std::abort();
   }
 
   const ForEachPiece lastFirst = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {

@@ -2,7 +2,8 @@
 // document, with the invariants of the result checked:
 //  - every source and name index lies within its table;
 //  - sourcesContent is no longer than sources;
-//  - the document is JSON whose mappings decode back to the merged segments;
+//  - the document is JSON whose mappings the reference codec decodes back to
+//    the merged segments;
 //  - merging on the calling thread alone gives the same map or the same error.
 // The input is split into texts at each "\n====\n".
 #include <simdjson.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,9 @@
 #include "format/encoded_map.h"
 #include "format/document_writer.h"
 #include "merge/merge_map_texts.h"
-#include "model/decode_mappings.h"
 
 #include "fuzz_texts.h"
+#include "reference_vlq.h"
 
 using namespace vornik;
 
@@ -50,21 +52,25 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   if (root["sourcesContent"].get_array().get(contents) || contents.size() > sources.size()) std::abort();
   if (sources.size() != map.sources.size() || names.size() != map.names.size()) std::abort();
 
-  std::vector<Text> sourceTexts, nameTexts;
-  for (std::size_t i = 0; i < map.sources.size(); ++i) sourceTexts.push_back(Text::adopt("s" + std::to_string(i)));
-  for (std::size_t i = 0; i < map.names.size(); ++i) nameTexts.push_back(Text::adopt("n" + std::to_string(i)));
-  SourceMap again;
-  if (!decodeMappings(again, mappings, sourceTexts, {}, nameTexts, 0, 0)) std::abort();
-  // Trailing empty lines are not written back.
-  if (again.lines.size() > map.lines.size()) std::abort();
-  for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    const auto want = map.segments(l);
-    if (l >= again.lines.size()) {
-      if (!want.empty()) std::abort();
-      continue;
+  // The reference codec reads the text as the format defines it.
+  const testing_support::ReferenceDecoded again =
+      testing_support::referenceDecode(mappings, {map.sources.size(), map.names.size(), 0});
+  if (again.fault != testing_support::ReferenceFault::None) std::abort();
+  for (std::size_t l = 0; l < std::max(map.lines.size(), again.lines.size()); ++l) {
+    const std::span<const Segment> want = l < map.lines.size() ? map.segments(l) : std::span<const Segment>();
+    const std::size_t got = l < again.lines.size() ? again.lines[l].size() : 0;
+    if (got != want.size()) std::abort();
+    for (std::size_t s = 0; s < got; ++s) {
+      const testing_support::ReferenceSegment& read = again.lines[l][s];
+      const Segment& segment = want[s];
+      const int fields = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
+      if (read.fields != fields || read.generatedColumn != segment.generatedColumn) std::abort();
+      if (fields >= 4 && (read.source != segment.source || read.originalLine != segment.originalLine ||
+                          read.originalColumn != segment.originalColumn)) {
+        std::abort();
+      }
+      if (fields == 5 && read.name != segment.name) std::abort();
     }
-    const auto got = again.segments(l);
-    if (!std::equal(got.begin(), got.end(), want.begin(), want.end())) std::abort();
   }
 }
 
@@ -79,13 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto alone = mergeMapTexts(splitTexts(bytes), Parallelism());
   if (merged.ok() != alone.ok()) std::abort();
   if (!merged) {
-    // A text that cannot be read is reported by its lowest index, on any
-    // thread. Of several maps that fail to decode, the pool keeps whichever
-    // failure came first, so only a detail may differ (a line beyond the limit).
-    const MapError& a = merged.error();
-    const MapError& b = alone.error();
-    const bool unreadable = a.detail && a.detail->starts_with("input map ");
-    if (unreadable ? !(a == b) : a.kind != b.kind) std::abort();
+    // A text that cannot be read, or a map that cannot be decoded, is
+    // reported by its lowest index, on any thread: the same error, input
+    // and fault.
+    if (!(merged.error() == alone.error())) std::abort();
     return 0;
   }
   if (!(merged.value() == alone.value())) std::abort();

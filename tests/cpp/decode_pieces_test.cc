@@ -7,7 +7,7 @@
 #include "model/decode_mappings.h"
 #include "model/mappings_pieces.h"
 #include "piece_runners.h"
-#include "vlq_text.h"
+#include "reference_vlq.h"
 
 namespace vornik {
 namespace {

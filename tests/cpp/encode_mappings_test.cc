@@ -10,9 +10,14 @@
 #include "base/parallelism.h"
 #include "model/decode_mappings.h"
 #include "piece_runners.h"
+#include "reference_vlq.h"
 
 namespace vornik {
 namespace {
+
+using testing_support::ReferenceLines;
+using testing_support::ReferenceSegment;
+using testing_support::referenceEncode;
 
 // Segments by generated line, in append order.
 using Lines = std::vector<std::vector<Segment>>;
@@ -120,35 +125,40 @@ TEST(EncodeMappings, CopiesTheTablesAsTheyStandAtEncoding) {
   EXPECT_EQ(texts(encoded.names), (std::vector<std::string>{"x"}));
 }
 
-// Generates mappings texts in the form the encoder writes: canonical VLQ
-// numbers, each line in column order, no empty segments and nothing after the
-// last segment. Such a text must survive decoding and encoding unchanged.
+// Generates the lines of canonical mappings texts, the form the encoder
+// writes: each line in column order, and nothing after the last segment.
+// Such a text (referenceEncode) must survive decoding and encoding unchanged.
 class CanonicalMappings {
  public:
   CanonicalMappings(std::uint32_t seed, std::uint32_t sources, std::uint32_t names)
       : random_(seed), sources_(sources), names_(names) {}
 
-  std::string next() {
-    std::string text;
-    const std::uint32_t lines = pick(0, 12);
-    for (std::uint32_t line = 0; line < lines; ++line) {
-      if (line != 0) text += ';';
+  ReferenceLines next() {
+    ReferenceLines lines(pick(0, 12));
+    for (std::size_t line = 0; line < lines.size(); ++line) {
       // Empty lines anywhere but last.
-      const std::uint32_t segments = line + 1 == lines ? pick(1, 6) : pick(0, 6);
+      const std::uint32_t segments = line + 1 == lines.size() ? pick(1, 6) : pick(0, 6);
       std::int64_t column = 0;
       for (std::uint32_t i = 0; i < segments; ++i) {
-        if (i != 0) text += ',';
-        const std::int64_t nextColumn = column + step(column, 0);
-        put(text, nextColumn - column);
-        column = nextColumn;
-        if (sources_ == 0 || pick(0, 3) == 0) continue;
-        putField(text, source_, pick(0, sources_ - 1));
-        putField(text, line_, line_ + step(line_, -line_));
-        putField(text, column_, column_ + step(column_, -column_));
-        if (names_ != 0 && pick(0, 1) == 0) putField(text, name_, pick(0, names_ - 1));
+        ReferenceSegment segment;
+        column += step(column, 0);
+        segment.generatedColumn = column;
+        if (sources_ != 0 && pick(0, 3) != 0) {
+          segment.fields = 4;
+          segment.source = pick(0, sources_ - 1);
+          line_ += step(line_, -line_);
+          column_ += step(column_, -column_);
+          segment.originalLine = line_;
+          segment.originalColumn = column_;
+          if (names_ != 0 && pick(0, 1) == 0) {
+            segment.fields = 5;
+            segment.name = pick(0, names_ - 1);
+          }
+        }
+        lines[line].push_back(segment);
       }
     }
-    return text;
+    return lines;
   }
 
  private:
@@ -174,31 +184,31 @@ class CanonicalMappings {
     return delta;
   }
 
-  void putField(std::string& text, std::int64_t& running, std::int64_t value) {
-    put(text, value - running);
-    running = value;
-  }
-
-  static void put(std::string& text, std::int64_t value) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::uint64_t rest = value < 0 ? 1 + 2 * static_cast<std::uint64_t>(-value)
-                                   : 2 * static_cast<std::uint64_t>(value);
-    do {
-      const std::uint64_t group = rest % 32;
-      rest /= 32;
-      text += digits[group + (rest != 0 ? 32 : 0)];
-    } while (rest != 0);
-  }
-
   std::mt19937 random_;
   std::uint32_t sources_;
   std::uint32_t names_;
-  // Running values of the text, carried over between lines.
-  std::int64_t source_ = 0;
+  // Original positions, carried over between lines.
   std::int64_t line_ = 0;
   std::int64_t column_ = 0;
-  std::int64_t name_ = 0;
 };
+
+// The lines of a map in the reference codec's form.
+ReferenceLines referenceLinesOf(const SourceMap& map) {
+  ReferenceLines lines(map.lines.size());
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    for (const Segment& segment : map.segments(l)) {
+      ReferenceSegment& out = lines[l].emplace_back();
+      out.generatedColumn = segment.generatedColumn;
+      if (!segment.hasOriginal()) continue;
+      out.fields = segment.hasName() ? 5 : 4;
+      out.source = segment.source;
+      out.originalLine = segment.originalLine;
+      out.originalColumn = segment.originalColumn;
+      out.name = segment.hasName() ? segment.name : 0;
+    }
+  }
+  return lines;
+}
 
 // "<prefix><i><suffix>", built by appending (GCC 12 misreads the
 // operator+ chain as an overlapping copy).
@@ -258,6 +268,7 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
     SourceMap once = mapWithLines(lines);
     ASSERT_GE(once.segmentCount(), ParallelPolicy{}.encodeSegments) << c.lines;
     const EncodedMap a = encodeMappings(once);
+    EXPECT_EQ(a.mappings.view(), referenceEncode(referenceLinesOf(once))) << c.lines << " lines";
     for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
       for (const std::size_t count : {std::size_t{2}, std::size_t{3}, ParallelPolicy{}.encodePieces}) {
         SourceMap inPieces = mapWithLines(lines);
@@ -281,9 +292,11 @@ TEST(EncodeMappings, RoundTripsCanonicalTextsThroughDecoding) {
     for (std::uint32_t i = 0; i < nameCount; ++i) names.push_back(numbered("n", i, ""));
 
     CanonicalMappings generator(round, sourceCount, nameCount);
-    const std::string text = generator.next();
+    const ReferenceLines lines = generator.next();
+    const std::string text = referenceEncode(lines);
     SourceMap map;
     ASSERT_TRUE(decodeMappings(map, text, sources, {}, names, 0, 0)) << "text " << text;
+    ASSERT_EQ(referenceLinesOf(map), lines) << "text " << text;
     ASSERT_EQ(encodedText(map), text) << "round " << round;
   }
 }

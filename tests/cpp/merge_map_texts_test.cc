@@ -15,7 +15,7 @@
 #include "merge/parse_vlq_maps.h"
 #include "model/chain_through.h"
 #include "model/decode_mappings.h"
-#include "vlq_text.h"
+#include "reference_vlq.h"
 
 namespace vornik {
 namespace {
