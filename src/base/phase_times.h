@@ -2,7 +2,7 @@
 // Time spent per phase of a merge and of writing its document, for the
 // benchmark's breakdown. The phases are timed only in a build with
 // -DVORNIK_PHASE_TIMES=ON (a separate one); otherwise timed() is the plain
-// call. Here in the model, the layer every other one may include.
+// call. Here in base, which every layer may include.
 
 #include <array>
 #include <cstddef>

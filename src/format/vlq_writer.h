@@ -77,8 +77,8 @@ class VlqWriter {
   // The text written, without the spare room.
   std::string finish() && {
     buffer_.resize(size_);
-    // Keep an over-estimated buffer from holding its slack for the lifetime of
-    // the cached encoding.
+    // Keep an over-estimated buffer from holding its slack for as long as the
+    // encoding lives.
     if (buffer_.capacity() - size_ > size_ / 4) buffer_.shrink_to_fit();
     return std::move(buffer_);
   }

@@ -248,7 +248,7 @@ void countPiece(MappingsPiece& piece) noexcept {
     const std::size_t stop = std::min(n, i + 255);
     std::uint8_t runSegments = 0, runSemicolons = 0;
     for (; i < stop; ++i) {
-      runSegments += isSeparator(p[i - 1]) & !isSeparator(p[i]);
+      runSegments += static_cast<std::uint8_t>(isSeparator(p[i - 1])) & static_cast<std::uint8_t>(!isSeparator(p[i]));
       runSemicolons += p[i] == ';';
     }
     segments += runSegments;
