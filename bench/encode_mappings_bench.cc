@@ -4,7 +4,7 @@
 
 #include "bench_util.h"
 #include "format/encoded_map.h"
-#include "reference_vlq.h"
+#include "reference_lines.h"
 
 namespace vornik {
 namespace {
@@ -58,19 +58,7 @@ BENCHMARK(BM_EncodeMappings)->ArgName("lines")->Arg(10000)->Arg(1)->Unit(benchma
 void BM_EncodeMappingsReference(benchmark::State& state) {
   SourceMap map = makeMap(static_cast<std::uint32_t>(state.range(0)));
   encodeMappings(map);
-  testing_support::ReferenceLines lines(map.lines.size());
-  for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    for (const Segment& segment : map.segments(l)) {
-      testing_support::ReferenceSegment& out = lines[l].emplace_back();
-      out.generatedColumn = segment.generatedColumn;
-      if (!segment.hasOriginal()) continue;
-      out.fields = segment.hasName() ? 5 : 4;
-      out.source = segment.source;
-      out.originalLine = segment.originalLine;
-      out.originalColumn = segment.originalColumn;
-      if (segment.hasName()) out.name = segment.name;
-    }
-  }
+  const testing_support::ReferenceLines lines = testing_support::referenceLinesOf(map);
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string text = testing_support::referenceEncode(lines);

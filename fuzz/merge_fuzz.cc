@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@
 #include "merge/merge_map_texts.h"
 
 #include "fuzz_texts.h"
-#include "reference_vlq.h"
+#include "reference_lines.h"
 
 using namespace vornik;
 
@@ -56,22 +55,10 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   const testing_support::ReferenceDecoded again =
       testing_support::referenceDecode(mappings, {map.sources.size(), map.names.size(), 0});
   if (again.fault != testing_support::ReferenceFault::None) std::abort();
-  for (std::size_t l = 0; l < std::max(map.lines.size(), again.lines.size()); ++l) {
-    const std::span<const Segment> want = l < map.lines.size() ? map.segments(l) : std::span<const Segment>();
-    const std::size_t got = l < again.lines.size() ? again.lines[l].size() : 0;
-    if (got != want.size()) std::abort();
-    for (std::size_t s = 0; s < got; ++s) {
-      const testing_support::ReferenceSegment& read = again.lines[l][s];
-      const Segment& segment = want[s];
-      const int fields = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
-      if (read.fields != fields || read.generatedColumn != segment.generatedColumn) std::abort();
-      if (fields >= 4 && (read.source != segment.source || read.originalLine != segment.originalLine ||
-                          read.originalColumn != segment.originalColumn)) {
-        std::abort();
-      }
-      if (fields == 5 && read.name != segment.name) std::abort();
-    }
-  }
+  // A map without lines gives the empty text, which reads as one empty line.
+  testing_support::ReferenceLines want = testing_support::referenceLinesOf(map);
+  if (want.empty()) want.emplace_back();
+  if (again.lines != want) std::abort();
 }
 
 }  // namespace

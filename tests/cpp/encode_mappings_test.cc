@@ -10,7 +10,7 @@
 #include "base/parallelism.h"
 #include "model/decode_mappings.h"
 #include "piece_runners.h"
-#include "reference_vlq.h"
+#include "reference_lines.h"
 
 namespace vornik {
 namespace {
@@ -18,6 +18,7 @@ namespace {
 using testing_support::ReferenceLines;
 using testing_support::ReferenceSegment;
 using testing_support::referenceEncode;
+using testing_support::referenceLinesOf;
 
 // Segments by generated line, in append order.
 using Lines = std::vector<std::vector<Segment>>;
@@ -191,24 +192,6 @@ class CanonicalMappings {
   std::int64_t line_ = 0;
   std::int64_t column_ = 0;
 };
-
-// The lines of a map in the reference codec's form.
-ReferenceLines referenceLinesOf(const SourceMap& map) {
-  ReferenceLines lines(map.lines.size());
-  for (std::size_t l = 0; l < map.lines.size(); ++l) {
-    for (const Segment& segment : map.segments(l)) {
-      ReferenceSegment& out = lines[l].emplace_back();
-      out.generatedColumn = segment.generatedColumn;
-      if (!segment.hasOriginal()) continue;
-      out.fields = segment.hasName() ? 5 : 4;
-      out.source = segment.source;
-      out.originalLine = segment.originalLine;
-      out.originalColumn = segment.originalColumn;
-      out.name = segment.hasName() ? segment.name : 0;
-    }
-  }
-  return lines;
-}
 
 // "<prefix><i><suffix>", built by appending (GCC 12 misreads the
 // operator+ chain as an overlapping copy).
