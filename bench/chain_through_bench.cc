@@ -46,8 +46,7 @@ SourceMap makeLater(bool scattered) {
   for (std::uint32_t line = 0; line < kLines; ++line) {
     for (std::uint32_t i = 0; i < kSegmentsPerLine; ++i) {
       std::uint32_t originalLine = scattered ? static_cast<std::uint32_t>(random() % kLines) : line;
-      std::uint32_t originalColumn =
-          scattered ? static_cast<std::uint32_t>(random() % (width + 20)) : i * 9 + 1;
+      std::uint32_t originalColumn = scattered ? static_cast<std::uint32_t>(random() % (width + 20)) : i * 9 + 1;
       later.appendSegment(line, Segment::mapped(i * 7, 0, originalLine, originalColumn, i % 2 ? 0 : kNoIndex));
     }
   }

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/parallelism.h"
 #include "bench_util.h"
 #include "mappings_fixture.h"
 #include "reference_vlq.h"
-#include "base/parallelism.h"
 
 namespace vornik {
 namespace {

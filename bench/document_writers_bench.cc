@@ -25,14 +25,12 @@ EncodedMap documentWithContent(std::size_t contentSize, bool sourceLike) {
   EncodedMap document;
   document.mappings = Text::copyOf(std::string(contentSize / 8, 'A'));
   document.sources = {Text::copyOf("src/index.js")};
-  document.sourcesContent = {
-      Text::copyOf(sourceLike ? sourceLikeText(contentSize) : std::string(contentSize, 'x'))};
+  document.sourcesContent = {Text::copyOf(sourceLike ? sourceLikeText(contentSize) : std::string(contentSize, 'x'))};
   return document;
 }
 
 void BM_WriteJsonDocument(benchmark::State& state) {
-  const EncodedMap document =
-      documentWithContent(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+  const EncodedMap document = documentWithContent(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   std::size_t written = 0;
   for (auto _ : state) {
     const OutputBuffer<char> json = writeJsonDocument(document);

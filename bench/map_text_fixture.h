@@ -18,8 +18,7 @@ inline std::string realCode(std::size_t bytes) {
   std::error_code ec;
   for (const char* root : {"/usr/lib/node_modules/npm", "/usr/local/lib/node_modules/npm"}) {
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator() && code.size() < bytes;
-         it.increment(ec)) {
+         !ec && it != std::filesystem::recursive_directory_iterator() && code.size() < bytes; it.increment(ec)) {
       if (!it->is_regular_file() || it->path().extension() != ".js") continue;
       std::ifstream in(it->path(), std::ios::binary);
       std::ostringstream text;

@@ -20,8 +20,8 @@ struct MappingsFixture {
 };
 
 // About `bytes` of mappings over `sources` sources and `names` names.
-inline MappingsFixture makeMappings(std::size_t bytes, std::size_t sources = 50,
-                                    std::size_t names = 2000, std::uint32_t seed = 7) {
+inline MappingsFixture makeMappings(std::size_t bytes, std::size_t sources = 50, std::size_t names = 2000,
+                                    std::uint32_t seed = 7) {
   MappingsFixture fixture{{}, 0, sources, names};
   fixture.text.reserve(bytes + 64);
   std::mt19937 rng(seed);

@@ -33,8 +33,8 @@ struct CodeFile {
 std::vector<CodeFile> realCode(std::size_t bytes) {
   std::vector<fs::path> paths;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(kCodeRoot, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(kCodeRoot, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
     if (it->is_regular_file() && it->path().extension() == ".js") paths.push_back(it->path());
   }
   std::sort(paths.begin(), paths.end());
@@ -53,7 +53,7 @@ std::vector<CodeFile> realCode(std::size_t bytes) {
 
 // Plausible Base64 VLQ mappings: a few segments per line, varied deltas.
 std::string syntheticMappings(std::size_t bytes) {
-  static constexpr const char* kSegments[] = {"AAAA", "CAAC", "EAAE", "GACA", "IAAI", "SAAS",
+  static constexpr const char* kSegments[] = {"AAAA",   "CAAC", "EAAE", "GACA",  "IAAI",  "SAAS",
                                               "kBAAkB", "MAAM", "OAAO", "CAACA", "gBAAgB"};
   std::string out;
   for (std::size_t i = 0; out.size() < bytes; ++i) {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "format/encoded_map.h"
 #include "format/document_writer.h"
+#include "format/encoded_map.h"
 #include "merge/merge_map_texts.h"
 
 #include "fuzz_texts.h"

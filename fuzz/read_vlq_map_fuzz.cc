@@ -163,9 +163,8 @@ bool sameTexts(const TextList& a, const TextList& b) {
 }
 
 bool sameRecord(const VlqMap& a, const VlqMap& b) {
-  return a.mappings == b.mappings && sameTexts(a.sources, b.sources) &&
-         sameTexts(a.sourcesContent, b.sourcesContent) && a.names == b.names &&
-         a.lineOffset == b.lineOffset && a.columnOffset == b.columnOffset;
+  return a.mappings == b.mappings && sameTexts(a.sources, b.sources) && sameTexts(a.sourcesContent, b.sourcesContent) &&
+         a.names == b.names && a.lineOffset == b.lineOffset && a.columnOffset == b.columnOffset;
 }
 
 }  // namespace

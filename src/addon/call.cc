@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "addon/type_tags.h"
 #include "addon/ascii.h"
+#include "addon/type_tags.h"
 #include "addon/utf16.h"
 #include "base/size_limits.h"
 
@@ -17,9 +17,8 @@ namespace {
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
 const char* receiverFailure(ReceiverMode mode) noexcept {
-  return mode == ReceiverMode::Shared
-             ? "Failed to unwrap shared reference of `SourceMap` type from napi value"
-             : "Failed to unwrap exclusive reference of `SourceMap` type from napi value";
+  return mode == ReceiverMode::Shared ? "Failed to unwrap shared reference of `SourceMap` type from napi value"
+                                      : "Failed to unwrap exclusive reference of `SourceMap` type from napi value";
 }
 
 std::string elementFailure(std::uint32_t index) {

@@ -11,11 +11,11 @@
 
 #include "addon/call_error.h"
 #include "addon/map_share.h"
-#include "format/input_text.h"
-#include "format/output_buffer.h"
 #include "base/parallelism.h"
 #include "base/phase_times.h"
 #include "base/result.h"
+#include "format/input_text.h"
+#include "format/output_buffer.h"
 
 namespace vornik::addon {
 

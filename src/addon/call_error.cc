@@ -8,32 +8,31 @@ namespace {
 
 // Indexed by status value.
 constexpr std::array<const char*, 22> kStatusNames = {
-    "Ok",                  // napi_ok
-    "InvalidArg",          // napi_invalid_arg
-    "ObjectExpected",      // napi_object_expected
-    "StringExpected",      // napi_string_expected
-    "NameExpected",        // napi_name_expected
-    "FunctionExpected",    // napi_function_expected
-    "NumberExpected",      // napi_number_expected
-    "BooleanExpected",     // napi_boolean_expected
-    "ArrayExpected",       // napi_array_expected
-    "GenericFailure",      // napi_generic_failure
-    "PendingException",    // napi_pending_exception
-    "Cancelled",           // napi_cancelled
-    "EscapeCalledTwice",   // napi_escape_called_twice
-    "HandleScopeMismatch",  // napi_handle_scope_mismatch
-    "CallbackScopeMismatch",  // napi_callback_scope_mismatch
-    "QueueFull",           // napi_queue_full
-    "Closing",             // napi_closing
-    "BigintExpected",      // napi_bigint_expected
-    "DateExpected",        // napi_date_expected
-    "ArrayBufferExpected",  // napi_arraybuffer_expected
+    "Ok",                             // napi_ok
+    "InvalidArg",                     // napi_invalid_arg
+    "ObjectExpected",                 // napi_object_expected
+    "StringExpected",                 // napi_string_expected
+    "NameExpected",                   // napi_name_expected
+    "FunctionExpected",               // napi_function_expected
+    "NumberExpected",                 // napi_number_expected
+    "BooleanExpected",                // napi_boolean_expected
+    "ArrayExpected",                  // napi_array_expected
+    "GenericFailure",                 // napi_generic_failure
+    "PendingException",               // napi_pending_exception
+    "Cancelled",                      // napi_cancelled
+    "EscapeCalledTwice",              // napi_escape_called_twice
+    "HandleScopeMismatch",            // napi_handle_scope_mismatch
+    "CallbackScopeMismatch",          // napi_callback_scope_mismatch
+    "QueueFull",                      // napi_queue_full
+    "Closing",                        // napi_closing
+    "BigintExpected",                 // napi_bigint_expected
+    "DateExpected",                   // napi_date_expected
+    "ArrayBufferExpected",            // napi_arraybuffer_expected
     "DetachableArraybufferExpected",  // napi_detachable_arraybuffer_expected
-    "WouldDeadlock",       // napi_would_deadlock
+    "WouldDeadlock",                  // napi_would_deadlock
 };
 
-constexpr std::string_view kOutOfMemoryMessage =
-    "[Vornik-SourceMap] Internal SourceMap Error, out of memory";
+constexpr std::string_view kOutOfMemoryMessage = "[Vornik-SourceMap] Internal SourceMap Error, out of memory";
 
 bool exceptionPending(napi_env env) noexcept {
   bool pending = false;

@@ -6,10 +6,10 @@
 #include "addon/call.h"
 #include "addon/member_call.h"
 #include "addon/members.h"
-#include "format/data_url.h"
-#include "format/document_writer.h"
 #include "base/parallelism.h"
 #include "base/phase_times.h"
+#include "format/data_url.h"
+#include "format/document_writer.h"
 
 namespace vornik::addon {
 namespace {

@@ -62,8 +62,7 @@ napi_value newFromExternalSourcemap(napi_env env, napi_callback_info info) {
     Result<const MapShare*, CallError> handle = getMapHandle(env, call.value().argument);
     if (!handle) return std::move(handle).error();
     if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
-    return createInstance(env, call.value().receiver, "newFromExternalSourcemap",
-                          handle.value()->held().deepCopy());
+    return createInstance(env, call.value().receiver, "newFromExternalSourcemap", handle.value()->held().deepCopy());
   });
 }
 

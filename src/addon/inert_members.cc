@@ -22,12 +22,8 @@ napi_value returnUndefined(napi_env env, napi_callback_info info, ReceiverMode m
 
 }  // namespace
 
-napi_value toComment(napi_env env, napi_callback_info info) {
-  return returnUndefined(env, info, ReceiverMode::Shared);
-}
+napi_value toComment(napi_env env, napi_callback_info info) { return returnUndefined(env, info, ReceiverMode::Shared); }
 
-napi_value toMap(napi_env env, napi_callback_info info) {
-  return returnUndefined(env, info, ReceiverMode::Exclusive);
-}
+napi_value toMap(napi_env env, napi_callback_info info) { return returnUndefined(env, info, ReceiverMode::Exclusive); }
 
 }  // namespace vornik::addon

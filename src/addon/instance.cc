@@ -55,8 +55,8 @@ bool constructionAllowed(napi_env env, napi_value newTarget) noexcept {
   return true;
 }
 
-Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor,
-                                             std::string_view member, HeldMap held) {
+Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor, std::string_view member,
+                                             HeldMap held) {
   auto share = std::make_unique<MapShare>(std::make_shared<HeldMap>(std::move(held)));
   napi_value object = nullptr;
   napi_status status;

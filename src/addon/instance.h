@@ -24,7 +24,7 @@ bool constructionAllowed(napi_env env, napi_value newTarget) noexcept;
 // failure reason names `member`. When the constructor threw, its exception is
 // thrown again and the error has the status napi_pending_exception (nothing
 // new to throw). `held` is released on every failure.
-Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor,
-                                             std::string_view member, HeldMap held);
+Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor, std::string_view member,
+                                             HeldMap held);
 
 }  // namespace vornik::addon

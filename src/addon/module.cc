@@ -13,11 +13,9 @@ namespace vornik::addon {
 namespace {
 
 constexpr char kClassName[] = "SourceMap";
-constexpr const char* kRegistrationFailure =
-    "Failed to register class `SourceMap` generate by struct `SourceMap`";
+constexpr const char* kRegistrationFailure = "Failed to register class `SourceMap` generate by struct `SourceMap`";
 
-constexpr napi_property_descriptor member(const char* name, napi_callback method,
-                                          napi_property_attributes attributes) {
+constexpr napi_property_descriptor member(const char* name, napi_callback method, napi_property_attributes attributes) {
   return napi_property_descriptor{name, nullptr, method, nullptr, nullptr, nullptr, attributes, nullptr};
 }
 
@@ -93,5 +91,4 @@ NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { retur
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {
   return vornik::addon::registerModule(env, exports);
 }
-
 }

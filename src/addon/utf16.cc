@@ -65,8 +65,7 @@ char16_t* convert(std::string_view text, char16_t* dst, unsigned& widest) noexce
       if (unit > widestUnit) widestUnit = unit;
       p += 3;
     } else if (end - p >= 4) {
-      const unsigned point =
-          ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      const unsigned point = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
       *dst++ = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
       *dst++ = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
       widestUnit = 0xFFFF;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "format/output_buffer.h"
 #include "base/for_each_piece.h"
+#include "format/output_buffer.h"
 
 namespace vornik::addon {
 

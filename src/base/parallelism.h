@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "base/work_pool.h"
 #include "base/for_each_piece.h"
+#include "base/work_pool.h"
 
 namespace vornik {
 

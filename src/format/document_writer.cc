@@ -107,7 +107,10 @@ class DocumentOutput {
   // Moves the write position to `to`, after writing through room().
   void advance(char* to) noexcept { at_ = to; }
 
-  void put(char c) { *room(1) = c; ++at_; }
+  void put(char c) {
+    *room(1) = c;
+    ++at_;
+  }
   void put(std::string_view bytes) {
     if (bytes.size() > kDocumentBufferBytes / 2) {
       flush();
@@ -258,8 +261,7 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
       escapes = _mm_sub_epi8(escapes, escaped);
       longEscapes = _mm_sub_epi8(longEscapes, _mm_andnot_si128(shortForm, control));
     }
-    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(escapes, zero),
-                                       _mm_slli_epi64(_mm_sad_epu8(longEscapes, zero), 2));
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(escapes, zero), _mm_slli_epi64(_mm_sad_epu8(longEscapes, zero), 2));
     length += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
               static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "format/encoded_map.h"
 #include "format/output_buffer.h"
 #include "format/vlq_writer.h"
 #include "model/line_ranges.h"
 #include "model/mapping_line.h"
-#include "base/size_limits.h"
 
 namespace vornik {
 namespace {

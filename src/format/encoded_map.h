@@ -10,8 +10,8 @@
 namespace vornik {
 
 struct EncodedMap {
-  Text mappings;                   // the Base64 VLQ mappings text
-  std::vector<Text> names;         // the map's tables at encoding time
+  Text mappings;            // the Base64 VLQ mappings text
+  std::vector<Text> names;  // the map's tables at encoding time
   std::vector<Text> sources;
   std::vector<Text> sourcesContent;  // may be shorter than `sources`
 };

@@ -6,8 +6,7 @@
 namespace vornik {
 
 // Only the padding is zeroed: the text itself is written by the caller.
-InputText::InputText(std::size_t size)
-    : bytes_(std::make_shared_for_overwrite<char[]>(size + kPadding)), size_(size) {
+InputText::InputText(std::size_t size) : bytes_(std::make_shared_for_overwrite<char[]>(size + kPadding)), size_(size) {
   std::memset(bytes_.get() + size, 0, kPadding);
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "format/input_text.h"
 #include "format/read_error.h"
-#include "base/result.h"
 #include "model/text.h"
 
 namespace vornik {
@@ -31,8 +31,8 @@ namespace vornik {
 // alive; the merge lets them go once they are decoded. Otherwise the input
 // may be released as soon as readVlqMap returns.
 struct VlqMap {
-  Text mappings;                                              // required
-  std::optional<std::vector<std::optional<Text>>> sources;    // null entries absent
+  Text mappings;                                            // required
+  std::optional<std::vector<std::optional<Text>>> sources;  // null entries absent
   std::optional<std::vector<std::optional<Text>>> sourcesContent;
   std::optional<std::vector<Text>> names;
   std::optional<std::int64_t> lineOffset;

@@ -16,8 +16,7 @@ namespace vornik {
 namespace vlq_digits {
 
 // The Base64 digit for five data bits, with bit 5 (32) as continuation bit.
-inline constexpr char kDigits[65] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr char kDigits[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Numbers in VLQ form below this take at most two digits.
 inline constexpr std::uint64_t kPairLimit = 1024;

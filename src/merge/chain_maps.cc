@@ -7,8 +7,7 @@
 
 namespace vornik {
 
-Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
-                                      const Parallelism& parallelism) {
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, const Parallelism& parallelism) {
   if (maps.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
   const PiecesFor steps = [&](std::size_t segments) { return parallelism.chainStep(segments); };
   if (parallelism.chainsInRounds(maps.size()) && roundsGiveTheSameMap(maps)) {

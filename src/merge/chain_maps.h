@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "format/map_error.h"
 #include "base/parallelism.h"
 #include "base/result.h"
+#include "format/map_error.h"
 #include "model/source_map.h"
 
 namespace vornik {
@@ -17,7 +17,6 @@ namespace vornik {
 // As `parallelism` says, large steps sort the earlier map's lines and rewrite
 // the later map's segments on the pool, and long chains are chained in rounds
 // of neighbouring pairs at once; the result is the same.
-Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps,
-                                      const Parallelism& parallelism);
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, const Parallelism& parallelism);
 
 }  // namespace vornik

@@ -17,8 +17,7 @@ ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism
 
 }  // namespace
 
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views,
-                                                        const Parallelism& parallelism) {
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism) {
   const std::size_t n = views.size();
   // A single view is decoded on the calling thread, in one pass at that.
   const Parallelism used = n < 2 ? Parallelism() : parallelism;

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "format/map_error.h"
 #include "base/parallelism.h"
+#include "base/result.h"
+#include "format/map_error.h"
 #include "merge/vlq_map_view.h"
 #include "model/model_error.h"
-#include "base/result.h"
 #include "model/source_map.h"
 
 namespace vornik {
@@ -19,7 +19,6 @@ namespace vornik {
 // the views were shared out;
 // views after a known failure are not decoded. Each view's mappings text is
 // let go as soon as it is decoded.
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views,
-                                                        const Parallelism& parallelism);
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism);
 
 }  // namespace vornik

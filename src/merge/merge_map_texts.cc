@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/phase_times.h"
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
 #include "merge/vlq_map_view.h"
-#include "base/phase_times.h"
 
 namespace vornik {
 namespace {

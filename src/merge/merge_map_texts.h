@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "format/input_text.h"
-#include "format/map_error.h"
 #include "base/parallelism.h"
 #include "base/result.h"
+#include "format/input_text.h"
+#include "format/map_error.h"
 #include "model/source_map.h"
 
 namespace vornik {

@@ -12,9 +12,7 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
   LowestFailure<MapError> failure;
-  const auto failed = [&](std::size_t i) {
-    failure.record(i, toMapError(i, results[i]->error()));
-  };
+  const auto failed = [&](std::size_t i) { failure.record(i, toMapError(i, results[i]->error())); };
   for (std::size_t i = 0; i < n; ++i) {
     if (results[i] && !results[i]->ok()) {
       failed(i);

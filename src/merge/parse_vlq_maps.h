@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/parallelism.h"
+#include "base/result.h"
 #include "format/input_text.h"
 #include "format/map_error.h"
 #include "format/vlq_map.h"
-#include "base/parallelism.h"
-#include "base/result.h"
 
 namespace vornik {
 

@@ -29,8 +29,8 @@ bool linesTileTheStore(const SourceMap& map) {
 // Sorts every line of `earlier` in `pieces`. Most maps come with every line in
 // order; then there is nothing to sort.
 void sortLines(SourceMap& earlier, const Pieces& pieces) {
-  const bool sorted = std::all_of(earlier.lines.begin(), earlier.lines.end(),
-                                  [](const GeneratedLine& line) { return line.isSorted; });
+  const bool sorted =
+      std::all_of(earlier.lines.begin(), earlier.lines.end(), [](const GeneratedLine& line) { return line.isSorted; });
   if (sorted) return;
   const std::vector<std::size_t> ranges = lineRanges(earlier, pieces.count);
   pieces.forEach(ranges.size() - 1, [&](std::size_t begin, std::size_t end) {
@@ -50,7 +50,8 @@ ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const Chain
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
       const std::size_t first = store.size() * k / runs;
       const std::size_t last = store.size() * (k + 1) / runs;
-      if (ModelStatus status = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation); !status) {
+      if (ModelStatus status = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation);
+          !status) {
         failure.record(k, std::move(status).error());
       }
     }

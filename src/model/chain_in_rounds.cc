@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "model/chain_through.h"
 #include "base/lowest_failure.h"
+#include "model/chain_through.h"
 #include "model/source_path.h"
 
 namespace vornik {

@@ -108,9 +108,7 @@ ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTransl
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
                                    const ChainTranslation& translation) {
   SearchHint hint;
-  auto find = [&](std::uint32_t line, std::uint32_t column) {
-    return findInSortedLine(earlier, line, column, hint);
-  };
+  auto find = [&](std::uint32_t line, std::uint32_t column) { return findInSortedLine(earlier, line, column, hint); };
   return rewriteSegments(segments, find, translation.sources, translation.names);
 }
 

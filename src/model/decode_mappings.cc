@@ -14,16 +14,16 @@ namespace {
 using mappings_walk::Field;
 
 std::string lineLimitDetail(std::int64_t line) {
-  return "generated line " + std::to_string(line) + " is beyond the limit of " +
-         std::to_string(kMaxGeneratedLines) + " lines";
+  return "generated line " + std::to_string(line) + " is beyond the limit of " + std::to_string(kMaxGeneratedLines) +
+         " lines";
 }
 
 // The sink of the walk that decodes in one pass: every value is checked as
 // it is read, and every segment goes straight to the end of the map's store.
 class StoreSink {
  public:
-  StoreSink(SourceMap& map, const std::vector<std::uint32_t>& sourceIndex,
-            const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset) noexcept
+  StoreSink(SourceMap& map, const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex,
+            std::int64_t lineOffset) noexcept
       : map_(map),
         store_(map.segmentStore),
         sourceIndex_(sourceIndex.data()),
@@ -146,8 +146,7 @@ ModelStatus addTables(SourceMap& map, std::span<const Text> sources, std::span<c
 
 // Reads the mappings text from left to right in one pass, every segment going
 // straight to the end of the map's store.
-ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
-                               const std::vector<std::uint32_t>& sourceIndex,
+ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings, const std::vector<std::uint32_t>& sourceIndex,
                                const std::vector<std::uint32_t>& nameIndex, std::int64_t lineOffset,
                                std::int64_t columnOffset) {
   // A segment takes at least two bytes of text with its separator; most take
@@ -162,25 +161,22 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings,
 
 }  // namespace
 
-ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
-                           std::span<const Text> sources,
-                           std::span<const Text> sourcesContent,
-                           std::span<const Text> names,
-                           std::int64_t lineOffset, std::int64_t columnOffset) {
+ModelStatus decodeMappings(SourceMap& map, std::string_view mappings, std::span<const Text> sources,
+                           std::span<const Text> sourcesContent, std::span<const Text> names, std::int64_t lineOffset,
+                           std::int64_t columnOffset) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
-  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status) return status;
+  if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status)
+    return status;
   return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
 }
 
-ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
-                                   std::span<const Text> sources,
-                                   std::span<const Text> sourcesContent,
-                                   std::span<const Text> names,
-                                   std::int64_t lineOffset, std::int64_t columnOffset,
-                                   const Pieces& work) {
+ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings, std::span<const Text> sources,
+                                   std::span<const Text> sourcesContent, std::span<const Text> names,
+                                   std::int64_t lineOffset, std::int64_t columnOffset, const Pieces& work) {
   std::vector<std::uint32_t> sourceIndex, nameIndex;
   if (work.count < 2 || !map.lines.empty() || !map.segmentStore.empty()) {
-    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status) return status;
+    if (ModelStatus status = addTables(map, sources, sourcesContent, names, sourceIndex, nameIndex); !status)
+      return status;
     return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   }
   // The tables (a map's names can take a millisecond) fill beside the walk,

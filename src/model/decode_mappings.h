@@ -18,11 +18,9 @@ namespace vornik {
 // then the mappings text is decoded in one pass straight into the map's lines,
 // shifted by `lineOffset` and `columnOffset` (which applies to every line).
 // Stops at the first error; what was added before stays.
-ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
-                           std::span<const Text> sources,
-                           std::span<const Text> sourcesContent,
-                           std::span<const Text> names,
-                           std::int64_t lineOffset, std::int64_t columnOffset);
+ModelStatus decodeMappings(SourceMap& map, std::string_view mappings, std::span<const Text> sources,
+                           std::span<const Text> sourcesContent, std::span<const Text> names, std::int64_t lineOffset,
+                           std::int64_t columnOffset);
 
 // decodeMappings for a large text, read on several threads: the text is cut
 // at segment boundaries (after ";" where one is near, else after ",") into
@@ -34,11 +32,8 @@ ModelStatus decodeMappings(SourceMap& map, std::string_view mappings,
 // on a dropped line, a line beyond the limit) and a map that already holds
 // segments are decoded by the one-pass decoder, which reports the first
 // fault. The result, error and map alike, is that of decodeMappings.
-ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings,
-                                   std::span<const Text> sources,
-                                   std::span<const Text> sourcesContent,
-                                   std::span<const Text> names,
-                                   std::int64_t lineOffset, std::int64_t columnOffset,
-                                   const Pieces& pieces);
+ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings, std::span<const Text> sources,
+                                   std::span<const Text> sourcesContent, std::span<const Text> names,
+                                   std::int64_t lineOffset, std::int64_t columnOffset, const Pieces& pieces);
 
 }  // namespace vornik

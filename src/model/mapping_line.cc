@@ -10,9 +10,8 @@ void sortSegments(SourceMap& map, std::size_t line) {
   GeneratedLine& run = map.lines[line];
   if (run.isSorted) return;
   const std::span<Segment> segments = map.segments(run);
-  std::stable_sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
-    return a.generatedColumn < b.generatedColumn;
-  });
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const Segment& a, const Segment& b) { return a.generatedColumn < b.generatedColumn; });
   run.isSorted = true;
 }
 

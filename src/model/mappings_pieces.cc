@@ -82,9 +82,18 @@ class SliceSink {
     ValueRange* range = &ranges_.sources;
     switch (field) {
       case Field::Source: break;
-      case Field::OriginalLine: running = &running_.originalLine; range = &ranges_.originalLines; break;
-      case Field::OriginalColumn: running = &running_.originalColumn; range = &ranges_.originalColumns; break;
-      case Field::Name: running = &running_.name; range = &ranges_.names; break;
+      case Field::OriginalLine:
+        running = &running_.originalLine;
+        range = &ranges_.originalLines;
+        break;
+      case Field::OriginalColumn:
+        running = &running_.originalColumn;
+        range = &ranges_.originalColumns;
+        break;
+      case Field::Name:
+        running = &running_.name;
+        range = &ranges_.names;
+        break;
     }
     if (__builtin_add_overflow(*running, delta, running)) return false;
     range->take(*running);
@@ -130,8 +139,8 @@ class SliceSink {
 
   void finish(bool read) noexcept {
     MappingsPiece& piece = piece_;
-    piece.placeable = read && placeable_ && out_ == end_ &&
-                      line_ - piece.line == static_cast<std::int64_t>(piece.semicolons);
+    piece.placeable =
+        read && placeable_ && out_ == end_ && line_ - piece.line == static_cast<std::int64_t>(piece.semicolons);
     if (current_.count != 0) lastLine_ = line_;
     // The running column is the last segment's, or where the line started.
     piece.endColumn = current_.count != 0 ? current_.lastColumn : inHead_ ? 0 : columnOffset_;
@@ -305,8 +314,8 @@ bool planPieces(const std::vector<MappingsPiece>& pieces, std::size_t sourceCoun
     const PieceRanges& ranges = piece.ranges;
     if (!piece.placeable || !ranges.sources.fitsFrom(at.source, sources) ||
         !ranges.originalLines.fitsFrom(at.originalLine, kMaxValue + 1) ||
-        !ranges.originalColumns.fitsFrom(at.originalColumn, kMaxValue + 1) ||
-        !ranges.names.fitsFrom(at.name, names) || !ranges.headColumns.fitsFrom(at.column, kMaxValue + 1)) {
+        !ranges.originalColumns.fitsFrom(at.originalColumn, kMaxValue + 1) || !ranges.names.fitsFrom(at.name, names) ||
+        !ranges.headColumns.fitsFrom(at.column, kMaxValue + 1)) {
       return false;
     }
     starts.push_back(at);

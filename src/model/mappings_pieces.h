@@ -91,7 +91,7 @@ struct MappingsPiece {
   // Walked. Values relative to the piece's start; the head's generated
   // columns relative to the column it starts at, the other lines' absolute.
   bool placeable = true;  // false: left to the one-pass decoder
-  RunningValues end;    // the running values at its end
+  RunningValues end;      // the running values at its end
   PieceRanges ranges;
   std::int64_t endColumn = 0;  // the running generated column at its end
   std::int64_t lastLine = -1;  // the last line that holds one of its segments

@@ -22,8 +22,7 @@ inline constexpr std::uint8_t kNotDigit = 0xFF;
 inline constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
   std::array<std::uint8_t, 256> table{};
   table.fill(kNotDigit);
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
   }
@@ -32,8 +31,7 @@ inline constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
 
 // One VLQ number at `p`. Single-digit numbers, by far the most common, take
 // the first branch.
-VORNIK_INLINE bool readNumber(const char*& p, const char* end, std::int64_t& number,
-                              ModelErrorKind& error) noexcept {
+VORNIK_INLINE bool readNumber(const char*& p, const char* end, std::int64_t& number, ModelErrorKind& error) noexcept {
   if (p == end) {
     error = ModelErrorKind::VlqUnexpectedEnd;
     return false;
@@ -84,17 +82,14 @@ VORNIK_INLINE bool addDelta(std::int64_t& running, std::int64_t delta, ModelErro
   return true;
 }
 
-VORNIK_INLINE bool atSegmentEnd(const char* p, const char* end) noexcept {
-  return p == end || *p == ',' || *p == ';';
-}
+VORNIK_INLINE bool atSegmentEnd(const char* p, const char* end) noexcept { return p == end || *p == ',' || *p == ';'; }
 
 // The running values a segment moves after its generated column.
 enum class Field { Source, OriginalLine, OriginalColumn, Name };
 
 // Reads the number of field `which` and hands it to the sink.
 template <class Sink>
-VORNIK_INLINE bool readField(const char*& p, const char* end, Sink& sink, Field which,
-                             ModelErrorKind& error) {
+VORNIK_INLINE bool readField(const char*& p, const char* end, Sink& sink, Field which, ModelErrorKind& error) {
   std::int64_t delta = 0;
   return readNumber(p, end, delta, error) && sink.add(which, delta, error);
 }

@@ -45,7 +45,7 @@ struct MappingsPosition {
 
 struct ModelError {
   ModelErrorKind kind;
-  std::optional<std::string> detail;  // extra text for the message, usually absent
+  std::optional<std::string> detail;              // extra text for the message, usually absent
   std::optional<MappingsPosition> position = {};  // for a fault of a mappings text
 
   friend bool operator==(const ModelError&, const ModelError&) = default;

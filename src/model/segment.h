@@ -35,8 +35,8 @@ struct Segment {
   }
 
   static Segment columnOnly(std::uint32_t column) noexcept { return Segment{column}; }
-  static Segment mapped(std::uint32_t column, std::uint32_t source, std::uint32_t line,
-                        std::uint32_t originalColumn, std::uint32_t name = kNoIndex) noexcept {
+  static Segment mapped(std::uint32_t column, std::uint32_t source, std::uint32_t line, std::uint32_t originalColumn,
+                        std::uint32_t name = kNoIndex) noexcept {
     return Segment{column, source, line, originalColumn, name};
   }
 

@@ -59,9 +59,8 @@ std::size_t SourceMap::segmentCount() const noexcept {
 }
 
 bool operator==(const SourceMap& a, const SourceMap& b) {
-  if (!(a.projectRoot == b.projectRoot && a.sources == b.sources &&
-        a.sourcesContent == b.sourcesContent && a.names == b.names &&
-        a.lines.size() == b.lines.size())) {
+  if (!(a.projectRoot == b.projectRoot && a.sources == b.sources && a.sourcesContent == b.sourcesContent &&
+        a.names == b.names && a.lines.size() == b.lines.size())) {
     return false;
   }
   for (std::size_t i = 0; i < a.lines.size(); ++i) {

@@ -34,7 +34,7 @@ struct SourceMap {
   std::vector<Text> sourcesContent;  // content of source i at i; never longer than `sources`
   TextTable names;                   // original names, each once
   std::vector<GeneratedLine> lines;  // index n is generated line n
-  SegmentStore segmentStore;  // every line's segments, each line's run contiguous
+  SegmentStore segmentStore;         // every line's segments, each line's run contiguous
 
   // The segments of a line of this map, in stored order.
   std::span<Segment> segments(const GeneratedLine& line) noexcept {

@@ -53,7 +53,7 @@ class TextTable {
 
   std::vector<Text> entries_;
   std::vector<std::uint32_t> hashes_;  // hash of each entry, kept for tables merged into others
-  std::vector<Slot> slots_;  // size is 0 or a power of two, at most half full
+  std::vector<Slot> slots_;            // size is 0 or a power of two, at most half full
 };
 
 }  // namespace vornik

@@ -74,37 +74,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChainThroughSegment,
     testing::Values(
         ChainCase{"exact column", Segment::mapped(30, 0, 0, 0), Segment::mapped(30, kE0, 10, 0)},
-        ChainCase{"between two segments", Segment::mapped(30, 0, 0, 2),
-                  Segment::mapped(30, kE0, 10, 0)},
+        ChainCase{"between two segments", Segment::mapped(30, 0, 0, 2), Segment::mapped(30, kE0, 10, 0)},
         ChainCase{"the earlier name replaces the later one", Segment::mapped(30, 1, 0, 4, 0),
                   Segment::mapped(30, kE1, 11, 4, kEName1)},
         ChainCase{"a name comes from the earlier map alone", Segment::mapped(30, 0, 0, 5),
                   Segment::mapped(30, kE1, 11, 4, kEName1)},
         ChainCase{"no earlier name drops the later one", Segment::mapped(30, 0, 0, 0, 0),
                   Segment::mapped(30, kE0, 10, 0)},
-        ChainCase{"an earlier segment without original", Segment::mapped(30, 0, 0, 9, 0),
-                  Segment::columnOnly(30)},
-        ChainCase{"the last segment", Segment::mapped(30, 0, 0, 12),
-                  Segment::mapped(30, kE0, 12, 12)},
+        ChainCase{"an earlier segment without original", Segment::mapped(30, 0, 0, 9, 0), Segment::columnOnly(30)},
+        ChainCase{"the last segment", Segment::mapped(30, 0, 0, 12), Segment::mapped(30, kE0, 12, 12)},
         ChainCase{"beyond the last segment of the line", Segment::mapped(30, 0, 0, 500),
                   Segment::mapped(30, kE0, 12, 12)},
         ChainCase{"an empty earlier line", Segment::mapped(30, 0, 1, 0), Segment::columnOnly(30)},
-        ChainCase{"a line the earlier map lacks", Segment::mapped(30, 0, 3, 0),
-                  Segment::columnOnly(30)},
+        ChainCase{"a line the earlier map lacks", Segment::mapped(30, 0, 3, 0), Segment::columnOnly(30)},
         ChainCase{"before the first segment of a sorted line", Segment::mapped(30, 0, 2, 0),
                   Segment::mapped(30, kE0, 21, 3)},
         ChainCase{"between segments of a sorted line", Segment::mapped(30, 0, 2, 5, 0),
                   Segment::mapped(30, kE0, 21, 3)},
         ChainCase{"a named segment of a sorted line", Segment::mapped(30, 0, 2, 7),
                   Segment::mapped(30, kE1, 20, 7, kEName0)},
-        ChainCase{"a segment without original stays as it is", Segment::columnOnly(30),
-                  Segment::columnOnly(30)}));
+        ChainCase{"a segment without original stays as it is", Segment::columnOnly(30), Segment::columnOnly(30)}));
 
 TEST(ChainThrough, KeepsTheLaterMapsLayoutAndSortsTheEarlierOne) {
   SourceMap earlier = makeEarlier();
   // Out of column order, and left so: chaining rewrites in place.
-  SourceMap later = makeLater({Segment::mapped(9, 0, 0, 12), Segment::columnOnly(4),
-                               Segment::mapped(1, 0, 2, 7, 0)});
+  SourceMap later = makeLater({Segment::mapped(9, 0, 0, 12), Segment::columnOnly(4), Segment::mapped(1, 0, 2, 7, 0)});
   ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_FALSE(later.lines[0].isSorted);
   EXPECT_EQ(later.lines[0].lastColumn, 1u);
@@ -158,8 +152,7 @@ TEST(ChainThrough, EarlierContentsReplaceLaterOnes) {
   ASSERT_TRUE(setSourceContent(later, 2, t("M from M")));
   ASSERT_TRUE(chainThrough(later, earlier));
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"c.js", "a.js", "m.js", "b.js"}));
-  EXPECT_EQ(texts(later.sourcesContent),
-            (std::vector<std::string>{"C from M", "", "M from M", "B from E"}));
+  EXPECT_EQ(texts(later.sourcesContent), (std::vector<std::string>{"C from M", "", "M from M", "B from E"}));
 }
 
 TEST(ChainThrough, IgnoresContentsBeyondTheEarlierSources) {
@@ -202,15 +195,13 @@ TEST_P(ChainThroughBrokenEarlier, FailsAndKeepsWhatWasRewritten) {
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"e.js"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChainThroughBrokenEarlier,
-    testing::Values(
-        BrokenCase{"source beyond the table", Segment::mapped(0, 1, 0, 0),
-                   ModelErrorKind::SourceIndexOutOfRange},
-        BrokenCase{"name beyond the table", Segment::mapped(0, 0, 0, 0, 1),
-                   ModelErrorKind::NameIndexOutOfRange},
-        BrokenCase{"source checked before name", Segment::mapped(0, 5, 0, 0, 5),
-                   ModelErrorKind::SourceIndexOutOfRange}));
+INSTANTIATE_TEST_SUITE_P(Cases, ChainThroughBrokenEarlier,
+                         testing::Values(BrokenCase{"source beyond the table", Segment::mapped(0, 1, 0, 0),
+                                                    ModelErrorKind::SourceIndexOutOfRange},
+                                         BrokenCase{"name beyond the table", Segment::mapped(0, 0, 0, 0, 1),
+                                                    ModelErrorKind::NameIndexOutOfRange},
+                                         BrokenCase{"source checked before name", Segment::mapped(0, 5, 0, 0, 5),
+                                                    ModelErrorKind::SourceIndexOutOfRange}));
 
 TEST(ChainThrough, ChainsDecodedMaps) {
   // E: line 0 col 0 -> a.js 0:0, col 5 -> a.js 0:5 "foo"; line 1 col 0 -> a.js 1:0.
@@ -227,12 +218,12 @@ TEST(ChainThrough, ChainsDecodedMaps) {
   EXPECT_EQ(texts(later.sources.entries()), (std::vector<std::string>{"b.js", "a.js"}));
   EXPECT_EQ(texts(later.names.entries()), (std::vector<std::string>{"foo"}));
   const std::vector<Segment> segments(later.segments(0).begin(), later.segments(0).end());
-  EXPECT_EQ(segments, (std::vector<Segment>{
-                          Segment::mapped(0, 1, 1, 0),
-                          Segment::mapped(3, 1, 0, 5, 0),  // beyond E's last segment on line 0
-                          Segment::mapped(8, 1, 0, 0),
-                          Segment::columnOnly(9),  // E has no line 4
-                      }));
+  EXPECT_EQ(segments,
+            (std::vector<Segment>{
+                Segment::mapped(0, 1, 1, 0), Segment::mapped(3, 1, 0, 5, 0),  // beyond E's last segment on line 0
+                Segment::mapped(8, 1, 0, 0),
+                Segment::columnOnly(9),  // E has no line 4
+            }));
 }
 
 }  // namespace

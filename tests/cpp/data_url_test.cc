@@ -46,8 +46,13 @@ struct Vector {
 
 TEST(DataUrl, EncodesTheRfc4648TestVectorsBehindThePrefix) {
   const Vector vectors[] = {
-      {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const Vector& v : vectors) {
     EXPECT_EQ(writeDataUrl(v.bytes).view(), std::string(kDataUrlPrefix) + std::string(v.base64)) << v.bytes;
@@ -55,8 +60,7 @@ TEST(DataUrl, EncodesTheRfc4648TestVectorsBehindThePrefix) {
 }
 
 TEST(DataUrl, EmptyMapDocumentGivesA155CharacterUrlEndingInOnePad) {
-  const std::string document =
-      R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})";
+  const std::string document = R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})";
   ASSERT_EQ(document.size(), 83u);
   const OutputBuffer<char> written = writeDataUrl(document);
   const std::string_view url = written.view();
@@ -73,8 +77,7 @@ TEST(DataUrl, EveryByteValueRoundTripsAndUsesOnlyTheStandardAlphabet) {
   const OutputBuffer<char> url = writeDataUrl(bytes);
   const std::string_view digits = base64Of(url);
   EXPECT_EQ(digits.size(), (bytes.size() + 2) / 3 * 4);
-  EXPECT_EQ(digits.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+  EXPECT_EQ(digits.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
             std::string_view::npos);
   EXPECT_EQ(decodeBase64(digits), bytes);
 }

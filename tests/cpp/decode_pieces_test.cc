@@ -20,13 +20,13 @@ using testing_support::vlq;
 // How the lines of a random text look.
 struct Shape {
   const char* label;
-  int maxLines;                 // 1 to this many lines
-  unsigned segments;            // 0 to this many - 1 segments a line
-  unsigned emptyLines = 0;      // one line in this many is empty (0: only by chance)
-  unsigned emptySegments = 0;   // one place in this many gets an extra "," (0: none)
-  unsigned descents = 8;        // one generated column in this many goes back by 3
-  unsigned faultLines = 97;     // with faults, one line in this many ends in one
-  unsigned faultSegments = 0;   // with faults, one segment in this many follows one (0: none)
+  int maxLines;                // 1 to this many lines
+  unsigned segments;           // 0 to this many - 1 segments a line
+  unsigned emptyLines = 0;     // one line in this many is empty (0: only by chance)
+  unsigned emptySegments = 0;  // one place in this many gets an extra "," (0: none)
+  unsigned descents = 8;       // one generated column in this many goes back by 3
+  unsigned faultLines = 97;    // with faults, one line in this many ends in one
+  unsigned faultSegments = 0;  // with faults, one segment in this many follows one (0: none)
 };
 const char* const kFaults[] = {"!", "D", "AF", "ACAA", "AAAAF", "AAF", "g", "+/////////+H"};
 constexpr Shape kShortLines{"short lines", 60, 6};
@@ -49,17 +49,20 @@ std::string randomMappings(std::mt19937& rng, int lines, bool faults, const Shap
         text += ',';
         maybeEmptySegment();
       }
-      if (faults && shape.faultSegments && rng() % shape.faultSegments == 0) text += kFaults[rng() % 8] + std::string(",");
+      if (faults && shape.faultSegments && rng() % shape.faultSegments == 0)
+        text += kFaults[rng() % 8] + std::string(",");
       appendVlq(text, static_cast<std::int64_t>(rng() % 40) - (rng() % shape.descents == 0 ? 3 : 0));
       const unsigned kind = rng() % 10;
       if (kind == 0) continue;  // one field
       const std::int64_t nextSource = static_cast<std::int64_t>(rng() % 3);
       appendVlq(text, nextSource - source);
       source = nextSource;
-      const std::int64_t lineDelta = line > 2 ? static_cast<std::int64_t>(rng() % 5) - 2 : static_cast<std::int64_t>(rng() % 3);
+      const std::int64_t lineDelta =
+          line > 2 ? static_cast<std::int64_t>(rng() % 5) - 2 : static_cast<std::int64_t>(rng() % 3);
       appendVlq(text, lineDelta);
       line += lineDelta;
-      const std::int64_t columnDelta = column > 10 ? static_cast<std::int64_t>(rng() % 21) - 10 : static_cast<std::int64_t>(rng() % 10);
+      const std::int64_t columnDelta =
+          column > 10 ? static_cast<std::int64_t>(rng() % 21) - 10 : static_cast<std::int64_t>(rng() % 10);
       appendVlq(text, columnDelta);
       column += columnDelta;
       if (kind < 5) {
@@ -133,9 +136,8 @@ TEST(DecodeInPieces, GivesWhatOnePassGives) {
     const ForEachPiece runners[] = {ForEachPiece(lastFirst), ForEachPiece(eachOnAThread)};
     for (const ForEachPiece& runner : runners) {
       SourceMap inPieces;
-      const ModelStatus got =
-          decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset, columnOffset,
-                                 Pieces{runner, pieces});
+      const ModelStatus got = decodeMappingsInPieces(inPieces, text, sources, contents, names, lineOffset, columnOffset,
+                                                     Pieces{runner, pieces});
       ASSERT_EQ(got, expected) << text;
       ASSERT_EQ(inPieces, once) << text;
     }
@@ -149,8 +151,8 @@ TEST(DecodeInPieces, LineLimitAcrossPiecesIsReported) {
   // Ten empty lines, then a segment on the first line past the limit.
   const std::string text = std::string(10, ';') + "AAAA;AAAA";
   SourceMap map;
-  const ModelStatus status = decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10,
-                                                    0, Pieces{lastFirst, 4});
+  const ModelStatus status =
+      decodeMappingsInPieces(map, text, texts({"a.js"}), {}, {}, kMaxGeneratedLines - 10, 0, Pieces{lastFirst, 4});
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind, ModelErrorKind::ValueTooLarge);
   EXPECT_EQ(status.error().detail, "generated line 16777216 is beyond the limit of 16777216 lines");
@@ -236,15 +238,22 @@ TEST(DecodeInPieces, CutsAfterASemicolonNearbyElseAfterAComma) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"one line is cut after commas", "AAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA", 4,
+      {"one line is cut after commas",
+       "AAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA",
+       4,
        {"AAAA,CAAA,", "CAAA,CAAA,", "CAAA,CAAA,", "CAAA,CAAA"}},
-      {"a semicolon within an eighth of a piece wins", "AAAA,CAAA,CAAA,CAAA,CAAA;CAAA,CAAA,CAAA,CAAA,CAAA",
-       2, {"AAAA,CAAA,CAAA,CAAA,CAAA;", "CAAA,CAAA,CAAA,CAAA,CAAA"}},
-      {"a farther one does not", "AAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA;CAAA,CAAA,CAAA", 2,
+      {"a semicolon within an eighth of a piece wins",
+       "AAAA,CAAA,CAAA,CAAA,CAAA;CAAA,CAAA,CAAA,CAAA,CAAA",
+       2,
+       {"AAAA,CAAA,CAAA,CAAA,CAAA;", "CAAA,CAAA,CAAA,CAAA,CAAA"}},
+      {"a farther one does not",
+       "AAAA,CAAA,CAAA,CAAA,CAAA,CAAA,CAAA;CAAA,CAAA,CAAA",
+       2,
        {"AAAA,CAAA,CAAA,CAAA,CAAA,", "CAAA,CAAA;CAAA,CAAA,CAAA"}},
-      {"empty lines and segments are cut like others", "AAAA;;;;,,,,;;;;AAAA", 3,
-       {"AAAA;;;", ";,,,,;", ";;;AAAA"}},
-      {"no separator after the middle: one piece", "AAAA,CAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 2,
+      {"empty lines and segments are cut like others", "AAAA;;;;,,,,;;;;AAAA", 3, {"AAAA;;;", ";,,,,;", ";;;AAAA"}},
+      {"no separator after the middle: one piece",
+       "AAAA,CAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+       2,
        {"AAAA,CAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}},
   };
   for (const Case& c : cases) {
@@ -343,8 +352,8 @@ TEST(DecodeInPieces, EveryFaultGivesTheOnePassError) {
         ASSERT_EQ(expected.error().kind, c.kind) << c.label << ": " << text;
         for (std::size_t pieces = 2; pieces <= 9; ++pieces) {
           SourceMap inPieces;
-          const ModelStatus got = decodeMappingsInPieces(inPieces, text, sources, {}, names, 0, kColumnOffset,
-                                                         Pieces{lastFirst, pieces});
+          const ModelStatus got =
+              decodeMappingsInPieces(inPieces, text, sources, {}, names, 0, kColumnOffset, Pieces{lastFirst, pieces});
           ASSERT_EQ(got, expected) << c.label << ": " << text << " in " << pieces;
           ASSERT_EQ(inPieces, once) << c.label << ": " << text << " in " << pieces;
         }
@@ -377,8 +386,8 @@ TEST(DecodeInPieces, LeavesToOnePassWhatThePiecesCannotPlace) {
     ASSERT_TRUE(decodeMappings(once, c.text, sources, {}, names, c.lineOffset, 0)) << c.label;
     ASSERT_FALSE(once.lines.empty()) << c.label;
     Tables tables = tablesOf(sources, {}, names);
-    EXPECT_FALSE(decodeInPieces(tables.map, c.text, tables.sourceIndex, tables.nameIndex, c.lineOffset, 0,
-                                Pieces{lastFirst, 4}))
+    EXPECT_FALSE(
+        decodeInPieces(tables.map, c.text, tables.sourceIndex, tables.nameIndex, c.lineOffset, 0, Pieces{lastFirst, 4}))
         << c.label;
     SourceMap inPieces;
     ASSERT_TRUE(decodeMappingsInPieces(inPieces, c.text, sources, {}, names, c.lineOffset, 0, Pieces{lastFirst, 4}))

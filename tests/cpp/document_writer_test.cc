@@ -70,8 +70,9 @@ TEST(JsonDocument, StringsEscapeOnlyQuoteBackslashAndControlBytes) {
   };
   for (const EscapeCase& c : cases) {
     const EncodedMap encoded = encodedOf("", {}, {}, {c.bytes});
-    const std::string expected = std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
-                                 std::string(c.written) + "],\"file\":null}";
+    const std::string expected =
+        std::string(R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[)") +
+        std::string(c.written) + "],\"file\":null}";
     EXPECT_EQ(writeJsonDocument(encoded).view(), expected) << "bytes: " << c.bytes;
   }
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "format/encoded_map.h"
 #include "base/parallelism.h"
+#include "format/encoded_map.h"
 #include "model/decode_mappings.h"
 #include "piece_runners.h"
 #include "reference_lines.h"
@@ -15,10 +15,10 @@
 namespace vornik {
 namespace {
 
-using testing_support::ReferenceLines;
-using testing_support::ReferenceSegment;
 using testing_support::referenceEncode;
+using testing_support::ReferenceLines;
 using testing_support::referenceLinesOf;
+using testing_support::ReferenceSegment;
 
 // Segments by generated line, in append order.
 using Lines = std::vector<std::vector<Segment>>;
@@ -38,8 +38,8 @@ Segment col(std::uint32_t column) { return Segment::columnOnly(column); }
 Segment at(std::uint32_t column, std::uint32_t source, std::uint32_t line, std::uint32_t origColumn) {
   return Segment::mapped(column, source, line, origColumn);
 }
-Segment named(std::uint32_t column, std::uint32_t source, std::uint32_t line,
-              std::uint32_t origColumn, std::uint32_t name) {
+Segment named(std::uint32_t column, std::uint32_t source, std::uint32_t line, std::uint32_t origColumn,
+              std::uint32_t name) {
   return Segment::mapped(column, source, line, origColumn, name);
 }
 
@@ -60,8 +60,7 @@ TEST_P(EncodeMappingsText, WritesTheExpectedText) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncodeMappingsText,
     testing::Values(
-        EncodeCase{"no lines", {}, ""},
-        EncodeCase{"three empty lines", {{}, {}, {}}, ";;"},
+        EncodeCase{"no lines", {}, ""}, EncodeCase{"three empty lines", {{}, {}, {}}, ";;"},
         EncodeCase{"one column-only segment on line 1", {{}, {col(0)}}, ";A"},
         EncodeCase{"empty lines at the end still count", {{col(0)}, {}, {}}, "A;;"},
         // The generated column restarts on line 1; the original column goes
@@ -76,12 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"negative original line", {{at(0, 0, 1, 0), at(1, 0, 0, 0)}}, "AACA,CADA"},
         EncodeCase{"negative original column", {{at(0, 0, 0, 1), at(1, 0, 0, 0)}}, "AAAC,CAAD"},
         EncodeCase{"negative name", {{named(0, 0, 0, 0, 1), named(1, 0, 0, 0, 0)}}, "AAAAC,CAAAD"},
-        EncodeCase{"multi-digit differences",
-                   {{at(1000, 0, 123456, 16), at(1016, 0, 0, 0)}},
-                   "w+BAgkxHgB,gBAhkxHhB"},
+        EncodeCase{"multi-digit differences", {{at(1000, 0, 123456, 16), at(1016, 0, 0, 0)}}, "w+BAgkxHgB,gBAhkxHhB"},
         EncodeCase{"the largest values",
-                   {{named(4294967295u, 0, 4294967295u, 4294967295u, 4294967294u),
-                     named(4294967295u, 0, 0, 0, 0)}},
+                   {{named(4294967295u, 0, 4294967295u, 4294967295u, 4294967294u), named(4294967295u, 0, 0, 0, 0)}},
                    "+/////HA+/////H+/////H8/////H,AA//////H//////H9/////H"},
         // Source, lines, columns and names carry over from the last segment
         // with an original position, across lines and column-only segments.
@@ -237,7 +233,7 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
     std::uint32_t perLine;
     std::size_t namedLines, mappedLines;
   } cases[] = {{3000, 60, 3000, 3000}, {3000, 60, 5, 3000}, {3000, 60, 0, 3000}, {3000, 60, 0, 2},
-               {3000, 60, 1, 1},       {3000, 60, 0, 0},    {1, 200000, 1, 1},    {1, 200000, 0, 1},
+               {3000, 60, 1, 1},       {3000, 60, 0, 0},    {1, 200000, 1, 1},   {1, 200000, 0, 1},
                {1, 200000, 0, 0},      {7, 40000, 7, 7},    {7, 40000, 0, 3}};
   for (const auto& c : cases) {
     // Line lengths are drawn at random; few long lines may draw too few.
@@ -252,12 +248,13 @@ TEST(EncodeMappings, InPiecesGivesTheOnePassText) {
     ASSERT_GE(once.segmentCount(), ParallelPolicy{}.encodeSegments) << c.lines;
     const EncodedMap a = encodeMappings(once);
     EXPECT_EQ(a.mappings.view(), referenceEncode(referenceLinesOf(once))) << c.lines << " lines";
-    for (const ForEachPiece& pieces : {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
+    for (const ForEachPiece& pieces :
+         {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
       for (const std::size_t count : {std::size_t{2}, std::size_t{3}, ParallelPolicy{}.encodePieces}) {
         SourceMap inPieces = mapWithLines(lines);
         const EncodedMap b = encodeMappings(inPieces, Pieces{pieces, count});
-        EXPECT_EQ(a.mappings.view(), b.mappings.view())
-            << c.lines << " lines, " << c.namedLines << " named, " << c.mappedLines << " mapped, " << count << " pieces";
+        EXPECT_EQ(a.mappings.view(), b.mappings.view()) << c.lines << " lines, " << c.namedLines << " named, "
+                                                        << c.mappedLines << " mapped, " << count << " pieces";
         EXPECT_EQ(once, inPieces);
       }
     }

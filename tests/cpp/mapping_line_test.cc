@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace vornik {
@@ -43,29 +43,20 @@ TEST_P(LookupSegmentChoice, ChoosesTheSegmentCoveringTheColumn) {
   EXPECT_EQ(found->originalColumn, c.chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LookupSegmentChoice,
-    testing::Values(
-        // Columns 0, 5, 5, 9: the first probe (index 2) hits the second 5.
-        LookupCase{{0, 5, 5, 9}, 5, 2},
-        LookupCase{{0, 5, 5, 9}, 7, 2},   // between: the segment before
-        LookupCase{{0, 5, 5, 9}, 9, 3},
-        LookupCase{{0, 5, 5, 9}, 0, 0},
-        LookupCase{{0, 5, 5, 9}, 12, 3},  // beyond the last: the last one
-        LookupCase{{4, 8}, 3, 0},         // before the first: the first one
-        LookupCase{{4, 8}, 8, 1},
-        LookupCase{{4, 8}, 6, 0},
-        LookupCase{{4, 8}, 4000000000u, 1},
-        LookupCase{{7}, 0, 0},
-        LookupCase{{7}, 7, 0},
-        LookupCase{{7}, 9, 0},
-        // Equal columns: the probe order, not the first of them, decides.
-        LookupCase{{3, 3}, 3, 1},
-        LookupCase{{3, 3, 3}, 3, 1},
-        LookupCase{{1, 3, 3, 3, 3, 3}, 3, 3},
-        LookupCase{{1, 1, 1, 1, 1, 9}, 1, 3},
-        LookupCase{{0, 1, 2, 3, 4, 5, 6, 7}, 1, 1},
-        LookupCase{{0, 1, 2, 3, 4, 5, 6, 7}, 6, 6}));
+INSTANTIATE_TEST_SUITE_P(Cases, LookupSegmentChoice,
+                         testing::Values(
+                             // Columns 0, 5, 5, 9: the first probe (index 2) hits the second 5.
+                             LookupCase{{0, 5, 5, 9}, 5, 2},
+                             LookupCase{{0, 5, 5, 9}, 7, 2},  // between: the segment before
+                             LookupCase{{0, 5, 5, 9}, 9, 3}, LookupCase{{0, 5, 5, 9}, 0, 0},
+                             LookupCase{{0, 5, 5, 9}, 12, 3},  // beyond the last: the last one
+                             LookupCase{{4, 8}, 3, 0},         // before the first: the first one
+                             LookupCase{{4, 8}, 8, 1}, LookupCase{{4, 8}, 6, 0}, LookupCase{{4, 8}, 4000000000u, 1},
+                             LookupCase{{7}, 0, 0}, LookupCase{{7}, 7, 0}, LookupCase{{7}, 9, 0},
+                             // Equal columns: the probe order, not the first of them, decides.
+                             LookupCase{{3, 3}, 3, 1}, LookupCase{{3, 3, 3}, 3, 1},
+                             LookupCase{{1, 3, 3, 3, 3, 3}, 3, 3}, LookupCase{{1, 1, 1, 1, 1, 9}, 1, 3},
+                             LookupCase{{0, 1, 2, 3, 4, 5, 6, 7}, 1, 1}, LookupCase{{0, 1, 2, 3, 4, 5, 6, 7}, 6, 6}));
 
 TEST(LookupSegment, FindsNothingOnAMissingOrEmptyLine) {
   SourceMap map;

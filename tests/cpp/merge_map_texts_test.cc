@@ -27,8 +27,7 @@ std::vector<InputText> inputs(const std::vector<std::string>& texts) {
 }
 
 // Decodes one map by hand, for expected results.
-SourceMap decoded(const char* mappings, std::vector<const char*> sources,
-                  std::vector<const char*> names = {}) {
+SourceMap decoded(const char* mappings, std::vector<const char*> sources, std::vector<const char*> names = {}) {
   std::vector<Text> s, n;
   for (const char* x : sources) s.push_back(Text::copyOf(x));
   for (const char* x : names) n.push_back(Text::copyOf(x));
@@ -54,7 +53,8 @@ class MergeOnPool : public testing::TestWithParam<int> {
 
 TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 40; ++i) texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
+  for (int i = 0; i < 40; ++i)
+    texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
   std::vector<InputText> in = inputs(texts);
   ReadResults results(in.size());
   auto records = parseVlqMaps(in, results, parallelism_);
@@ -89,7 +89,9 @@ TEST_P(MergeOnPool, ReportsTheLowestUnreadableInput) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, MapErrorKind::Internal);
   ASSERT_TRUE(result.error().detail);
-  EXPECT_EQ(result.error().detail->rfind("input map 3: invalid type: integer `1`, expected a string at line 1 column ", 0), 0u)
+  EXPECT_EQ(
+      result.error().detail->rfind("input map 3: invalid type: integer `1`, expected a string at line 1 column ", 0),
+      0u)
       << *result.error().detail;
   EXPECT_EQ(result.error().input, 3u);
   EXPECT_FALSE(result.error().mappingsFault);
@@ -176,13 +178,11 @@ TEST_P(MergeOnPool, OneTextIsItsDecodedMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, MergeOnPool, testing::Values(1, 8),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "Pool" + std::to_string(info.param);
-                         });
+                         [](const testing::TestParamInfo<int>& info) { return "Pool" + std::to_string(info.param); });
 
 TEST(Merge, RecordOffsetsReachDecoding) {
-  auto merged = mergeMapTexts(
-      inputs({R"({"mappings":"AAAA;AAAA","sources":["a.js"],"lineOffset":2,"columnOffset":3})"}));
+  auto merged =
+      mergeMapTexts(inputs({R"({"mappings":"AAAA;AAAA","sources":["a.js"],"lineOffset":2,"columnOffset":3})"}));
   ASSERT_TRUE(merged);
   ASSERT_EQ(merged.value().lines.size(), 4u);
   EXPECT_TRUE(merged.value().lines[1].empty());
@@ -199,8 +199,9 @@ TEST(Merge, RefusesAnEmptyList) {
 TEST(Merge, LineLimitDetailReachesTheMessage) {
   auto merged = mergeMapTexts(inputs({R"({"mappings":"A","lineOffset":16777216})"}));
   ASSERT_FALSE(merged);
-  EXPECT_EQ(mapErrorMessage(merged.error()),
-            "[Vornik-SourceMap] Internal SourceMap Error, generated line 16777216 is beyond the limit of 16777216 lines");
+  EXPECT_EQ(
+      mapErrorMessage(merged.error()),
+      "[Vornik-SourceMap] Internal SourceMap Error, generated line 16777216 is beyond the limit of 16777216 lines");
 }
 
 TEST(Merge, OneInputNeverStartsThePool) {
@@ -244,8 +245,9 @@ TEST(MergeStress, EightThreadsShareTheProcessPool) {
 // segments point at positions of the next map's `nextLines` lines (some
 // beyond them), in any column order, with and without names.
 SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLines) {
-  static const char* const kPaths[] = {"a.js", "./a.js", "/src/a.js", "src//a.js", "C:\\src\\a.js",
-                                       "file:///src/a.js", "webpack://app/a.js", "", "b.js"};
+  static const char* const kPaths[] = {"a.js",          "./a.js",           "/src/a.js",          "src//a.js",
+                                       "C:\\src\\a.js", "file:///src/a.js", "webpack://app/a.js", "",
+                                       "b.js"};
   std::vector<Text> sources, contents, names;
   const std::size_t sourceCount = 1 + rng() % 4;
   for (std::size_t i = 0; i < sourceCount; ++i) sources.push_back(Text::copyOf(kPaths[rng() % 9]));
@@ -347,8 +349,10 @@ TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
     later += l ? ";" : "";
     earlier += l ? ";" : "";
     for (int s = 0; s < 8; ++s) {
-      later += s ? std::string(",") + vlq(3) + "A" + "A" + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
-      earlier += s ? std::string(",") + vlq(2) + "A" + vlq(s % 2 ? 1 : -1) + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+      later +=
+          s ? std::string(",") + vlq(3) + "A" + "A" + vlq(1) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
+      earlier += s ? std::string(",") + vlq(2) + "A" + vlq(s % 2 ? 1 : -1) + vlq(1)
+                   : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -7 : 0);
     }
   }
   ASSERT_GE(later.size(), ParallelPolicy{}.decodeBytes);
@@ -406,13 +410,14 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
     later += l ? ";" : "";
     earlier += l ? ";" : "";
     for (int s = 0; s < 40; ++s) {
-      later += s ? std::string(",") + vlq(1) + "A" + "A" + vlq(2) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -78 : 0);
-      earlier += s ? std::string(",") + vlq(-2) + "AA" + vlq(1) : vlq(80) + std::string("A") + vlq(l ? 1 : 0) + vlq(l ? -39 : 0);
+      later +=
+          s ? std::string(",") + vlq(1) + "A" + "A" + vlq(2) : std::string("AA") + vlq(l ? 1 : 0) + vlq(l ? -78 : 0);
+      earlier += s ? std::string(",") + vlq(-2) + "AA" + vlq(1)
+                   : vlq(80) + std::string("A") + vlq(l ? 1 : 0) + vlq(l ? -39 : 0);
     }
   }
-  const std::vector<std::string> texts{
-      R"({"mappings":")" + later + R"(","sources":["e.js"],"names":[]})",
-      R"({"mappings":")" + earlier + R"(","sources":["/o.js"],"names":["n"]})"};
+  const std::vector<std::string> texts{R"({"mappings":")" + later + R"(","sources":["e.js"],"names":[]})",
+                                       R"({"mappings":")" + earlier + R"(","sources":["/o.js"],"names":["n"]})"};
   auto serial = decodedSlots(texts);
   auto parallel = decodedSlots(texts);
   ASSERT_EQ(serial.size(), 2u);
@@ -448,7 +453,6 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   ASSERT_TRUE(manyMoved);
   EXPECT_EQ(oneMoved.value(), manyMoved.value());
 }
-
 
 }  // namespace
 }  // namespace vornik

@@ -33,35 +33,32 @@ TEST_P(StoredForm, IsWhatInternSourceStores) {
   EXPECT_EQ(map.sources[0].view(), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(EmptyRoot, StoredForm, testing::Values(
-    StoredFormCase{"", "", ""},
-    StoredFormCase{"", "/", ""},
-    StoredFormCase{"", "/home/u/a.js", "home/u/a.js"},
-    StoredFormCase{"", "file:///home/u/a.js", "home/u/a.js"},
-    StoredFormCase{"", "FILE:///x.js", "x.js"},
-    StoredFormCase{"", "file://", ""},
-    StoredFormCase{"", "file://host/x.js", "host/x.js"},
-    StoredFormCase{"", "./src//a.js", "src/a.js"},
-    StoredFormCase{"", "src/lib/../a.js", "src/lib/../a.js"},
-    StoredFormCase{"", "src\\lib\\a.js", "src/lib/a.js"},
-    StoredFormCase{"", "../a.js", "../a.js"},
-    StoredFormCase{"", "C:\\src\\a.js", "C:/src/a.js"},
-    StoredFormCase{"", "\\server\\x.js", "server/x.js"},
-    StoredFormCase{"", "C:/", "C:/"},
-    StoredFormCase{"", "C:x/y.js", "C:x/y.js"},
-    StoredFormCase{"", "app:///./src/a.js", "app:///./src/a.js"},
-    StoredFormCase{"", "1:/x.js", "1:/x.js"},              // a digit is no drive letter
-    StoredFormCase{"", "src/\xC3\xA9/a.js", "src/\xC3\xA9/a.js"}));
+INSTANTIATE_TEST_SUITE_P(EmptyRoot, StoredForm,
+                         testing::Values(StoredFormCase{"", "", ""}, StoredFormCase{"", "/", ""},
+                                         StoredFormCase{"", "/home/u/a.js", "home/u/a.js"},
+                                         StoredFormCase{"", "file:///home/u/a.js", "home/u/a.js"},
+                                         StoredFormCase{"", "FILE:///x.js", "x.js"}, StoredFormCase{"", "file://", ""},
+                                         StoredFormCase{"", "file://host/x.js", "host/x.js"},
+                                         StoredFormCase{"", "./src//a.js", "src/a.js"},
+                                         StoredFormCase{"", "src/lib/../a.js", "src/lib/../a.js"},
+                                         StoredFormCase{"", "src\\lib\\a.js", "src/lib/a.js"},
+                                         StoredFormCase{"", "../a.js", "../a.js"},
+                                         StoredFormCase{"", "C:\\src\\a.js", "C:/src/a.js"},
+                                         StoredFormCase{"", "\\server\\x.js", "server/x.js"},
+                                         StoredFormCase{"", "C:/", "C:/"}, StoredFormCase{"", "C:x/y.js", "C:x/y.js"},
+                                         StoredFormCase{"", "app:///./src/a.js", "app:///./src/a.js"},
+                                         StoredFormCase{"", "1:/x.js", "1:/x.js"},  // a digit is no drive letter
+                                         StoredFormCase{"", "src/\xC3\xA9/a.js", "src/\xC3\xA9/a.js"}));
 
-INSTANTIATE_TEST_SUITE_P(ProjectRoot, StoredForm, testing::Values(
-    StoredFormCase{"/home/u/proj", "/home/u/proj/src/a.js", "src/a.js"},
-    StoredFormCase{"/home/u/proj", "/home/u/other/b.js", "../other/b.js"},
-    StoredFormCase{"/home/u/proj", "/etc/x", "../../../etc/x"},
-    StoredFormCase{"/home/u/proj", "/home/u/proj", ""},
-    StoredFormCase{"/home/u/proj", "/home/u", ".."},
-    StoredFormCase{"/home/u/proj", "src/a.js", "src/a.js"},
-    StoredFormCase{"C:\\proj", "c:\\proj\\a.js", "../../c:/proj/a.js"},
-    StoredFormCase{"C:\\proj", "C:\\proj\\a.js", "a.js"}));
+INSTANTIATE_TEST_SUITE_P(ProjectRoot, StoredForm,
+                         testing::Values(StoredFormCase{"/home/u/proj", "/home/u/proj/src/a.js", "src/a.js"},
+                                         StoredFormCase{"/home/u/proj", "/home/u/other/b.js", "../other/b.js"},
+                                         StoredFormCase{"/home/u/proj", "/etc/x", "../../../etc/x"},
+                                         StoredFormCase{"/home/u/proj", "/home/u/proj", ""},
+                                         StoredFormCase{"/home/u/proj", "/home/u", ".."},
+                                         StoredFormCase{"/home/u/proj", "src/a.js", "src/a.js"},
+                                         StoredFormCase{"C:\\proj", "c:\\proj\\a.js", "../../c:/proj/a.js"},
+                                         StoredFormCase{"C:\\proj", "C:\\proj\\a.js", "a.js"}));
 
 // The quick check agrees with building the stored form, for paths made of
 // the bytes that matter to it.

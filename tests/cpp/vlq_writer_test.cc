@@ -24,15 +24,14 @@ TEST_P(VlqWriterDigits, WritesTheBase64VlqNumber) {
   EXPECT_EQ(std::move(writer).finish(), GetParam().digits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VlqWriterDigits,
-    testing::Values(VlqCase{0, "A"}, VlqCase{1, "C"}, VlqCase{-1, "D"}, VlqCase{15, "e"},
-                    VlqCase{-15, "f"}, VlqCase{16, "gB"}, VlqCase{-16, "hB"},
-                    VlqCase{511, "+f"}, VlqCase{512, "ggB"}, VlqCase{1000, "w+B"},
-                    VlqCase{-1000, "x+B"}, VlqCase{123456, "gkxH"},
-                    VlqCase{2147483648, "ggggggE"}, VlqCase{-2147483648, "hgggggE"},
-                    // The largest magnitudes take the seven digits allowed for.
-                    VlqCase{4294967295, "+/////H"}, VlqCase{-4294967295, "//////H"}));
+INSTANTIATE_TEST_SUITE_P(Cases, VlqWriterDigits,
+                         testing::Values(VlqCase{0, "A"}, VlqCase{1, "C"}, VlqCase{-1, "D"}, VlqCase{15, "e"},
+                                         VlqCase{-15, "f"}, VlqCase{16, "gB"}, VlqCase{-16, "hB"}, VlqCase{511, "+f"},
+                                         VlqCase{512, "ggB"}, VlqCase{1000, "w+B"}, VlqCase{-1000, "x+B"},
+                                         VlqCase{123456, "gkxH"}, VlqCase{2147483648, "ggggggE"},
+                                         VlqCase{-2147483648, "hgggggE"},
+                                         // The largest magnitudes take the seven digits allowed for.
+                                         VlqCase{4294967295, "+/////H"}, VlqCase{-4294967295, "//////H"}));
 
 TEST(VlqWriter, WritesNumbersBackToBack) {
   VlqWriter writer(0);

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "format/json/number.h"
 #include "base/size_limits.h"
+#include "format/json/number.h"
 
 namespace vornik {
 namespace {
 
-bool isJsonWhitespace(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isJsonWhitespace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool isContinuation(unsigned char c) noexcept { return (c & 0xC0) == 0x80; }
 
@@ -94,8 +92,7 @@ std::string_view tokenAt(std::string_view text, std::size_t at) noexcept {
   std::size_t end = at;
   while (end < text.size()) {
     const char c = text[end];
-    if (isJsonWhitespace(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' ||
-        c == '}' || c == '"') {
+    if (isJsonWhitespace(c) || c == ',' || c == ':' || c == '[' || c == ']' || c == '{' || c == '}' || c == '"') {
       break;
     }
     ++end;
@@ -172,11 +169,15 @@ JsonFault explainBadString(std::string_view text, std::size_t quote) {
     if (i + 1 >= text.size()) break;
     const char escaped = text[i + 1];
     switch (escaped) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        i += 2;
-        continue;
-      case 'u':
-        break;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't': i += 2; continue;
+      case 'u': break;
       default:
         if (escaped > 0x20 && escaped < 0x7F) {
           return {std::string("invalid escape `\\") + escaped + "` in a string", i};
@@ -203,8 +204,7 @@ JsonFault explainBadString(std::string_view text, std::size_t quote) {
   return {"invalid string", quote};
 }
 
-std::optional<JsonFault> checkScalarToken(std::string_view token, std::size_t offset,
-                                          bool afterComma, char closer) {
+std::optional<JsonFault> checkScalarToken(std::string_view token, std::size_t offset, bool afterComma, char closer) {
   if (token.empty()) return JsonFault{"expected a JSON value", offset};
   const char c = token.front();
   if (c == 't' || c == 'f' || c == 'n') {
@@ -226,8 +226,8 @@ namespace {
 // Moves `p` from `cursor` past the comma that must come before every element
 // or member but the first, and the whitespace around it; or names what is
 // there instead.
-std::optional<JsonFault> passSeparator(std::string_view text, std::size_t cursor, bool first,
-                                       const char* expected, std::size_t& p) {
+std::optional<JsonFault> passSeparator(std::string_view text, std::size_t cursor, bool first, const char* expected,
+                                       std::size_t& p) {
   p = skipJsonWhitespace(text, cursor);
   if (first) return std::nullopt;
   if (p >= text.size()) return endOfInput(text);

@@ -29,8 +29,7 @@ JsonFault explainBadString(std::string_view text, std::size_t quote);
 // Checks a literal or number token starting at `offset` (`token` is the whole
 // token without trailing whitespace). `afterComma` and `closer` (`]` or `}`)
 // tell a trailing comma from a missing value.
-std::optional<JsonFault> checkScalarToken(std::string_view token, std::size_t offset,
-                                          bool afterComma, char closer);
+std::optional<JsonFault> checkScalarToken(std::string_view token, std::size_t offset, bool afterComma, char closer);
 
 // What is wrong after an array element (or after the `[` when `first`); `cursor`
 // is the end of the element.

@@ -47,9 +47,9 @@
 #define VORNIK_JSON_REGION_END
 #endif
 
-#define VORNIK_JSON_BEGIN \
+#define VORNIK_JSON_BEGIN  \
   VORNIK_JSON_REGION_BEGIN \
-  namespace vornik {      \
+  namespace vornik {       \
   namespace VORNIK_JSON_NAMESPACE {
 #define VORNIK_JSON_END \
   }                     \

@@ -11,9 +11,9 @@
 namespace vornik {
 
 // The entry point of each kernel's copy of the reader (read_vlq_map.cc).
-#define VORNIK_JSON_KERNEL_ENTRY(kernel) \
-  namespace json_##kernel {              \
-  Result<VlqMap, ReadError> readVlqMap(const InputText& text); \
+#define VORNIK_JSON_KERNEL_ENTRY(kernel)                         \
+  namespace json_##kernel {                                      \
+    Result<VlqMap, ReadError> readVlqMap(const InputText& text); \
   }
 
 #if defined(__x86_64__)
@@ -41,8 +41,7 @@ constexpr std::array kBuiltKernels = {JsonKernel::Fallback};
 bool processorRuns(JsonKernel kernel) {
   if (kernel == JsonKernel::Fallback) return true;
   // simdjson checks the instruction sets that its kernel needs (CPUID).
-  const simdjson::implementation* implementation =
-      simdjson::get_available_implementations()[jsonKernelName(kernel)];
+  const simdjson::implementation* implementation = simdjson::get_available_implementations()[jsonKernelName(kernel)];
   return implementation != nullptr && implementation->supported_by_runtime_system();
 }
 

@@ -4,9 +4,9 @@
 
 #include <span>
 
+#include "base/result.h"
 #include "format/input_text.h"
 #include "format/vlq_map.h"
-#include "base/result.h"
 
 namespace vornik {
 

@@ -8,10 +8,10 @@
 namespace vornik {
 
 struct JsonNumber {
-  bool valid = false;      // the token follows the grammar
-  bool integral = false;   // no fraction and no exponent
-  bool negative = false;   // written with a leading minus
-  bool fitsU64 = false;    // integral and its magnitude is below 2^64
+  bool valid = false;           // the token follows the grammar
+  bool integral = false;        // no fraction and no exponent
+  bool negative = false;        // written with a leading minus
+  bool fitsU64 = false;         // integral and its magnitude is below 2^64
   std::uint64_t magnitude = 0;  // absolute value, when fitsU64
 };
 

@@ -7,8 +7,8 @@
 
 #include "format/json/number.h"
 #include "format/json/reader.h"
-#include "format/json/value_description.h"
 #include "format/json/text_position.h"
+#include "format/json/value_description.h"
 
 VORNIK_JSON_BEGIN
 namespace {
@@ -16,8 +16,8 @@ namespace {
 // The fields in record order, which is also the order of the array form.
 enum class Field : std::uint8_t { Mappings, Sources, SourcesContent, Names, LineOffset, ColumnOffset };
 constexpr std::size_t kFieldCount = 6;
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
-    "mappings", "sources", "sourcesContent", "names", "lineOffset", "columnOffset"};
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {"mappings", "sources",    "sourcesContent",
+                                                                   "names",    "lineOffset", "columnOffset"};
 
 constexpr std::string_view kExpectRecord = "struct VlqMap";
 constexpr std::string_view kExpectString = "a string";
@@ -93,14 +93,12 @@ bool readOffset(JsonReader& json, JsonItem& item, std::optional<std::int64_t>& o
   const JsonNumber number = scanJsonNumber(token);
   constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;  // of INT64_MIN
   if (number.fitsU64 && !number.negative && number.magnitude >= kMinMagnitude) {
-    return json.fail("invalid value: " + describeInteger(number.magnitude) + ", expected i64",
-                     item.offset);
+    return json.fail("invalid value: " + describeInteger(number.magnitude) + ", expected i64", item.offset);
   }
   if (!number.fitsU64 || (number.negative && number.magnitude > kMinMagnitude)) {
     return json.fail("invalid type: " + describeScalar(token) + ", expected i64", item.offset);
   }
-  out = number.negative ? static_cast<std::int64_t>(0 - number.magnitude)
-                        : static_cast<std::int64_t>(number.magnitude);
+  out = number.negative ? static_cast<std::int64_t>(0 - number.magnitude) : static_cast<std::int64_t>(number.magnitude);
   return true;
 }
 
@@ -156,9 +154,9 @@ bool readArrayForm(JsonReader& json, JsonItem& root, VlqMap& map) {
     switch (json.nextElement(array, element)) {
       case JsonStep::Fault: return false;
       case JsonStep::End:
-        return json.fail("invalid length " + std::to_string(count) + ", expected " +
-                             std::string(kExpectRecord) + " with 6 elements",
-                         array.close);
+        return json.fail(
+            "invalid length " + std::to_string(count) + ", expected " + std::string(kExpectRecord) + " with 6 elements",
+            array.close);
       case JsonStep::Item: break;
     }
     if (!readField(json, static_cast<Field>(count), element, map)) return false;
@@ -182,8 +180,7 @@ bool readRecord(JsonReader& json, VlqMap& map) {
     case JsonKind::Array:
       if (!readArrayForm(json, root, map)) return false;
       break;
-    default:
-      return json.failInvalidType(root, kExpectRecord);
+    default: return json.failInvalidType(root, kExpectRecord);
   }
   return json.finish();
 }

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "format/json/diagnosis.h"
 #include "format/json/number.h"
 #include "format/json/value_description.h"
-#include "base/size_limits.h"
 
 VORNIK_JSON_BEGIN
 namespace {
@@ -24,9 +24,19 @@ JsonKind kindOf(char first) noexcept {
     case '[': return JsonKind::Array;
     case '"': return JsonKind::String;
     case 'n': return JsonKind::Null;
-    case 't': case 'f': return JsonKind::Boolean;
-    case '-': case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return JsonKind::Number;
+    case 't':
+    case 'f': return JsonKind::Boolean;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return JsonKind::Number;
     default: return JsonKind::Invalid;
   }
 }
@@ -112,8 +122,9 @@ bool JsonReader::start(JsonItem& root) {
       // it). Such a text is malformed, but the fault to report is the first
       // one in reading order, which may come earlier: so the text is iterated
       // again without that check and read like any other.
-      error = parser_->iterate_allow_incomplete_json(simdjson::padded_string_view(text_.data(), text_.size(), paddedSize_))
-                  .get(document_);
+      error =
+          parser_->iterate_allow_incomplete_json(simdjson::padded_string_view(text_.data(), text_.size(), paddedSize_))
+              .get(document_);
       if (error == simdjson::SUCCESS) error = document_.get_value().get(root.value);
     }
     if (error != simdjson::SUCCESS) return fail("malformed JSON", first);
@@ -136,8 +147,7 @@ bool JsonReader::readText(JsonItem& item, Text& out) {
   return true;
 }
 
-bool JsonReader::unescapeText(const JsonItem& item, ondemand::raw_json_string raw, std::size_t tokenSize,
-                              Text& out) {
+bool JsonReader::unescapeText(const JsonItem& item, ondemand::raw_json_string raw, std::size_t tokenSize, Text& out) {
   // The unescaped string is never longer than its JSON form; the unescaper
   // may store up to SIMDJSON_PADDING bytes past its end.
   const std::size_t room = tokenSize + simdjson::SIMDJSON_PADDING;
@@ -174,8 +184,7 @@ bool JsonReader::readTextInPlace(JsonItem& item, Text& out) {
   return true;
 }
 
-bool JsonReader::unescape(const JsonItem& item, ondemand::raw_json_string raw, char* dst,
-                          std::string_view& value) {
+bool JsonReader::unescape(const JsonItem& item, ondemand::raw_json_string raw, char* dst, std::string_view& value) {
   auto* out = reinterpret_cast<std::uint8_t*>(dst);
   if (parser_->unescape(raw, out).get(value) != simdjson::SUCCESS) {
     return failWith(explainBadString(text_, item.offset));
@@ -238,8 +247,8 @@ bool JsonReader::skip(JsonItem& item, int depth) {
     for (;;) {
       if (open.empty()) return true;
       Frame& top = open.back();
-      const JsonStep step = top.isObject ? nextMember(top.object, scratch, keyOffset, current)
-                                         : nextElement(top.array, current);
+      const JsonStep step =
+          top.isObject ? nextMember(top.object, scratch, keyOffset, current) : nextElement(top.array, current);
       if (step == JsonStep::Fault) return false;
       if (step == JsonStep::Item) break;
       open.pop_back();
@@ -248,8 +257,8 @@ bool JsonReader::skip(JsonItem& item, int depth) {
 }
 
 template <class State, class Container>
-bool JsonReader::enterContainer(JsonItem& item, int depth, State& state,
-                                simdjson::simdjson_result<Container> container, ExplainStep explain) {
+bool JsonReader::enterContainer(JsonItem& item, int depth, State& state, simdjson::simdjson_result<Container> container,
+                                ExplainStep explain) {
   if (!checkDepth(item, depth)) return false;
   Container value;
   if (std::move(container).get(value) != simdjson::SUCCESS || value.begin().get(state.it) != simdjson::SUCCESS ||
@@ -292,8 +301,7 @@ bool JsonReader::enterObject(JsonItem& item, int depth, JsonObject& object) {
   return enterContainer(item, depth, object, item.value.get_object(), explainObjectStep);
 }
 
-JsonStep JsonReader::nextMember(JsonObject& object, std::string_view& key, std::size_t& keyOffset,
-                                JsonItem& value) {
+JsonStep JsonReader::nextMember(JsonObject& object, std::string_view& key, std::size_t& keyOffset, JsonItem& value) {
   if (stepPastEnd(object)) return JsonStep::End;
   ondemand::field field;
   if ((*object.it).get(field) != simdjson::SUCCESS) {
@@ -331,9 +339,7 @@ bool JsonReader::failInvalidType(JsonItem& item, std::string_view expected) {
   return fail("invalid type: " + found + ", expected " + std::string(expected), item.offset);
 }
 
-std::size_t JsonReader::nextTokenOffset() const noexcept {
-  return skipJsonWhitespace(text_, cursor_);
-}
+std::size_t JsonReader::nextTokenOffset() const noexcept { return skipJsonWhitespace(text_, cursor_); }
 
 bool JsonReader::fail(std::string message, std::size_t offset) {
   return failWith(JsonFault{std::move(message), offset});

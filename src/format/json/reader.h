@@ -107,8 +107,7 @@ class JsonReader {
   [[nodiscard]] bool enterObject(JsonItem& item, int depth, JsonObject& object);
   // The next member: its unescaped key (valid while the reader lives), the
   // offset of the key's opening quote, and its value.
-  JsonStep nextMember(JsonObject& object, std::string_view& key, std::size_t& keyOffset,
-                      JsonItem& value);
+  JsonStep nextMember(JsonObject& object, std::string_view& key, std::size_t& keyOffset, JsonItem& value);
 
   // Reads the value as far as needed to describe it, then fails with
   // "invalid type: <description>, expected <expected>" at the value.
@@ -138,11 +137,9 @@ class JsonReader {
   bool rawString(JsonItem& item, simdjson::ondemand::raw_json_string& raw);
   // Unescapes the string, whose JSON form is `tokenSize` bytes, into a Text
   // (see kSharedTextMinBytes).
-  bool unescapeText(const JsonItem& item, simdjson::ondemand::raw_json_string raw, std::size_t tokenSize,
-                    Text& out);
+  bool unescapeText(const JsonItem& item, simdjson::ondemand::raw_json_string raw, std::size_t tokenSize, Text& out);
   // Unescapes the string into `dst` (room for its JSON form plus padding).
-  bool unescape(const JsonItem& item, simdjson::ondemand::raw_json_string raw, char* dst,
-                std::string_view& value);
+  bool unescape(const JsonItem& item, simdjson::ondemand::raw_json_string raw, char* dst, std::string_view& value);
   bool failWith(JsonFault fault);
   bool checkDepth(const JsonItem& item, int depth);
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "format/json/number.h"
 #include "base/size_limits.h"
+#include "format/json/number.h"
 
 namespace vornik {
 namespace {
@@ -31,9 +31,7 @@ std::string quoted(std::string_view kind, std::string_view token) {
 
 }  // namespace
 
-std::string describeInteger(std::uint64_t value) {
-  return "integer `" + std::to_string(value) + "`";
-}
+std::string describeInteger(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
 
 std::string describeScalar(std::string_view token) {
   if (token == "null") return "null";
