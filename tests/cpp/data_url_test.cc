@@ -59,7 +59,7 @@ TEST(DataUrl, EncodesTheRfc4648TestVectorsBehindThePrefix) {
   }
 }
 
-TEST(DataUrl, EmptyMapDocumentGivesA155CharacterUrlEndingInOnePad) {
+TEST(DataUrl, TheEmptyMapsDocumentGivesA155CharacterUrlEndingInOnePad) {
   const std::string document = R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})";
   ASSERT_EQ(document.size(), 83u);
   const OutputBuffer<char> written = writeDataUrl(document);
