@@ -94,15 +94,24 @@ class StoreSink {
     return true;
   }
 
-  // The position's line is counted afterwards, from the text (placeFault).
-  [[gnu::cold, gnu::noinline]] bool fault(ModelErrorKind error, std::size_t offset) {
-    std::optional<std::string> detail;
-    if (beyondLineLimit_) detail = lineLimitDetail(line_);
-    status_ = ModelError{error, std::move(detail), MappingsPosition{offset, 0}};
+  // Only notes why and where the walk stopped: the error is made once it is
+  // over (status), away from the loop.
+  VORNIK_INLINE bool fault(ModelErrorKind error, std::size_t offset) noexcept {
+    stopped_ = true;
+    faultKind_ = error;
+    faultOffset_ = offset;
     return false;
   }
 
-  ModelStatus&& status() && noexcept { return std::move(status_); }
+  // Success, or the error of where the walk of `mappings` stopped, its line
+  // counted from the text (the ";" before it).
+  ModelStatus status(std::string_view mappings) const {
+    if (!stopped_) return {};
+    std::optional<std::string> detail;
+    if (beyondLineLimit_) detail = lineLimitDetail(line_);
+    const auto line = static_cast<std::size_t>(std::count(mappings.begin(), mappings.begin() + faultOffset_, ';'));
+    return ModelError{faultKind_, std::move(detail), MappingsPosition{faultOffset_, line}};
+  }
 
  private:
   SourceMap& map_;
@@ -115,16 +124,11 @@ class StoreSink {
   std::int64_t source_ = 0, originalLine_ = 0, originalColumn_ = 0, name_ = 0;
   GeneratedLine* open_ = nullptr;  // the line appended to; `lines` changes only in openLineForAppend
   std::int64_t openLine_ = -1;
+  bool stopped_ = false;
   bool beyondLineLimit_ = false;
-  ModelStatus status_;
+  ModelErrorKind faultKind_ = ModelErrorKind::VlqInvalidDigit;
+  std::size_t faultOffset_ = 0;
 };
-
-// Counts the line of a fault of `mappings`: the ";" before its offset.
-void placeFault(ModelError& error, std::string_view mappings) {
-  if (!error.position) return;
-  MappingsPosition& position = *error.position;
-  position.line = static_cast<std::size_t>(std::count(mappings.begin(), mappings.begin() + position.offset, ';'));
-}
 
 // The input's sources, names and contents enter the map's tables; the
 // translations of the input's indices are returned.
@@ -154,9 +158,7 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings, const 
   map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   StoreSink sink(map, sourceIndex, nameIndex, lineOffset);
   mappings_walk::walkMappings(mappings, columnOffset, columnOffset, sink);
-  ModelStatus status = std::move(sink).status();
-  if (!status) placeFault(status.error(), mappings);
-  return status;
+  return sink.status(mappings);
 }
 
 }  // namespace
