@@ -18,6 +18,7 @@
   const OUT_OF_MEMORY = '[Vornik-SourceMap] Internal SourceMap Error, out of memory';
   const INTERNAL = '[Vornik-SourceMap] Internal SourceMap Error, ';
   const WASI_ENOSYS = 52;
+  const PRESSURE_STEP = 1 << 20;
   // What vornik_take_thrown reports (src/wasm/cxa_throw.cc).
   const THROWN_OUT_OF_MEMORY = 1;
   const THROWN_OTHER = 2;
@@ -58,7 +59,14 @@
   // instantiate it with, then `finish(instance)` registers the module and
   // returns its exports ({ SourceMap }). `maximumBytes` caps the module's
   // memory (tests run out of it on purpose).
-  function prepare({ emnapiCore, emnapiRuntime, module, maximumBytes, filename = 'vornik_sourcemap.wasm' }) {
+  //
+  // `host` tells what only the host can: isProxy(value) and isExternal(value)
+  // (a V8 External made by a native module), as Node.js's util.types does;
+  // without them a proxy of an array reads as an array and a native external
+  // as no external at all.
+  function prepare({
+    emnapiCore, emnapiRuntime, module, maximumBytes, host = {}, filename = 'vornik_sourcemap.wasm',
+  }) {
     const context = emnapiRuntime.getDefaultContext();
     const napiModule = emnapiCore.createNapiModule({ context, filename });
     const maximum = maximumBytes ? Math.min(MAXIMUM_PAGES, Math.ceil(maximumBytes / PAGE)) : MAXIMUM_PAGES;
@@ -98,6 +106,43 @@
       length >>>= 0;
       if (length * unit > memory.buffer.byteLength - start) return original[name](env, start, length, result);
       return returned(env, result >>> 0, decodeWith(memory, start, length));
+    };
+    // Native Node-API takes a proxy of an array for no array.
+    napi.napi_is_array = (env, value, result) => {
+      const status = original.napi_is_array(env, value, result);
+      if (status === 0 && host.isProxy?.(valueOf(value))) new Uint8Array(memory.buffer, result >>> 0, 1)[0] = 0;
+      return status;
+    };
+    // An external of a native module is an external there, whose data the
+    // module then never reads: its type tag is not this module's.
+    napi.napi_get_value_external = (env, value, result) => {
+      const status = original.napi_get_value_external(env, value, result);
+      if (status !== 1 || !result || !host.isExternal?.(valueOf(value))) return status;
+      new Uint32Array(memory.buffer, result >>> 0, 1)[0] = 0;
+      return envOf(env).clearLastError();
+    };
+    // The native memory that objects report is also held as ArrayBuffers of
+    // the same size, which the host's collector counts, as it counts what a
+    // native module reports: so it collects dropped objects unasked. They
+    // are made 1 MB or more at a time, which the host maps without touching.
+    const pressure = [];
+    let pressureBytes = 0;
+    let reportedBytes = 0;
+    napi.napi_adjust_external_memory = (env, change, adjusted) => {
+      const status = original.napi_adjust_external_memory(env, change, adjusted);
+      if (status !== 0) return status;
+      reportedBytes = Math.max(0, reportedBytes + Number(change));
+      while (pressureBytes > reportedBytes && pressure.length > 0) pressureBytes -= pressure.pop().byteLength;
+      if (reportedBytes - pressureBytes >= PRESSURE_STEP) {
+        try {
+          const buffer = new ArrayBuffer(reportedBytes - pressureBytes);
+          pressure.push(buffer);
+          pressureBytes += buffer.byteLength;
+        } catch {
+          // No room for the stand-in: the collector is told nothing more.
+        }
+      }
+      return status;
     };
     napi.napi_create_string_latin1 = creator('napi_create_string_latin1', decode.latin1, 1);
     napi.napi_create_string_utf8 = creator('napi_create_string_utf8', decode.utf8, 1);

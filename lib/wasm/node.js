@@ -4,6 +4,7 @@
 // compiled and instantiated synchronously, as require expects.
 const fs = require('node:fs');
 const path = require('node:path');
+const { types } = require('node:util');
 const { prepare } = require('./glue');
 
 const ROOT = path.join(__dirname, '..', '..');
@@ -28,6 +29,7 @@ function loadWasmAddon({ file = wasmFile(), maximumBytes } = {}) {
     emnapiRuntime: require('@emnapi/runtime'),
     module,
     maximumBytes,
+    host: { isProxy: types.isProxy, isExternal: types.isExternal },
     filename: file,
   });
   const instance = new WebAssembly.Instance(module, setup.imports);
