@@ -27,8 +27,8 @@ test('a synchronous loop of merges releases each collected map', { skip: finaliz
 
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
   // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB.
-  const { growthMB, length } = runChild('external_strings_rss.js', []);
-  assert.ok(length > 2000 * ((1 << 20) + (1 << 19)));
+  const { growthMB, length, documents } = runChild('external_strings_rss.js', []);
+  assert.ok(length > documents * ((1 << 20) + (1 << 19)));
   assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
 });
 
