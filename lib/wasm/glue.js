@@ -2,14 +2,13 @@
 // The add-on's WebAssembly module (src/wasm) on emnapi's Node-API, in Node.js
 // and in a browser: the imports the module needs, the frame around every call
 // into it, and the strings copied in and out of its memory in one piece.
-// Loaded by lib/wasm/node.js (require) and lib/wasm/browser.mjs (as a plain
-// script, which leaves its factory on globalThis).
+// Loaded by lib/wasm/node.js (require) and lib/wasm/browser.mjs (imported
+// for its effect: outside Node.js it leaves its functions on globalThis, also
+// where a bundler gives it a `module` of its own).
 (function (root, factory) {
-  if (typeof module === 'object' && module.exports) {
-    module.exports = factory();
-  } else {
-    root.vornikSourcemapWasmGlue = factory();
-  }
+  const glue = factory();
+  if (typeof module === 'object' && module.exports) module.exports = glue;
+  if (typeof process === 'undefined' || !process.versions?.node) root.vornikSourcemapWasmGlue = glue;
 }(typeof globalThis !== 'undefined' ? globalThis : this, () => {
   const PAGE = 65536;
   // The module's memory starts at 16 MB and may grow to what wasm32 reaches.
