@@ -6,7 +6,9 @@
 // through require and through import, into the document that this checkout
 // gives. With VORNIK_TEST_ARM64=1 (scripts/test-arm64 has cross-built the
 // add-on and set up qemu) the tarball carries linux-arm64 too, and the arm64
-// lines of tools/node-lines-arm64 do the same with it under emulation.
+// lines of tools/node-lines-arm64 do the same with it under emulation. With
+// the native binaries taken away (and for platforms without one) the package
+// merges through its WebAssembly build, on every line.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -39,6 +41,11 @@ import fs from 'node:fs';
 import { SourceMap } from 'vornik-sourcemap';
 const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
 process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+
+const LOADED_WASM = `
+process.on('exit', () => {
+  if (!Object.keys(require.cache).some((file) => file.endsWith('/lib/wasm/node.js'))) process.exitCode = 3;
+});`;
 
 // A folder of its own for the run, readable by the user who installs.
 function makeWorkspace(t) {
@@ -83,7 +90,7 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     const tarball = path.join(packDir, packed.filename);
     const files = packed.files.map((f) => f.path);
     const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
-    for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts',
+    for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
       ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
       assert.ok(files.includes(required), `the tarball holds ${required}`);
     }
@@ -95,6 +102,8 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     fs.writeFileSync(path.join(project, 'package.json'), '{"name":"user-project","version":"1.0.0","private":true}\n');
     fs.writeFileSync(path.join(project, 'merge.cjs'), MERGE_CJS);
     fs.writeFileSync(path.join(project, 'merge.mjs'), MERGE_ESM);
+    // Preloaded: the run fails (status 3) unless the package loaded its WebAssembly build.
+    fs.writeFileSync(path.join(project, 'loaded-wasm.cjs'), LOADED_WASM);
     const home = path.join(dir, 'home');
     fs.mkdirSync(home);
     if (asRoot) execFileSync('chown', ['-R', 'nobody:nogroup', project, home]);
@@ -154,9 +163,11 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
         `${line.name} loads the prebuilt binary`);
     }
 
-    // Without a binary for the platform, or without the build from source
-    // that VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for, require fails in one line
-    // that says what to do.
+    // Without a binary for the platform the package loads its WebAssembly
+    // build, and merges the same document on every line, in silence. Without
+    // that too, or without the build from source that
+    // VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for, require fails in one line that
+    // says what to do.
     const userEnv = { PATH: bin, HOME: home };
     const requireError = (node, env, pretend = '') => {
       const run = runAsUser(node, ['-e', `${pretend}try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }`],
@@ -166,26 +177,42 @@ test('the packed tarball installs with --ignore-scripts and no compiler, and mer
     assert.match(requireError(process.execPath, { ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
       /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
     const noBinary = (tuple) => new RegExp(`^vornik-sourcemap has no prebuilt binary for ${tuple}: run \`npm run build-from-source\`[^\n]+$`);
-    // On its own platform with that platform's binary taken away: the other
-    // platform's binary is never taken instead.
-    const withoutOwnBinary = [{ node: process.execPath, tuple: TUPLE }];
-    const arm64Line = lines.find((line) => line.tuple === 'linux-arm64');
-    if (arm64Line) withoutOwnBinary.push(arm64Line);
-    for (const line of withoutOwnBinary) {
-      const own = path.join(installed, 'prebuilds', line.tuple);
-      fs.renameSync(own, `${own}.away`);
-      try {
-        assert.match(requireError(line.node, userEnv), noBinary(line.tuple));
-      } finally {
-        fs.renameSync(`${own}.away`, own);
+    const native = fs.readdirSync(path.join(installed, 'prebuilds')).filter((tuple) => tuple.startsWith('linux-'));
+    const away = (tuples) => {
+      for (const tuple of tuples) fs.renameSync(path.join(installed, 'prebuilds', tuple), path.join(installed, 'prebuilds', `${tuple}.away`));
+      return () => { for (const tuple of tuples) fs.renameSync(path.join(installed, 'prebuilds', `${tuple}.away`), path.join(installed, 'prebuilds', tuple)); };
+    };
+    let restore = away(native);
+    try {
+      for (const line of lines) {
+        const lineBin = path.join(dir, `bin-${line.name}`);
+        for (const script of ['merge.cjs', 'merge.mjs']) {
+          const run = runAsUser(line.node, ['-r', './loaded-wasm.cjs', script, chainArg],
+            { cwd: project, env: { PATH: lineBin, HOME: home } });
+          assert.strictEqual(run.status, 0, `${line.name} ${script} without native binaries: ${run.stderr}`);
+          assert.strictEqual(run.stderr, '', `${line.name} ${script} prints nothing`);
+          assert.strictEqual(run.stdout, expected, `${line.name} ${script} merges through WebAssembly`);
+        }
       }
+    } finally {
+      restore();
     }
     // Platforms with no binary, as both node-gyp-build (os) and the error
-    // (process) see them.
+    // (process) see them, merge through WebAssembly too.
     for (const [platform, arch] of [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']]) {
       const pretend = `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
         Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
-      assert.match(requireError(process.execPath, userEnv, pretend), noBinary(`${platform}-${arch}`));
+      const run = runAsUser(process.execPath, ['-r', './loaded-wasm.cjs', '-e', `${pretend}process.argv[2] = process.argv[1]; require('./merge.cjs')`, chainArg],
+        { cwd: project, env: userEnv });
+      assert.strictEqual(run.status, 0, `${platform}-${arch}: ${run.stderr}`);
+      assert.strictEqual(run.stdout, expected, `${platform}-${arch} merges through WebAssembly`);
+      // With the WebAssembly build gone as well, the error names the platform.
+      restore = away(['wasm32-wasi']);
+      try {
+        assert.match(requireError(process.execPath, userEnv, pretend), noBinary(`${platform}-${arch}`));
+      } finally {
+        restore();
+      }
     }
 
     // A build from source that the user asks for: with no build tools it says
