@@ -37,12 +37,13 @@ Result<OutputBuffer<char>, CallError> documentOf(MapShare& share, const Parallel
   Result<const EncodedMap*, MapError> encoded =
       timed(Phase::Encode, encodeMappings, held, parallelism.encoding(held.map.segmentCount()));
   if (!encoded) return fromMapError(encoded.error());
-  OutputBuffer<char> document = timed(Phase::WriteDocument, writeDocument, *encoded.value(), parallelism);
-  // Nothing reads the encoding once its document is written, so it goes now,
-  // while its memory is at hand: an object keeps no mappings text of its own,
-  // and its finalizer has fewer blocks to free.
+  // Nothing reads the encoding once its document is written, so the object
+  // keeps none: it is taken out of the record before anything else is
+  // allocated, so that a call that fails on the way (or that the WebAssembly
+  // build tears down) leaves the record as it was.
+  const EncodedMap encoding = std::move(*held.encoded);
   held.encoded.reset();
-  return document;
+  return timed(Phase::WriteDocument, writeDocument, encoding, parallelism);
 }
 
 // The receiver's document, made into a string by `form` and returned to JavaScript.
