@@ -9,7 +9,7 @@ const { pathToFileURL } = require('node:url');
 const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
-const { display } = require('./follow');
+const { display } = require('./files');
 
 const PAGE_DIR = path.join(__dirname, 'view_page');
 // In this order: the page's script uses what the others define.
