@@ -94,4 +94,4 @@ async function runView(target, { output = null, open = false } = {}) {
   return file;
 }
 
-module.exports = { renderPage, runView, defaultOutput };
+module.exports = { renderPage, runView };
