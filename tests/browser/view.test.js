@@ -12,7 +12,7 @@ const { spawnSync } = require('node:child_process');
 const { TraceMap, originalPositionFor, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMapGenerator } = require('source-map');
 const { SourceMap } = require('../..');
-const { launch } = require('../../scripts/view-browser');
+const { launch } = require('../tools/view_browser');
 
 const ROOT = path.join(__dirname, '..', '..');
 const CLI = path.join(ROOT, 'bin', 'vornik-sourcemap.js');

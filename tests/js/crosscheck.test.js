@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { SourceMap } = require('../..');
-const { crossCheck } = require('../../scripts/crosscheck');
+const { crossCheck } = require('../tools/crosscheck');
 const { encodeMappings } = require('../../lib/cli/vlq');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');

@@ -8,7 +8,7 @@ const path = require('node:path');
 const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMap } = require('../..');
 const { encodeVlq, decodeVlq, decodeMappings, encodeMappings } = require('../../lib/cli/vlq');
-const { randomChain } = require('./support/random_chain');
+const { randomChain } = require('../tools/random_chain');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');
 const exampleMaps = fs.readdirSync(EXAMPLES).filter((f) => f.endsWith('.map'))

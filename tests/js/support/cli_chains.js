@@ -6,8 +6,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { runFileChain, runBundleChain } = require('../../../scripts/corpus/chain');
-const step = require('../../../scripts/corpus/steps');
+const { runFileChain, runBundleChain } = require('../../tools/corpus/chain');
+const step = require('../../tools/corpus/steps');
 
 const ROOT = path.join(__dirname, '..', '..', '..');
 const CLI = path.join(ROOT, 'bin', 'vornik-sourcemap.js');

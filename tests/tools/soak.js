@@ -6,7 +6,7 @@
 // every `sampleSeconds`, as { seconds, rssMB }.
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { SourceMap } = require('../../..');
+const { SourceMap } = require('../..');
 const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
 
 function runWorker(workerData) {
