@@ -4,13 +4,13 @@
 // collection freed them. Prints {"growthMB":…}: how far the peak RSS rose
 // above the start.
 const { SourceMap } = require('../../..');
+const { residentMark } = require('../../tools/resident');
 
 const ascii = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: ['x'.repeat(1 << 20)] })]);
 const wide = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['b.js'], sourcesContent: ['\u20ac'.repeat(1 << 19)] })]);
 ascii.toString();
 wide.toString();
-const start = process.memoryUsage().rss;
+const mark = residentMark();
 let length = 0;
 for (let i = 0; i < 2000; i++) length += ascii.toString().length + wide.toString().length;
-const peak = process.resourceUsage().maxRSS * 1024;
-process.stdout.write(JSON.stringify({ growthMB: Math.round((peak - start) / 2 ** 20), length }));
+process.stdout.write(JSON.stringify({ growthMB: Math.round(mark.growthMB()), length }));
