@@ -27,7 +27,8 @@ function load() {
     return loadAddon(__dirname);
   } catch (error) {
     if (!String(error.message).startsWith('No native build was found')) throw error;
-    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`);
+    // One line that says what to do, without node-gyp-build's list of the folders it searched.
+    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`); // eslint-disable-line preserve-caught-error
   }
 }
 

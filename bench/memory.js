@@ -19,7 +19,7 @@ async function peakGrowth(merge, isAsync) {
   if (isAsync) output = await output;
   const peakKb = reset ? statusKB('VmHWM')[0] : peakResidentMB() * 1024;
   const outputChars = output.length;
-  output = null;
+  output = null; // eslint-disable-line no-useless-assignment -- the output is not kept past the measurement
   return {
     baselineBytes: baselineKb * 1024,
     growthBytes: Math.max(0, peakKb - baselineKb) * 1024,

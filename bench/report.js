@@ -236,4 +236,6 @@ function printBreakdown(rows, breakdowns) {
     'off CPU', 'minor faults', 'user CPU', 'system CPU'], facts, ['l']);
 }
 
-module.exports = { summarise, printHeader, printNoise, printWaiting, printTimes, printPerMerge, printRounds, printMemory, printBreakdown };
+module.exports = {
+  summarise, printHeader, printNoise, printWaiting, printTimes, printPerMerge, printRounds, printMemory, printBreakdown,
+};

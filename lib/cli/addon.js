@@ -10,7 +10,7 @@ function loadAddon() {
     try {
       SourceMap = require(path.join(__dirname, '..', '..')).SourceMap;
     } catch (err) {
-      throw new Error(`the native add-on is not built (run \`npm run build\`): ${err.message.split('\n')[0]}`);
+      throw new Error(`the native add-on is not built (run \`npm run build\`): ${err.message.split('\n')[0]}`, { cause: err });
     }
   }
   return SourceMap;
@@ -35,7 +35,7 @@ function mergeTexts(labels, texts) {
         throw new FileError(labels[i], `not a valid source map: ${err.message}`);
       }
     }
-    throw new Error(`merge failed: ${err.message}`);
+    throw new Error(`merge failed: ${err.message}`, { cause: err });
   }
 }
 

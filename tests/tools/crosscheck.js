@@ -95,7 +95,6 @@ function traceBoth(chain, seg) {
   let cur = seg;
   let theirName = seg.length === 5 ? chain[0].json.names[seg[NAMES_INDEX]] : '';
   let cls = null;
-  let ours = null;
   for (let k = 1; k <= last; k++) {
     const line = chain[k].lines[cur[SOURCE_LINE]] || [];
     const column = cur[SOURCE_COLUMN];
@@ -113,7 +112,7 @@ function traceBoth(chain, seg) {
     if (cur.length === 1) return { ours: null, cls: null };
     if (cur.length === 5) theirName = chain[k].json.names[cur[NAMES_INDEX]];
   }
-  ours = outcome(chain[last].json, cur);
+  const ours = outcome(chain[last].json, cur);
   if (ours.name === null && theirName) cls = 'name-from-later-map';
   return { ours, cls };
 }

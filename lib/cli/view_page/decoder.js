@@ -2,6 +2,7 @@
 // into typed arrays: one entry a segment, in the order of the text. Generated
 // columns and original positions are 0-based here; -1 where a segment has no
 // source or no name. The segments are read by vlq.js, inlined before this file.
+/* global COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX, readSegment -- vlq.js, inlined before */
 class MappingsDecoder {
   constructor(mappings) {
     this.text = mappings;

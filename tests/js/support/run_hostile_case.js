@@ -37,6 +37,6 @@ if (outcome.returned) {
   const { thrown } = outcome;
   report.error = thrown instanceof Error ? { code: thrown.code, message: thrown.message } : { value: String(thrown) };
 }
-outcome = null;
+outcome = null; // eslint-disable-line no-useless-assignment -- lets the collector take the input before the check
 report.afterwards = SourceMap.mergeMaps([twoSourcesMap]).toString();
 process.stdout.write(`${JSON.stringify(report)}\n`);
