@@ -13,12 +13,9 @@
 namespace vornik::addon {
 namespace {
 
-// Non-ASCII texts of this size or more are handed to the host as UTF-16:
-// toString of chain-12 went from 11.3 to 6.6 ms.
+// Non-ASCII texts of this size or more are handed to the host as UTF-16,
+// which it copies faster than it decodes UTF-8.
 constexpr std::size_t kTranscodeBytes = 64 * 1024;
-// Strings of this many characters or more take over the buffer they were
-// written into instead of being copied onto the host's heap.
-constexpr std::size_t kExternalChars = 64 * 1024;
 
 constexpr const char* kReadStringFailed = "Failed to read given napi value as a UTF-8 string";
 
@@ -98,51 +95,6 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
 
 namespace {
 
-// The buffer behind an external string, and the bytes reported to the host
-// for it, so that its collector counts them when it decides to run: without
-// that, a loop of large documents held gigabytes that no collection freed.
-template <class Char>
-struct ExternalText {
-  OutputBuffer<Char> buffer;
-  std::int64_t bytes = 0;
-};
-
-// Runs inside the collection that finds the string dead: releases the buffer
-// and takes its bytes off the host's count, which may be done there.
-template <class Char>
-void releaseExternalText(node_api_basic_env env, void* /*data*/, void* hint) {
-  auto* text = static_cast<ExternalText<Char>*>(hint);
-  const std::int64_t bytes = text->bytes;
-  delete text;
-  std::int64_t total = 0;
-  napi_adjust_external_memory(env, -bytes, &total);
-}
-
-// A string of the characters in `buffer` (Latin-1 for bytes, UTF-16 for
-// 16-bit units) that keeps the buffer, or a copy when the host makes one.
-template <class Char>
-napi_status externalString(napi_env env, OutputBuffer<Char> buffer, napi_value* string) {
-  auto text = std::make_unique<ExternalText<Char>>();
-  text->bytes = static_cast<std::int64_t>(buffer.size * sizeof(Char));
-  text->buffer = std::move(buffer);
-  Char* chars = text->buffer.data.get();
-  const std::size_t length = text->buffer.size;
-  bool copied = false;
-  napi_status status;
-  if constexpr (sizeof(Char) == 1) {
-    status = node_api_create_external_string_latin1(env, chars, length, releaseExternalText<Char>, text.get(),
-                                                    string, &copied);
-  } else {
-    status = node_api_create_external_string_utf16(env, chars, length, releaseExternalText<Char>, text.get(),
-                                                   string, &copied);
-  }
-  if (status != napi_ok || copied) return status;  // `text` is released here
-  const std::int64_t bytes = text->bytes;
-  text.release();  // the string's now
-  std::int64_t total = 0;
-  return napi_adjust_external_memory(env, bytes, &total);
-}
-
 // The units of a text whose characters all fit in Latin-1, as bytes.
 OutputBuffer<char> narrowed(const OutputBuffer<char16_t>& units) {
   OutputBuffer<char> bytes = OutputBuffer<char>::make(units.size);
@@ -153,14 +105,16 @@ OutputBuffer<char> narrowed(const OutputBuffer<char16_t>& units) {
 }  // namespace
 
 Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text, const Parallelism& parallelism) {
+  // The host copies every string onto its heap. A string that kept the
+  // buffer instead (an external string) would be released by a finalizer
+  // that the host runs inside its collection, which is not safe (module.cc).
   napi_value string = nullptr;
   napi_status status = napi_ok;
   const std::string_view bytes = text.view();
   if (isAscii(bytes)) {
-    // An ASCII text is the same string read as Latin-1, which the host takes
-    // as it stands instead of decoding it as UTF-8; a large one it takes over.
-    status = bytes.size() >= kExternalChars ? externalString(env, std::move(text), &string)
-                                            : napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
+    // An ASCII text is the same string read as Latin-1, which the host copies
+    // as it stands instead of decoding it as UTF-8.
+    status = napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
   } else if (bytes.size() < kTranscodeBytes) {
     status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &string);
   } else {
@@ -170,11 +124,11 @@ Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text
     OutputBuffer<char16_t> units = toUtf16(bytes, widest, parallelism.utf16(bytes.size()));
     text = OutputBuffer<char>();
     if (widest <= 0xFF) {
-      OutputBuffer<char> latin1 = narrowed(units);
+      const OutputBuffer<char> latin1 = narrowed(units);
       units = OutputBuffer<char16_t>();
-      status = externalString(env, std::move(latin1), &string);
+      status = napi_create_string_latin1(env, latin1.data.get(), latin1.size, &string);
     } else {
-      status = externalString(env, std::move(units), &string);
+      status = napi_create_string_utf16(env, units.data.get(), units.size, &string);
     }
   }
   if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};

@@ -6,6 +6,7 @@
 
 #include "addon/call.h"
 #include "addon/instance.h"
+#include "addon/live_shares.h"
 #include "addon/map_share.h"
 #include "addon/member_call.h"
 #include "addon/members.h"
@@ -13,15 +14,6 @@
 
 namespace vornik::addon {
 namespace {
-
-// The finalizer of an external: takes back the memory it reported and
-// releases its share of the map (the map itself only if no object or other
-// handle holds it).
-void finalizeMapHandle(napi_env env, void* data, void* /*hint*/) {
-  auto* handle = static_cast<MapShare*>(data);
-  handle->withdraw(env);
-  delete handle;
-}
 
 // The handle behind `value`, refusing a value that is not an external and an
 // external that another module made (recognised by its tag, without looking
@@ -46,13 +38,19 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info) {
     Result<MapShare*, CallError> share = getReceiverMap(env, call.value().receiver, ReceiverMode::Shared);
     if (!share) return std::move(share).error();
 
+    if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     std::unique_ptr<MapShare> handle = share.value()->share();
     napi_value external = nullptr;
-    napi_status status = napi_create_external(env, handle.get(), finalizeMapHandle, nullptr, &external);
+    napi_status status = napi_create_external(env, handle.get(), finalizeMapShare, nullptr, &external);
     if (status != napi_ok) return CallError{status, "Create external value failed"};
-    handle.release()->report(env);  // the external owns it now
+    MapShare* owned = handle.release();  // the external owns it now
+    owned->report(env);
     status = napi_type_tag_object(env, external, &kMapHandleTag);
     if (status != napi_ok) return CallError{status, "Create external value failed"};
+    // A weak reference, which lets LiveShares see when the external is dead.
+    if (napi_create_reference(env, external, 0, &owned->value) == napi_ok) {
+      if (LiveShares* registry = LiveShares::of(env)) registry->track(owned);
+    }
     return external;
   });
 }
@@ -63,6 +61,7 @@ napi_value newFromExternalSourcemap(napi_env env, napi_callback_info info) {
     if (!call) return std::move(call).error();
     Result<const MapShare*, CallError> handle = getMapHandle(env, call.value().argument);
     if (!handle) return std::move(handle).error();
+    if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     return createInstance(env, call.value().receiver, "newFromExternalSourcemap",
                           handle.value()->held().deepCopy());
   });

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "addon/live_shares.h"
 #include "addon/map_share.h"
 #include "addon/type_tags.h"
 
@@ -69,16 +70,12 @@ Result<napi_value, CallError> createInstance(napi_env env, napi_value constructo
   }
   // Without an object (a receiver that is no constructor) both calls fail.
   status = napi_type_tag_object(env, object, &kSourceMapTag);
-  if (status == napi_ok) status = napi_wrap(env, object, share.get(), finalizeHeldMap, nullptr, nullptr);
+  if (status == napi_ok) status = napi_wrap(env, object, share.get(), finalizeMapShare, nullptr, &share->value);
   if (status != napi_ok) return CallError{status, "Failed to initialize class `" + std::string(member) + "`"};
-  share.release()->report(env);  // the object owns it now
+  MapShare* owned = share.release();  // the object owns it now
+  owned->report(env);
+  if (LiveShares* registry = LiveShares::of(env)) registry->track(owned);
   return object;
-}
-
-void finalizeHeldMap(napi_env env, void* data, void* /*hint*/) {
-  auto* share = static_cast<MapShare*>(data);
-  share->withdraw(env);
-  delete share;
 }
 
 }  // namespace vornik::addon

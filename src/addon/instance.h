@@ -19,15 +19,12 @@ namespace vornik::addon {
 bool constructionAllowed(napi_env env, napi_value newTarget) noexcept;
 
 // Constructs an object with `constructor` (the receiver of the static call),
-// tags it, wraps `held` into it and reports the map's memory to the host. The
+// tags it, wraps `held` into it, reports the map's memory to the host and
+// records the object's share in its environment's LiveShares. The
 // failure reason names `member`. When the constructor threw, its exception is
 // thrown again and the error has the status napi_pending_exception (nothing
 // new to throw). `held` is released on every failure.
 Result<napi_value, CallError> createInstance(napi_env env, napi_value constructor,
                                              std::string_view member, HeldMap held);
-
-// The finalizer of SourceMap objects: takes back the memory the object
-// reported and releases its share of its map.
-void finalizeHeldMap(napi_env env, void* data, void* hint);
 
 }  // namespace vornik::addon

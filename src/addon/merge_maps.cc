@@ -5,6 +5,7 @@
 
 #include "addon/call.h"
 #include "addon/instance.h"
+#include "addon/live_shares.h"
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "merge/merge_map_texts.h"
@@ -15,6 +16,8 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
   return runMember(env, [&]() -> Result<napi_value, CallError> {
     Result<CallInfo, CallError> call = getCallInfo(env, info, 1);
     if (!call) return std::move(call).error();
+    // Maps of objects already found dead go before this merge takes memory.
+    if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     // Each large text starts being parsed on the pool while the next one is
     // copied out of JavaScript.
     TextsAsTheyCome texts(Parallelism::process());

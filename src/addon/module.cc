@@ -72,14 +72,22 @@ napi_value registerModule(napi_env env, napi_value exports) noexcept {
 
 extern "C" {
 
-// The Node-API version the module declares: the experimental one. The module
-// calls only stable functions, but a module that declares it has its
-// finalizers run inside the garbage collection that finds the objects dead
-// instead of on a later turn of the event loop, so a long synchronous loop of
-// merges gets its memory back as it goes. The finalizers only release native
-// memory and take its size off the host's count (napi_adjust_external_memory,
-// which Node-API allows there: it takes a node_api_basic_env).
-NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION_EXPERIMENTAL; }
+// The Node-API version the module declares: a stable one, so that the host
+// runs the module's finalizers on a later turn of the event loop and never
+// inside a garbage collection. Inside a collection a finalizer is not safe
+// even if it only frees memory: after each finalizer the host looks for an
+// exception waiting on the module's environment, and one waits there from the
+// moment a member throws until the host has thrown it into JavaScript, which
+// allocates and so may collect; the host then reports it as uncaught inside
+// the collection and the process aborts. The same holds for the finalizers of
+// external strings on every version, so the module returns only copied
+// strings.
+//
+// So a finalizer may free native memory, take its size off the host's count
+// (napi_adjust_external_memory) and delete its own reference; it runs no
+// JavaScript and throws nothing. Maps of objects that die in a loop that never
+// yields are released before their finalizers run (LiveShares).
+NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION; }
 
 // Called once for every environment (main thread or worker) that loads the module.
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {

@@ -38,9 +38,11 @@ test('two calls of toExternalSourcemap give two distinct externals of the same m
   assert.strictEqual(SourceMap.newFromExternalSourcemap(second).toString(), map.toString());
 });
 
-test('a handle still works after the garbage collector released its source object', () => {
-  const script = path.join(__dirname, 'support', 'handle_after_collection.js');
-  const run = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8' });
-  assert.strictEqual(run.status, 0, run.stderr);
-  assert.deepStrictEqual(JSON.parse(run.stdout), { collected: true, equal: true });
-});
+for (const [mode, when, collected] of [['yield', 'its finalizer ran', true], ['loop', 'a loop that never yields released its share', null]]) {
+  test(`a handle still works after the garbage collector released its source object and ${when}`, () => {
+    const script = path.join(__dirname, 'support', 'handle_after_collection.js');
+    const run = spawnSync(process.execPath, ['--expose-gc', script, mode], { encoding: 'utf8' });
+    assert.strictEqual(run.status, 0, run.stderr);
+    assert.deepStrictEqual(JSON.parse(run.stdout), { collected, equal: true });
+  });
+}
