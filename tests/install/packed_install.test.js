@@ -18,7 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { nodeLines, arm64NodeLines } = require('../support/node_lines');
+const { nodeLines, arm64NodeLines } = require('../tools/node_lines');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
