@@ -44,4 +44,4 @@ function printWarnings(name, warnings) {
   for (const warning of warnings) process.stderr.write(`${name}: warning: ${warning}\n`);
 }
 
-module.exports = { hasOriginalPosition, mergeWarnings, printWarnings };
+module.exports = { mergeWarnings, printWarnings };

@@ -92,4 +92,4 @@ async function bundleChain(dir, esbuildReadsMaps) {
   return path.join(dir, made.output);
 }
 
-module.exports = { ROOT, CLI, EXAMPLES, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment, CART_TS, step };
+module.exports = { ROOT, EXAMPLES, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment };
