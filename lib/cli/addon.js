@@ -1,5 +1,5 @@
 'use strict';
-// The native merge, with failures turned into one line naming the file at fault.
+// The add-on's merge, with failures turned into one line naming the file at fault.
 const path = require('node:path');
 const { FileError } = require('./errors');
 
@@ -10,7 +10,8 @@ function loadAddon() {
     try {
       SourceMap = require(path.join(__dirname, '..', '..')).SourceMap;
     } catch (err) {
-      throw new Error(`the native add-on is not built (run \`npm run build\`): ${err.message.split('\n')[0]}`, { cause: err });
+      // The package's own message says what to run.
+      throw new Error(`the add-on does not load: ${err.message.split('\n')[0]}`, { cause: err });
     }
   }
   return SourceMap;

@@ -6,7 +6,9 @@
 // through require and through import, into the document that this checkout
 // gives. With VORNIK_TEST_ARM64=1 (scripts/test-arm64 has cross-built the
 // add-on and set up qemu) the tarball carries linux-arm64 too, and the arm64
-// lines of tools/node-lines-arm64 do the same with it under emulation.
+// lines of tools/node-lines-arm64 do the same with it under emulation. With
+// the native binaries taken away (and for platforms without one) the package
+// merges through its WebAssembly build, on every line.
 //
 // One tarball and one installed project serve every test below (the `before`
 // hook makes them), in a temporary workspace that holds all the installing
@@ -45,6 +47,11 @@ import fs from 'node:fs';
 import { SourceMap } from 'vornik-sourcemap';
 const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
 process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+// Preloaded: the run fails (status 3) unless the package loaded its WebAssembly build.
+const LOADED_WASM = `
+process.on('exit', () => {
+  if (!Object.keys(require.cache).some((file) => file.endsWith('/lib/wasm/node.js'))) process.exitCode = 3;
+});`;
 
 function commandPath(tool) {
   return execFileSync('bash', ['-c', `command -v ${tool}`], { encoding: 'utf8' }).trim();
@@ -134,6 +141,7 @@ test.before(() => {
   fs.writeFileSync(path.join(w.project, 'package.json'), '{"name":"user-project","version":"1.0.0","private":true}\n');
   fs.writeFileSync(path.join(w.project, 'merge.cjs'), MERGE_CJS);
   fs.writeFileSync(path.join(w.project, 'merge.mjs'), MERGE_ESM);
+  fs.writeFileSync(path.join(w.project, 'loaded-wasm.cjs'), LOADED_WASM);
   w.home = path.join(w.dir, 'home');
   fs.mkdirSync(w.home);
   if (asRoot) execFileSync('chown', ['-R', 'nobody:nogroup', w.project, w.home]);
@@ -152,10 +160,10 @@ test.after(() => {
   if (w.dir) fs.rmSync(w.dir, { recursive: true, force: true });
 });
 
-test('the tarball holds the entry points, the licence and each platform\'s binary with its oneTBB, and no build output', () => {
+test('the tarball holds the entry points, the licence, each platform\'s binary with its oneTBB and the WebAssembly build, and no build output', () => {
   const files = w.packed.files.map((f) => f.path);
   const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
-  for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts',
+  for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
     ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
     assert.ok(files.includes(required), `the tarball holds ${required}`);
   }
@@ -208,6 +216,48 @@ test('on every Node.js line the prebuilt binary is loaded and merges the example
   }
 });
 
+// Moves the prebuilt binaries of `tuples` aside; returns what puts them back.
+function away(tuples) {
+  const prebuilds = path.join(w.installed, 'prebuilds');
+  for (const tuple of tuples) fs.renameSync(path.join(prebuilds, tuple), path.join(prebuilds, `${tuple}.away`));
+  return () => {
+    for (const tuple of tuples) fs.renameSync(path.join(prebuilds, `${tuple}.away`), path.join(prebuilds, tuple));
+  };
+}
+
+// Makes node-gyp-build (os) and the package's error (process) see another platform.
+function pretendPlatform(platform, arch) {
+  return `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
+    Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
+}
+const PLATFORMS_WITHOUT_BINARY = [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']];
+
+test('without a native binary, on every line and on platforms that have none, the package merges through its WebAssembly build, in silence', { timeout: 600000 }, () => {
+  assertInstalled();
+  const native = fs.readdirSync(path.join(w.installed, 'prebuilds')).filter((tuple) => tuple.startsWith('linux-'));
+  const restore = away(native);
+  try {
+    for (const line of w.lines) {
+      for (const script of ['merge.cjs', 'merge.mjs']) {
+        const run = runAsUser(line.node, ['-r', './loaded-wasm.cjs', script, w.chainArg],
+          { cwd: w.project, env: { PATH: line.bin, HOME: w.home } });
+        assert.strictEqual(run.status, 0, `${line.name} ${script} without native binaries: ${output(run)}`);
+        assert.strictEqual(run.stderr, '', `${line.name} ${script} prints nothing`);
+        assert.strictEqual(run.stdout, w.expected, `${line.name} ${script} merges through WebAssembly`);
+      }
+    }
+  } finally {
+    restore();
+  }
+  for (const [platform, arch] of PLATFORMS_WITHOUT_BINARY) {
+    const run = runAsUser(w.node, ['-r', './loaded-wasm.cjs', '-e',
+      `${pretendPlatform(platform, arch)}process.argv[2] = process.argv[1]; require('./merge.cjs')`, w.chainArg],
+    { cwd: w.project, env: w.userEnv });
+    assert.strictEqual(run.status, 0, `${platform}-${arch}: ${output(run)}`);
+    assert.strictEqual(run.stdout, w.expected, `${platform}-${arch} merges through WebAssembly`);
+  }
+});
+
 // The message of `require('vornik-sourcemap')` in the installed project.
 function requireError(node, env, pretend = '') {
   const run = runAsUser(node, ['-e', `${pretend}try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }`],
@@ -215,31 +265,18 @@ function requireError(node, env, pretend = '') {
   return run.stdout;
 }
 
-test('without a binary for the platform, or a build from source that is asked for and missing, require fails in one line that says what to do', () => {
+test('without any binary for the platform, or a build from source that is asked for and missing, require fails in one line that says what to do', () => {
   assertInstalled();
   assert.match(requireError(w.node, { ...w.userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
     /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
   const noBinary = (tuple) => new RegExp(`^vornik-sourcemap has no prebuilt binary for ${tuple}: run \`npm run build-from-source\`[^\n]+$`);
-  // On its own platform with that platform's binary taken away: the other
-  // platform's binary is never taken instead.
-  const withoutOwnBinary = [{ node: w.node, tuple: TUPLE }];
-  const arm64Line = w.lines.find((line) => line.tuple === 'linux-arm64');
-  if (arm64Line) withoutOwnBinary.push(arm64Line);
-  for (const line of withoutOwnBinary) {
-    const own = path.join(w.installed, 'prebuilds', line.tuple);
-    fs.renameSync(own, `${own}.away`);
-    try {
-      assert.match(requireError(line.node, w.userEnv), noBinary(line.tuple));
-    } finally {
-      fs.renameSync(`${own}.away`, own);
+  const restore = away(['wasm32-wasi']);
+  try {
+    for (const [platform, arch] of PLATFORMS_WITHOUT_BINARY) {
+      assert.match(requireError(w.node, w.userEnv, pretendPlatform(platform, arch)), noBinary(`${platform}-${arch}`));
     }
-  }
-  // Platforms with no binary, as both node-gyp-build (os) and the error
-  // (process) see them.
-  for (const [platform, arch] of [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']]) {
-    const pretend = `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
-      Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
-    assert.match(requireError(w.node, w.userEnv, pretend), noBinary(`${platform}-${arch}`));
+  } finally {
+    restore();
   }
 });
 
