@@ -42,7 +42,8 @@ function load() {
   } catch (error) {
     if (!nativeDoesNotFit(error)) throw error;
     if (require('./lib/wasm/node').wasmFile() !== null) return loadWasm();
-    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`);
+    // One line that says what to do, without node-gyp-build's list of the folders it searched.
+    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`); // eslint-disable-line preserve-caught-error
   }
 }
 

@@ -252,4 +252,6 @@ function printBreakdown(rows, breakdowns) {
 }
 
 module.exports = {
-  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printRounds, printMemory, printBreakdown };
+  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printRounds, printMemory,
+  printBreakdown,
+};

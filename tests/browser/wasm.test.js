@@ -10,7 +10,7 @@ const http = require('node:http');
 const path = require('node:path');
 const { SourceMap } = require('../..');
 const { wasmFile } = require('../../lib/wasm/node');
-const { launch } = require('../../scripts/view-browser');
+const { launch } = require('../tools/view_browser');
 
 const ROOT = path.join(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');

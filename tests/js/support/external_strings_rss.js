@@ -5,6 +5,7 @@
 // 8 GB if no collection freed them. Prints {"growthMB":…}: how far the peak
 // RSS rose above the start, and the length of all documents.
 const { SourceMap } = require('../../..');
+const { residentMark } = require('../../tools/resident');
 const { underWasm } = require('./build');
 
 const documents = underWasm ? 500 : 2000;
@@ -12,8 +13,7 @@ const ascii = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: [
 const wide = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['b.js'], sourcesContent: ['\u20ac'.repeat(1 << 19)] })]);
 ascii.toString();
 wide.toString();
-const start = process.memoryUsage().rss;
+const mark = residentMark();
 let length = 0;
 for (let i = 0; i < documents; i++) length += ascii.toString().length + wide.toString().length;
-const peak = process.resourceUsage().maxRSS * 1024;
-process.stdout.write(JSON.stringify({ growthMB: Math.round((peak - start) / 2 ** 20), length, documents }));
+process.stdout.write(JSON.stringify({ growthMB: Math.round(mark.growthMB()), length, documents }));

@@ -12,6 +12,7 @@
 //   WORKERS  run the loop on this many worker threads at once instead
 const { Worker, isMainThread, workerData, parentPort } = require('node:worker_threads');
 const { SourceMap } = require('../../..');
+const { peakResidentMB } = require('../../tools/resident');
 const { underWasm } = require('./build');
 
 if (typeof globalThis.gc !== 'undefined') throw new Error('run without --expose-gc: no collection is forced here');
@@ -50,7 +51,7 @@ async function main() {
   const lengths = workers
     ? await Promise.all(Array.from({ length: Number(workers) }, () => runWorker({ work, turn })))
     : [await loop(work, turn)];
-  const peakMB = Math.round(process.resourceUsage().maxRSS / 1024);
+  const peakMB = Math.round(peakResidentMB());
   process.stdout.write(JSON.stringify({ peakMB, lengths }));
 }
 
