@@ -1,12 +1,12 @@
 'use strict';
-// Native memory comes back at each garbage collection, also in a loop that
+// Native memory comes back after each garbage collection, also in a loop that
 // never yields to the event loop (a build tool merging file after file), and
 // the collector runs unasked because each object reports what it holds.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { finalizersWaitForTheEventLoop } = require('./support/build');
+const { underWasm, finalizersWaitForTheEventLoop } = require('./support/build');
 
 // Runs support/<name> in a child with `args` (node's flags first) and returns
 // what it printed, parsed. Under AddressSanitizer freed memory waits in a
@@ -38,7 +38,9 @@ test('large documents handed to JavaScript are counted, so that collections free
 // collection. Each worker thread has a collector of its own, which lets a
 // few dropped objects of its own wait for it (one thread peaks at 320-390 MB,
 // four at 1.0-1.2 GB on Node.js 20 to 26), so four threads get four times the room.
-const WORKERS_LIMIT_MB = 4 * 400;
+// A WebAssembly instance's memory never shrinks, so each worker's instance keeps
+// its highest mark (four peak at 1.4-1.8 GB, unreported they would hold 6.4 GB).
+const WORKERS_LIMIT_MB = 4 * (underWasm ? 600 : 400);
 const unforcedRuns = [
   { work: 'drop', turn: 'loop', limitMB: 600 },
   { work: 'drop', turn: 'yield', limitMB: 600 },
