@@ -1,8 +1,10 @@
 'use strict';
 // The package entry: exactly what the native add-on exports. node-gyp-build
 // loads a build from source (build/Release/) when there is one, else the
-// prebuilt binary for this platform (prebuilds/<platform>-<arch>/). With
-// VORNIK_SOURCEMAP_FROM_SOURCE=1 only a build from source is loaded.
+// prebuilt binary for this platform (prebuilds/<platform>-<arch>/). Where no
+// native binary fits, the same add-on built as WebAssembly is loaded
+// (lib/wasm); VORNIK_SOURCEMAP_WASM=1 loads it always. With
+// VORNIK_SOURCEMAP_FROM_SOURCE=1 only a native build from source is loaded.
 const fs = require('node:fs');
 const path = require('node:path');
 const loadAddon = require('node-gyp-build');
@@ -15,7 +17,19 @@ function platformName() {
   return `${process.platform}-${process.arch}${musl ? ' (musl)' : ''}`;
 }
 
+// The WebAssembly build, required only when it is used.
+function loadWasm() {
+  return require('./lib/wasm/node').loadWasmAddon().addon;
+}
+
+// A native binary that is missing, or that this system cannot load (another
+// C library, too old a glibc).
+function nativeDoesNotFit(error) {
+  return String(error.message).startsWith('No native build was found') || error.code === 'ERR_DLOPEN_FAILED';
+}
+
 function load() {
+  if (process.env.VORNIK_SOURCEMAP_WASM === '1') return loadWasm();
   if (process.env.VORNIK_SOURCEMAP_FROM_SOURCE === '1') {
     const built = path.join(__dirname, 'build', 'Release', 'vornik_sourcemap.node');
     if (!fs.existsSync(built)) {
@@ -26,8 +40,10 @@ function load() {
   try {
     return loadAddon(__dirname);
   } catch (error) {
-    if (!String(error.message).startsWith('No native build was found')) throw error;
-    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`);
+    if (!nativeDoesNotFit(error)) throw error;
+    if (require('./lib/wasm/node').wasmFile() !== null) return loadWasm();
+    // One line that says what to do, without node-gyp-build's list of the folders it searched.
+    throw new Error(`vornik-sourcemap has no prebuilt binary for ${platformName()}: ${BUILD_HINT}`); // eslint-disable-line preserve-caught-error
   }
 }
 

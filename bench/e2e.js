@@ -171,6 +171,7 @@ function main() {
   report.printWaiting(cases, timing.results);
   const rows = report.summarise(cases, opts.contestants, timing.results);
   report.printTimes(rows, opts.contestants);
+  report.printWasm(rows, opts.contestants);
   report.printPerMerge(rows, opts.contestants);
   report.printRounds(rows, opts.contestants);
   report.printMemory(cases, memory);

@@ -7,41 +7,19 @@
 // a warm-up would leave freed memory in the allocator for the merge to reuse,
 // which hides growth. Where the mark cannot be reset, the child's whole peak
 // (getrusage maxrss) stands in, and the result says so.
-const fs = require('node:fs');
 const { collect } = require('./measure');
-
-// Fields of /proc/self/status in kB, from one reading.
-function status(...fields) {
-  const text = fs.readFileSync('/proc/self/status', 'utf8');
-  return fields.map((field) => {
-    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text);
-    if (!match) throw new Error(`no ${field} in /proc/self/status`);
-    return Number(match[1]);
-  });
-}
-
-function resetPeak() {
-  try {
-    fs.writeFileSync('/proc/self/clear_refs', '5');
-  } catch {
-    return false;
-  }
-  // The reset sets the mark to the current resident set; a mark well above
-  // it means the write was taken but did nothing.
-  const [peak, resident] = status('VmHWM', 'VmRSS');
-  return peak <= resident + 1024;
-}
+const { statusKB, resetPeak, peakResidentMB } = require('../tests/tools/resident');
 
 async function peakGrowth(merge, isAsync) {
   collect();
   collect();
-  const [baselineKb] = status('VmRSS');
+  const [baselineKb] = statusKB('VmRSS');
   const reset = resetPeak();
   let output = merge(0);
   if (isAsync) output = await output;
-  const peakKb = reset ? status('VmHWM')[0] : process.resourceUsage().maxRSS;
+  const peakKb = reset ? statusKB('VmHWM')[0] : peakResidentMB() * 1024;
   const outputChars = output.length;
-  output = null;
+  output = null; // eslint-disable-line no-useless-assignment -- the output is not kept past the measurement
   return {
     baselineBytes: baselineKb * 1024,
     growthBytes: Math.max(0, peakKb - baselineKb) * 1024,

@@ -140,6 +140,21 @@ function printTimes(rows, names) {
   }), ['l']);
 }
 
+// The WebAssembly build against remapping and against the native build.
+function printWasm(rows, names) {
+  if (!names.includes('ours-wasm')) return;
+  console.log('\nours (wasm), the WebAssembly build: "vs remapping" is remapping\'s time over its own, "wasm / native" its time over ours\'\n');
+  table(['Chain', 'Input MB', 'ours (wasm) ms', 'ours ms', 'remapping ms', 'vs remapping', 'wasm / native'], rows.map((r) => [
+    r.merges > 1 ? `${r.name} (${r.merges} merges)` : r.name,
+    (r.inputBytes / 1e6).toFixed(2),
+    cell(r.cells['ours-wasm']),
+    cell(r.cells.ours),
+    cell(r.cells.remapping),
+    ratio(r.cells.remapping, r.cells['ours-wasm']),
+    ratio(r.cells['ours-wasm'], r.cells.ours),
+  ]), ['l']);
+}
+
 function printPerMerge(rows, names) {
   const groups = rows.filter((r) => r.merges > 1);
   if (groups.length === 0) return;
@@ -236,4 +251,7 @@ function printBreakdown(rows, breakdowns) {
     'off CPU', 'minor faults', 'user CPU', 'system CPU'], facts, ['l']);
 }
 
-module.exports = { summarise, printHeader, printNoise, printWaiting, printTimes, printPerMerge, printRounds, printMemory, printBreakdown };
+module.exports = {
+  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printRounds, printMemory,
+  printBreakdown,
+};

@@ -1,284 +1,13 @@
 'use strict';
-// Cross-check of the merged map against @jridgewell/remapping on the same chain.
-//
-// For every generated position of the merged map, both results are resolved
-// with trace-mapping. Where they differ, the position's segment is traced
-// through the chain twice, once by this add-on's rules and once by
-// remapping's, and the first step where the two rules part names the class of
-// the difference. Independently, every position of our result is checked
-// against the outcome our rules predict, so a fault of the add-on shows as
-// unexplained even where remapping happens to agree.
+// The cross-check against @jridgewell/remapping (tests/tools/crosscheck.js)
+// on every chain of the corpus, or on one chain, with a count of each class
+// of difference; fails on any difference that no class explains.
 //
 //   npm run crosscheck            every chain of corpus/manifest.json
 //   node scripts/crosscheck.js a.map b.map ...   one chain, last step first
 const fs = require('node:fs');
 const path = require('node:path');
-const { TraceMap, decodedMappings, originalPositionFor } = require('@jridgewell/trace-mapping');
-const remappingModule = require('@jridgewell/remapping');
-
-const remapping = remappingModule.default || remappingModule;
-
-// Fields of a decoded segment.
-const COLUMN = 0;
-const SOURCES_INDEX = 1;
-const SOURCE_LINE = 2;
-const SOURCE_COLUMN = 3;
-const NAMES_INDEX = 4;
-
-// Why our result and remapping's may differ at a position. The README's table
-// "How results differ from @jridgewell/remapping" explains each class.
-const CLASSES = {
-  'kept-unmapped':
-    'an earlier map has no segment on the line the position points into: we keep the segment with no original position, remapping drops it (so its result falls back to the segment before)',
-  'before-first-segment':
-    'the column lies before the first segment of its line in an earlier map: we take that first segment, remapping drops the segment',
-  'equal-columns':
-    'an earlier map has several segments at the looked-up column: we take the one our binary search meets first, remapping the first of them',
-  'name-from-later-map':
-    'the first transformation\'s map gives no name at the resolved position, a later map does: we keep names of the first map only, remapping keeps the later name',
-  'source-path-form':
-    'same position, source path written differently: we drop "file://", leading "/" and "." or empty components',
-};
-
-// ---------------------------------------------------------------------------
-// Our rules, as the README states them.
-
-// The stored form of a source path (no project root).
-function storedSourcePath(raw) {
-  let p = raw == null ? '' : raw;
-  if (p.length >= 7 && p.slice(0, 7).toLowerCase() === 'file://') p = p.slice(7);
-  if (p === '') return '';
-  const absolute = p[0] === '/' || p[0] === '\\' ||
-    (p.length >= 4 && p[1] === ':' && (p[2] === '/' || p[2] === '\\') && /[A-Za-z]/.test(p[0]));
-  if (!absolute && p.includes(':')) return p;
-  return p.split(/[\\/]/).filter((c) => c !== '' && c !== '.').join('/');
-}
-
-// The segment chosen for column `column` of a column-sorted line: an exact hit
-// is the first one the binary search meets; otherwise the last segment before
-// the column, or, before the line's first segment, that first segment.
-function ourLookup(line, column) {
-  const n = line.length;
-  if (n === 0) return -1;
-  let lo = 0;
-  let hi = n;
-  let size = n;
-  while (lo < hi) {
-    const mid = lo + (size >>> 1);
-    const c = line[mid][COLUMN];
-    if (c < column) lo = mid + 1;
-    else if (c > column) hi = mid;
-    else return mid;
-    size = hi - lo;
-  }
-  return lo === 0 ? 0 : lo - 1;
-}
-
-// remapping's lookup (trace-mapping, greatest lower bound): an exact hit is
-// the first segment with that column; before the first segment, nothing.
-function theirLookup(line, column) {
-  let lo = 0;
-  let hi = line.length - 1;
-  while (lo <= hi) {
-    const mid = lo + ((hi - lo) >> 1);
-    const c = line[mid][COLUMN];
-    if (c === column) {
-      let i = mid;
-      while (i > 0 && line[i - 1][COLUMN] === column) i--;
-      return i;
-    }
-    if (c < column) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  return lo - 1;
-}
-
-// ---------------------------------------------------------------------------
-// One chain.
-
-// A decoded input map: its JSON, its lines sorted by column (stable), the way
-// both lookups see them.
-function readChainMap(text) {
-  const json = JSON.parse(text);
-  const lines = decodedMappings(new TraceMap(json));
-  return { json, lines };
-}
-
-// Follows segment `seg` of element 0 through the chain with both rules. Stops
-// at the first step where they part. Returns { ours, theirs, cls }: the
-// outcome by our rules ({source, line, column, name} or null) and, when the
-// rules part or the names differ, the class that explains it.
-function traceBoth(chain, seg) {
-  if (seg.length === 1) return { ours: null, cls: null };
-  const last = chain.length - 1;
-  let cur = seg;
-  let theirName = seg.length === 5 ? chain[0].json.names[seg[NAMES_INDEX]] : '';
-  let cls = null;
-  let ours = null;
-  for (let k = 1; k <= last; k++) {
-    const line = chain[k].lines[cur[SOURCE_LINE]] || [];
-    const column = cur[SOURCE_COLUMN];
-    const o = ourLookup(line, column);
-    const t = theirLookup(line, column);
-    if (o === -1) return { ours: null, cls: 'kept-unmapped' };
-    if (o !== t) {
-      if (t === -1) cls = 'before-first-segment';
-      else if (line[o][COLUMN] === column && line[t][COLUMN] === column) cls = 'equal-columns';
-      else cls = 'unexplained';
-      // Our rules go on alone from here.
-      return { ours: followOurs(chain, k, line[o]), cls };
-    }
-    cur = line[o];
-    if (cur.length === 1) return { ours: null, cls: null };
-    if (cur.length === 5) theirName = chain[k].json.names[cur[NAMES_INDEX]];
-  }
-  ours = outcome(chain[last].json, cur);
-  if (ours.name === null && theirName) cls = 'name-from-later-map';
-  return { ours, cls };
-}
-
-// Our outcome for a segment found in map k, followed through the maps after k.
-function followOurs(chain, k, found) {
-  let cur = found;
-  for (let j = k + 1; j < chain.length; j++) {
-    if (cur.length === 1) return null;
-    const line = chain[j].lines[cur[SOURCE_LINE]] || [];
-    const o = ourLookup(line, cur[SOURCE_COLUMN]);
-    if (o === -1) return null;
-    cur = line[o];
-  }
-  return cur.length === 1 ? null : outcome(chain[chain.length - 1].json, cur);
-}
-
-function outcome(json, seg) {
-  return {
-    source: storedSourcePath(json.sources[seg[SOURCES_INDEX]]),
-    line: seg[SOURCE_LINE],
-    column: seg[SOURCE_COLUMN],
-    name: seg.length === 5 ? json.names[seg[NAMES_INDEX]] : null,
-  };
-}
-
-function sameOutcome(a, b) {
-  if (!a || !b) return a === b;
-  return a.source === b.source && a.line === b.line && a.column === b.column && a.name === b.name;
-}
-
-// What trace-mapping resolves at a generated position, in a comparable form.
-function resolved(trace, line, column) {
-  const p = originalPositionFor(trace, { line: line + 1, column });
-  return p.source === null ? null : { source: p.source, line: p.line - 1, column: p.column, name: p.name };
-}
-
-function describe(p) {
-  return p === null ? 'unmapped' : `${p.source}:${p.line + 1}:${p.column}${p.name === null ? '' : ` (${p.name})`}`;
-}
-
-// Compares `ourText` (our merged map) with remapping's merge of `texts` (last
-// step first). Returns counts per class and the unexplained differences.
-function crossCheckTexts(texts, ourText) {
-  const chain = texts.map(readChainMap);
-  const ourJson = JSON.parse(ourText);
-  const ourTrace = new TraceMap(ourJson);
-  const theirJson = JSON.parse(remapping(texts, () => null).toString());
-  const theirTrace = new TraceMap(theirJson);
-  const ourLines = decodedMappings(ourTrace);
-  const report = { positions: 0, agree: 0, classes: {}, unexplained: [] };
-  const unexplained = (what) => {
-    report.unexplained.push(what);
-  };
-
-  checkGeneratedPositions(chain[0].lines, ourLines, unexplained);
-
-  for (let l = 0; l < chain[0].lines.length; l++) {
-    const line = chain[0].lines[l];
-    for (let j = 0; j < line.length; j++) {
-      const column = line[j][COLUMN];
-      if (j > 0 && line[j - 1][COLUMN] === column) continue; // one position, resolved once
-      report.positions++;
-      const { ours: predicted, cls } = traceBoth(chain, line[j]);
-      const ours = ourOutcome(ourJson, ourLines[l], column);
-      const where = `${l + 1}:${column}`;
-      if (!sameOutcome(ours, predicted)) {
-        unexplained(`${where}: ours ${describe(ours)}, our rules give ${describe(predicted)}`);
-        continue;
-      }
-      const o = resolved(ourTrace, l, column);
-      const t = resolved(theirTrace, l, column);
-      if (sameOutcome(o, t)) {
-        report.agree++;
-        continue;
-      }
-      let why = cls;
-      if (!why && o && t && o.line === t.line && o.column === t.column && o.name === t.name &&
-          storedSourcePath(t.source) === o.source) why = 'source-path-form';
-      if (!why || why === 'unexplained' || !fits(why, o, t)) {
-        unexplained(`${where}: ours ${describe(o)}, remapping ${describe(t)}`);
-        continue;
-      }
-      report.classes[why] = (report.classes[why] || 0) + 1;
-    }
-  }
-  checkContents(ourJson, theirJson, unexplained);
-  report.extraSources = ourJson.sources.length - theirJson.sources.length;
-  return report;
-}
-
-// The outcomes that a class can explain at one position.
-function fits(why, o, t) {
-  const samePlace = o && t && o.line === t.line && o.column === t.column;
-  switch (why) {
-    case 'kept-unmapped': return o === null;
-    case 'name-from-later-map': return samePlace && o.source === t.source && o.name === null && t.name !== null;
-    case 'source-path-form': return samePlace && o.name === t.name;
-    default: return true;
-  }
-}
-
-// Our segment at a position: the first with that column (lines are sorted).
-function ourOutcome(json, line, column) {
-  const segs = line || [];
-  const i = theirLookup(segs, column);
-  if (i === -1 || segs[i][COLUMN] !== column) return undefined;
-  return segs[i].length === 1 ? null : {
-    source: json.sources[segs[i][SOURCES_INDEX]],
-    line: segs[i][SOURCE_LINE],
-    column: segs[i][SOURCE_COLUMN],
-    name: segs[i].length === 5 ? json.names[segs[i][NAMES_INDEX]] : null,
-  };
-}
-
-// The merged map keeps the generated positions of the last step's map, one
-// segment for each of its segments.
-function checkGeneratedPositions(expected, actual, unexplained) {
-  const count = Math.max(expected.length, actual.length);
-  for (let l = 0; l < count; l++) {
-    const a = (expected[l] || []).map((s) => s[COLUMN]).join(',');
-    const b = (actual[l] || []).map((s) => s[COLUMN]).join(',');
-    if (a !== b) {
-      unexplained(`line ${l + 1}: generated columns ${b.slice(0, 60)} instead of ${a.slice(0, 60)}`);
-      return;
-    }
-  }
-}
-
-// Every source that remapping's result gives content for has the same content
-// in ours.
-function checkContents(ourJson, theirJson, unexplained) {
-  const ours = new Map();
-  ourJson.sources.forEach((s, i) => ours.set(s, ourJson.sourcesContent[i]));
-  theirJson.sources.forEach((s, i) => {
-    const content = theirJson.sourcesContent && theirJson.sourcesContent[i];
-    const key = storedSourcePath(s);
-    if (!ours.has(key)) unexplained(`source ${s} missing from our sources`);
-    else if (content != null && ours.get(key) !== content) unexplained(`content of ${s} differs`);
-  });
-}
-
-// Merges with the add-on and cross-checks. `texts`: map texts, last step first.
-function crossCheck(SourceMap, texts) {
-  return crossCheckTexts(texts, SourceMap.mergeMaps(texts).toString());
-}
+const { CLASSES, crossCheck } = require('../tests/tools/crosscheck');
 
 // Adds `report` into `total`.
 function addReport(total, report) {
@@ -290,14 +19,14 @@ function addReport(total, report) {
   return total;
 }
 
-function printReport(r, out = console.log) {
-  out(`positions ${r.positions}, agree ${r.agree}, differ ${r.positions - r.agree}`);
+function printReport(r) {
+  console.log(`positions ${r.positions}, agree ${r.agree}, differ ${r.positions - r.agree}`);
   for (const name of Object.keys(CLASSES)) {
-    if (r.classes[name]) out(`  ${name.padEnd(22)} ${String(r.classes[name]).padStart(8)}`);
+    if (r.classes[name]) console.log(`  ${name.padEnd(22)} ${String(r.classes[name]).padStart(8)}`);
   }
-  out(`  ${'unexplained'.padEnd(22)} ${String(r.unexplained.length).padStart(8)}`);
-  for (const u of r.unexplained.slice(0, 20)) out(`    ${u}`);
-  out(`sources kept that remapping leaves out (unused, or of intermediate steps): ${r.extraSources}`);
+  console.log(`  ${'unexplained'.padEnd(22)} ${String(r.unexplained.length).padStart(8)}`);
+  for (const u of r.unexplained.slice(0, 20)) console.log(`    ${u}`);
+  console.log(`sources kept that remapping leaves out (unused, or of intermediate steps): ${r.extraSources}`);
 }
 
 function readTexts(files) {
@@ -338,6 +67,4 @@ function main(argv) {
   process.exit(total.unexplained.length === 0 ? 0 : 1);
 }
 
-module.exports = { CLASSES, crossCheck, crossCheckTexts, storedSourcePath, ourLookup, theirLookup, printReport };
-
-if (require.main === module) main(process.argv.slice(2));
+main(process.argv.slice(2));

@@ -1,5 +1,5 @@
 'use strict';
-// Many short processes of tests/js/support/finalizer_stress.js at once on every
+// Many short processes of tests/tools/finalizer_stress.js at once on every
 // pinned Node.js line: merges, failures, refused constructions and garbage
 // on three threads, with a small young generation and, in every other run,
 // a collection of the whole heap at each collection. Counts the runs that did
@@ -10,9 +10,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { parseArgs } = require('node:util');
-const { nodeLines } = require('../tests/support/node_lines');
+const { nodeLines } = require('../tests/tools/node_lines');
 
-const CHILD = path.join(__dirname, '..', 'tests', 'js', 'support', 'finalizer_stress.js');
+const CHILD = path.join(__dirname, '..', 'tests', 'tools', 'finalizer_stress.js');
 const TIMEOUT_MS = 120000;
 const FLAG_SETS = [['--max-semi-space-size=1'], ['--max-semi-space-size=1', '--stress-compaction']];
 
@@ -58,7 +58,9 @@ async function main() {
       addon: { type: 'string' },
     },
   });
-  const options = { runs: Number(values.runs), parallel: Number(values.parallel), rounds: Number(values.rounds), addon: values.addon };
+  const options = {
+    runs: Number(values.runs), parallel: Number(values.parallel), rounds: Number(values.rounds), addon: values.addon,
+  };
   const lines = nodeLines().filter((line) => positionals.length === 0 || positionals.some((p) => line.name === `node${p}`));
   let anyFailed = false;
   for (const line of lines) {

@@ -14,6 +14,7 @@
 // without --gc and --no-string, collections are rare because the engine does
 // not know the size of the native maps.
 const { spawnSync } = require('node:child_process');
+const { residentMB, peakResidentMB } = require('../tests/tools/resident');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -21,7 +22,6 @@ const option = (name, fallback) => {
   return found ? Number(found.split('=')[1]) : fallback;
 };
 const flag = (name) => args.includes(`--${name}`);
-const megabytes = (bytes) => bytes / (1024 * 1024);
 
 function chainTexts(contentKb) {
   return [
@@ -55,18 +55,18 @@ async function loop() {
       if (useGc) global.gc();
       if (yielding) await nextTurn();
     }
-    if (i % report === 0) samples.push({ i, rssMB: megabytes(process.memoryUsage().rss) });
+    if (i % report === 0) samples.push({ i, rssMB: residentMB() });
   }
   const result = {
     seconds: (Date.now() - started) / 1000,
     samples,
-    peakMB: process.resourceUsage().maxRSS / 1024,
+    peakMB: peakResidentMB(),
   };
   // After the loop: one more turn lets the pending finalizers run.
   await nextTurn();
   if (useGc) global.gc();
   await nextTurn();
-  result.afterMB = megabytes(process.memoryUsage().rss);
+  result.afterMB = residentMB();
   return result;
 }
 

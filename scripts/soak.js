@@ -6,7 +6,7 @@
 // mismatch, on a construction of the class from JavaScript let through, or
 // when the RSS rises above 1.5 times what it was after the first minute.
 //   node scripts/soak.js [SECONDS] [WORKERS] [random|corpus]
-const { runSoak } = require('../tests/js/support/soak');
+const { runSoak } = require('../tests/tools/soak');
 
 const sum = (values) => values.reduce((a, b) => a + b, 0);
 

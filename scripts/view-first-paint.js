@@ -13,7 +13,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { loadTarget } = require('../lib/cli/target');
 const { renderPage } = require('../lib/cli/view');
-const { runWithBrowser } = require('./view-browser');
+const { runWithBrowser } = require('../tests/tools/view_browser');
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 

@@ -9,7 +9,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { loadTarget } = require('../lib/cli/target');
 const { renderPage } = require('../lib/cli/view');
-const { runWithBrowser } = require('./view-browser');
+const { runWithBrowser } = require('../tests/tools/view_browser');
 
 const ROOT = path.join(__dirname, '..');
 // `formatCents(t.subtotalCents())` in receipt(): cart.ts line 55.

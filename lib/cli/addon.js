@@ -1,5 +1,5 @@
 'use strict';
-// The native merge, with failures turned into one line naming the file at fault.
+// The add-on's merge, with failures turned into one line naming the file at fault.
 const path = require('node:path');
 const { FileError } = require('./errors');
 
@@ -10,7 +10,8 @@ function loadAddon() {
     try {
       SourceMap = require(path.join(__dirname, '..', '..')).SourceMap;
     } catch (err) {
-      throw new Error(`the native add-on is not built (run \`npm run build\`): ${err.message.split('\n')[0]}`);
+      // The package's own message says what to run.
+      throw new Error(`the add-on does not load: ${err.message.split('\n')[0]}`, { cause: err });
     }
   }
   return SourceMap;
@@ -35,15 +36,23 @@ function mergeTexts(labels, texts) {
         throw new FileError(labels[i], `not a valid source map: ${err.message}`);
       }
     }
-    throw new Error(`merge failed: ${err.message}`);
+    throw new Error(`merge failed: ${err.message}`, { cause: err });
   }
 }
 
 // The form the merged document gives a source path (the add-on drops a
-// "file://" prefix, a leading "/" and "." components).
+// "file://" prefix, a leading "/" and "." components). The rule is the
+// add-on's alone: this learns it by merging a map of that one source, once
+// for each path.
+const normalised = new Map();
 function normalisedSource(source) {
-  const doc = loadAddon().mergeMaps([JSON.stringify({ version: 3, mappings: '', sources: [source] })]).toString();
-  return JSON.parse(doc).sources[0];
+  let form = normalised.get(source);
+  if (form === undefined) {
+    const doc = loadAddon().mergeMaps([JSON.stringify({ version: 3, mappings: '', sources: [source] })]).toString();
+    form = JSON.parse(doc).sources[0];
+    normalised.set(source, form);
+  }
+  return form;
 }
 
 module.exports = { loadAddon, mergeTexts, normalisedSource };

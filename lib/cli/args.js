@@ -1,20 +1,20 @@
 'use strict';
-// The command line's arguments, read with node:util's parseArgs.
+// The command line's arguments, read with node:util's parseArgs against the
+// table of the commands (commands/).
 const { parseArgs } = require('node:util');
 const { UsageError } = require('./errors');
 
-const OUTPUT = { output: { type: 'string', short: 'o' } };
-const COMMANDS = {
-  merge: { options: { ...OUTPUT, url: { type: 'boolean' } }, operands: 'at least one map file' },
-  chain: {
-    options: { ...OUTPUT, url: { type: 'boolean' }, inline: { type: 'boolean' }, 'dry-run': { type: 'boolean' } },
-    operands: 'one generated file',
-  },
-  lookup: { options: { json: { type: 'boolean' } }, operands: 'a map or generated file and at least one <line>:<column>' },
-  view: { options: { ...OUTPUT, open: { type: 'boolean' } }, operands: 'one map or generated file' },
-};
+// An option as a command's table gives it: parseArgs' `type` and `short`,
+// `value` (the name of a string option's value in the help), and `describe`,
+// its lines in the help.
+const OUTPUT = { type: 'string', short: 'o', value: 'file', describe: 'write to <file> instead of standard output' };
+const URL = { type: 'boolean', describe: 'write a data: URL (base64) instead of the JSON document' };
 
-const COMMON = { help: { type: 'boolean', short: 'h' }, version: { type: 'boolean', short: 'V' } };
+// The options every command takes, answered before any command runs.
+const COMMON = {
+  version: { type: 'boolean', short: 'V', describe: 'print the version' },
+  help: { type: 'boolean', short: 'h', describe: 'show this help' },
+};
 
 // parseArgs' message for an option without its value, made one short line.
 function usageMessage(command, err) {
@@ -27,50 +27,30 @@ function usageMessage(command, err) {
   return err.message.split('\n')[0].split('. ')[0];
 }
 
-function parsePosition(text) {
-  const m = /^(\d+):(\d+)$/.exec(text);
-  if (!m || Number(m[1]) < 1 || Number(m[2]) < 1) {
-    throw new UsageError(`"${text}" is not a position: lookup takes <line>:<column>, both from 1`);
-  }
-  return { line: Number(m[1]), column: Number(m[2]) };
+// The options of a table as parseArgs takes them.
+function parseArgsOptions(options) {
+  return Object.fromEntries(Object.entries(options).map(([name, { type, short }]) => [name, short ? { type, short } : { type }]));
 }
 
-// { command, ... } with command 'help', 'version' or one of COMMANDS.
-function readArgs(argv) {
+// { command: 'help' }, { command: 'version' }, or { command, opts }: the entry
+// of `commands` named first and what its parse made of the rest.
+function readArgs(argv, commands) {
   if (argv.length === 0 || argv.includes('-h') || argv.includes('--help')) return { command: 'help' };
   if (argv.includes('-V') || argv.includes('--version')) return { command: 'version' };
-  const [command, ...rest] = argv;
-  const spec = COMMANDS[command];
-  if (spec === undefined) {
-    throw new UsageError(`unknown command "${command}" (the commands are ${Object.keys(COMMANDS).join(', ')})`);
+  const [name, ...rest] = argv;
+  const command = commands.find((c) => c.name === name);
+  if (command === undefined) {
+    throw new UsageError(`unknown command "${name}" (the commands are ${commands.map((c) => c.name).join(', ')})`);
   }
   let parsed;
   try {
-    parsed = parseArgs({ args: rest, options: { ...COMMON, ...spec.options }, allowPositionals: true, strict: true });
+    parsed = parseArgs({
+      args: rest, options: parseArgsOptions({ ...COMMON, ...command.options }), allowPositionals: true, strict: true,
+    });
   } catch (err) {
-    throw new UsageError(usageMessage(command, err));
+    throw new UsageError(usageMessage(name, err));
   }
-  const { values, positionals } = parsed;
-  const opts = { command, output: values.output ?? null };
-  if (command === 'merge') {
-    if (positionals.length === 0) throw new UsageError('merge needs at least one map file');
-    return { ...opts, maps: positionals, url: Boolean(values.url) };
-  }
-  if (command === 'lookup') {
-    if (positionals.length < 2) throw new UsageError(`lookup needs ${spec.operands}`);
-    const [file, ...positions] = positionals;
-    return { ...opts, file, positions: positions.map(parsePosition), json: Boolean(values.json) };
-  }
-  if (positionals.length !== 1) throw new UsageError(`${command} needs ${spec.operands}`);
-  if (command === 'view') return { ...opts, file: positionals[0], open: Boolean(values.open) };
-  const chain = {
-    ...opts, file: positionals[0], url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
-  };
-  if (chain.url && chain.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
-  if (chain.dryRun && (chain.url || chain.inline || chain.output !== null)) {
-    throw new UsageError('--dry-run writes nothing, so it takes no -o, --url or --inline');
-  }
-  return chain;
+  return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs };
+module.exports = { readArgs, OUTPUT, URL, COMMON };

@@ -2,26 +2,12 @@
 // Follows a build's chain back from a generated file: its map, then, for the
 // source of that map that is itself a generated file with a map, that map, and
 // so on. The maps come out in merge order, the last step's first.
-const fs = require('node:fs');
 const path = require('node:path');
 const { fileURLToPath } = require('node:url');
 const { FileError } = require('./errors');
 const { STDIN, STDIN_LABEL, readInput, readText } = require('./input');
 const { findMapComment, isDataUrl, dataUrlText } = require('./map_url');
-
-// A path as the user is shown it: relative to the working folder when inside it.
-function display(file) {
-  const relative = path.relative(process.cwd(), file);
-  return relative && !relative.startsWith('..') && !path.isAbsolute(relative) ? relative : file;
-}
-
-function isFile(file) {
-  try {
-    return fs.statSync(file).isFile();
-  } catch {
-    return false;
-  }
-}
+const { display, isFile, parseMap } = require('./files');
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
@@ -92,24 +78,6 @@ function mapOf(generated) {
   return null;
 }
 
-function parseMap(label, text) {
-  let map;
-  try {
-    map = JSON.parse(text);
-  } catch (err) {
-    throw new FileError(label, `not a valid source map: ${err.message}`);
-  }
-  if (map === null || typeof map !== 'object' || Array.isArray(map)) {
-    throw new FileError(label, 'not a valid source map: not a JSON object');
-  }
-  return map;
-}
-
-function isMapDocument(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value)
-    && ('mappings' in value || 'sections' in value);
-}
-
 // A generated file read from disk, or null when the path is not a file.
 function generatedFile(file) {
   if (!isFile(file)) return null;
@@ -177,4 +145,4 @@ async function followChain(file, code) {
   return { start, steps, followed, warnings };
 }
 
-module.exports = { followChain, parseMap, isMapDocument, sourcesWithMaps, display, isFile };
+module.exports = { followChain, sourcesWithMaps };

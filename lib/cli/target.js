@@ -4,7 +4,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { followChain, parseMap, isMapDocument, sourcesWithMaps, display } = require('./follow');
+const { followChain, sourcesWithMaps } = require('./follow');
+const { display, parseMap, isMapDocument } = require('./files');
 const { mergeTexts, normalisedSource } = require('./addon');
 const { mergeWarnings } = require('./warnings');
 

@@ -1,37 +1,36 @@
 'use strict';
 // The view command: one self-contained HTML page that shows a merged map, the
 // generated code beside the original sources. The page's template, style and
-// scripts are in view_page/ and are inlined here; the map goes in as JSON, and
-// the page decodes its mappings itself, as far as it shows them.
+// scripts are in view_page/ and are inlined here, with the VLQ codec (vlq.js);
+// the map goes in as JSON, and the page decodes its mappings itself, as far as
+// it shows them.
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
-const { display } = require('./follow');
+const { display } = require('./files');
+const { SOURCES_INDEX, forEachSegment } = require('./vlq');
 
-const PAGE_DIR = path.join(__dirname, 'view_page');
-// In this order: the page's script uses what the others define.
-const SCRIPTS = ['decoder.js', 'rows.js', 'window.js', 'page.js'];
+// The page's scripts, in this order: each uses what those before it define.
+const SCRIPTS = ['vlq.js', 'view_page/decoder.js', 'view_page/rows.js', 'view_page/window.js', 'view_page/page.js'];
 
 function pagePart(name) {
-  return fs.readFileSync(path.join(PAGE_DIR, name), 'utf8');
+  return fs.readFileSync(path.join(__dirname, name), 'utf8');
 }
 
 // Segments in all, with an original position, and with one in an
 // intermediate file; and the segments of each source.
 function countSegments(map, intermediate) {
   const counts = { segments: 0, mapped: 0, intermediate: 0, perSource: new Array(map.sources.length).fill(0) };
-  for (const line of decodedMappings(new TraceMap(map))) {
-    counts.segments += line.length;
-    for (const segment of line) {
-      if (segment.length < 4) continue;
-      counts.mapped++;
-      counts.perSource[segment[1]]++;
-      if (intermediate.has(segment[1])) counts.intermediate++;
-    }
-  }
+  forEachSegment(map.mappings, (fields, length) => {
+    counts.segments++;
+    if (length < 4) return;
+    const source = fields[SOURCES_INDEX];
+    counts.mapped++;
+    counts.perSource[source]++;
+    if (intermediate.has(source)) counts.intermediate++;
+  });
   return counts;
 }
 
@@ -71,11 +70,11 @@ function renderPage(target) {
   const data = pageData(target);
   const parts = {
     title: escapeHtml(`${data.generated.name ?? target.chain[0] ?? 'map'}: source map view`),
-    style: pagePart('page.css'),
+    style: pagePart('view_page/page.css'),
     data: scriptJson(data),
     script: `(() => {\n'use strict';\n${SCRIPTS.map(pagePart).join('\n')}\n})();`,
   };
-  return pagePart('page.html').replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
+  return pagePart('view_page/page.html').replace(/\{\{(\w+)\}\}/g, (_, key) => parts[key]);
 }
 
 // <generated file>.view.html, or <map without .map>.view.html, in the
@@ -94,4 +93,4 @@ async function runView(target, { output = null, open = false } = {}) {
   return file;
 }
 
-module.exports = { renderPage, runView, defaultOutput };
+module.exports = { renderPage, runView };

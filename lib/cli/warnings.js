@@ -1,9 +1,10 @@
 'use strict';
 // Warnings about mistakes in what was merged. They go to standard error and
 // never change the merged document.
+const { endsNumber } = require('./vlq');
 
 // Whether a mappings text has a segment with an original position (four or
-// five fields). A base64 digit below 32 (A-Z, a-f) ends a field's VLQ number.
+// five fields): a quick scan that counts the numbers of each segment.
 function hasOriginalPosition(mappings) {
   if (typeof mappings !== 'string') return false;
   let fields = 0;
@@ -11,7 +12,7 @@ function hasOriginalPosition(mappings) {
     const c = mappings.charCodeAt(i);
     if (c === 44 || c === 59) {
       fields = 0;
-    } else if (((c >= 65 && c <= 90) || (c >= 97 && c <= 102)) && ++fields === 4) {
+    } else if (endsNumber(c) && ++fields === 4) {
       return true;
     }
   }
@@ -43,4 +44,4 @@ function printWarnings(name, warnings) {
   for (const warning of warnings) process.stderr.write(`${name}: warning: ${warning}\n`);
 }
 
-module.exports = { hasOriginalPosition, mergeWarnings, printWarnings };
+module.exports = { mergeWarnings, printWarnings };

@@ -3,8 +3,8 @@
 // tsc, then Babel, then terser, each map beside its output.
 const path = require('node:path');
 const { ROOT } = require('./sources');
-const { runFileChain } = require('./chain');
-const step = require('./steps');
+const { runFileChain } = require('../../tests/tools/corpus/chain');
+const step = require('../../tests/tools/corpus/steps');
 
 async function main() {
   const made = await runFileChain({

@@ -7,8 +7,8 @@ const os = require('node:os');
 const { Worker, isMainThread, parentPort } = require('node:worker_threads');
 const path = require('node:path');
 const { ROOT, babelTypeScriptModules } = require('./sources');
-const { runFileChain, runBundleChain } = require('./chain');
-const step = require('./steps');
+const { runFileChain, runBundleChain } = require('../../tests/tools/corpus/chain');
+const step = require('../../tests/tools/corpus/steps');
 
 const CORPUS = path.join(ROOT, 'corpus');
 

@@ -47,10 +47,9 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info) {
     owned->report(env);
     status = napi_type_tag_object(env, external, &kMapHandleTag);
     if (status != napi_ok) return CallError{status, "Create external value failed"};
-    // A weak reference, which lets LiveShares see when the external is dead.
-    if (napi_create_reference(env, external, 0, &owned->value) == napi_ok) {
-      if (LiveShares* registry = LiveShares::of(env)) registry->track(owned);
-    }
+    // A weak reference, which lets the registry see the external die.
+    LiveShares* registry = LiveShares::of(env);
+    if (registry && napi_create_reference(env, external, 0, &owned->value) == napi_ok) registry->track(owned);
     return external;
   });
 }

@@ -69,12 +69,16 @@ Result<napi_value, CallError> createInstance(napi_env env, napi_value constructo
     return CallError{napi_pending_exception, {}};
   }
   // Without an object (a receiver that is no constructor) both calls fail.
+  // The wrap's weak reference to the object lets the registry see it die.
+  LiveShares* registry = LiveShares::of(env);
   status = napi_type_tag_object(env, object, &kSourceMapTag);
-  if (status == napi_ok) status = napi_wrap(env, object, share.get(), finalizeMapShare, nullptr, &share->value);
+  if (status == napi_ok) {
+    status = napi_wrap(env, object, share.get(), finalizeMapShare, nullptr, registry ? &share->value : nullptr);
+  }
   if (status != napi_ok) return CallError{status, "Failed to initialize class `" + std::string(member) + "`"};
   MapShare* owned = share.release();  // the object owns it now
   owned->report(env);
-  if (LiveShares* registry = LiveShares::of(env)) registry->track(owned);
+  if (registry) registry->track(owned);
   return object;
 }
 

@@ -85,7 +85,12 @@ extern "C" {
 // (napi_adjust_external_memory) and delete its own reference; it runs no
 // JavaScript and throws nothing. Maps of objects that die in a loop that never
 // yields are released before their finalizers run (LiveShares).
-NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return NAPI_VERSION; }
+//
+// The build sets the version (VORNIK_MODULE_API_VERSION): Node-API 9 for the
+// native add-on; the experimental version for the WebAssembly one, whose host
+// runs finalizers as tasks of their own, never inside a collection, and runs
+// them sooner for that version.
+NAPI_MODULE_EXPORT std::int32_t node_api_module_get_api_version_v1(void) { return VORNIK_MODULE_API_VERSION; }
 
 // Called once for every environment (main thread or worker) that loads the module.
 NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value exports) {

@@ -6,11 +6,26 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 namespace vornik {
+
+// Held only while a failure is recorded or taken, which is rare and short: a
+// flag spun on, which needs no threads library (WebAssembly has none).
+class FailureLock {
+ public:
+  explicit FailureLock(std::atomic_flag& flag) noexcept : flag_(flag) {
+    while (flag_.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~FailureLock() { flag_.clear(std::memory_order_release); }
+  FailureLock(const FailureLock&) = delete;
+  FailureLock& operator=(const FailureLock&) = delete;
+
+ private:
+  std::atomic_flag& flag_;
+};
 
 template <class Error>
 class LowestFailure {
@@ -19,7 +34,7 @@ class LowestFailure {
   // has failed too.
   void record(std::size_t index, Error error) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      FailureLock lock(locked_);
       if (index >= errorIndex_) return;
       errorIndex_ = index;
       error_ = std::move(error);
@@ -36,13 +51,13 @@ class LowestFailure {
   // The failure of the lowest index, once every item has run; empty when none
   // failed.
   std::optional<Error> take() && {
-    std::lock_guard<std::mutex> lock(mutex_);
+    FailureLock lock(locked_);
     return std::move(error_);
   }
 
  private:
   std::atomic<std::size_t> lowest_{SIZE_MAX};  // errorIndex_, for lock-free skipping
-  std::mutex mutex_;
+  std::atomic_flag locked_ = ATOMIC_FLAG_INIT;
   std::size_t errorIndex_ = SIZE_MAX;
   std::optional<Error> error_;
 };

@@ -12,7 +12,7 @@ const { spawnSync } = require('node:child_process');
 const { TraceMap, originalPositionFor, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMapGenerator } = require('source-map');
 const { SourceMap } = require('../..');
-const { launch } = require('../../scripts/view-browser');
+const { launch } = require('../tools/view_browser');
 
 const ROOT = path.join(__dirname, '..', '..');
 const CLI = path.join(ROOT, 'bin', 'vornik-sourcemap.js');
@@ -208,7 +208,8 @@ test('view: a long minified line is shown in windows of rows, and the go-to box 
   const want = originalPositionFor(new TraceMap(map), { line: 1, column: column - 1 });
   assert.ok(got.segments.length > 0);
   assert.strictEqual(got.segments[0].genColumn, String(Math.floor((column - 1) / 4) * 4 + 1));
-  assert.deepStrictEqual(got.original, { source: want.source, line: String(want.line), column: String(want.column + 1), inSight: true });
+  assert.deepStrictEqual(got.original,
+    { source: want.source, line: String(want.line), column: String(want.column + 1), inSight: true });
   assert.deepStrictEqual(seen.errors, []);
   await tab.close();
 });

@@ -6,14 +6,21 @@
 // through require and through import, into the document that this checkout
 // gives. With VORNIK_TEST_ARM64=1 (scripts/test-arm64 has cross-built the
 // add-on and set up qemu) the tarball carries linux-arm64 too, and the arm64
-// lines of tools/node-lines-arm64 do the same with it under emulation.
+// lines of tools/node-lines-arm64 do the same with it under emulation. With
+// the native binaries taken away (and for platforms without one) the package
+// merges through its WebAssembly build, on every line.
+//
+// One tarball and one installed project serve every test below (the `before`
+// hook makes them), in a temporary workspace that holds all the installing
+// user reads: the user may not be able to read this checkout at all, as in a
+// clone under /root when the tests run as root.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { nodeLines, arm64NodeLines } = require('../support/node_lines');
+const { nodeLines, arm64NodeLines } = require('../tools/node_lines');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
@@ -26,6 +33,7 @@ const BINARY_KINDS = {
   'linux-x64': { machine: 'Advanced Micro Devices X86-64', nm: 'nm' },
   'linux-arm64': { machine: 'AArch64', nm: 'aarch64-linux-gnu-nm' },
 };
+const BUILD_TOOLS = ['cmake', 'g++', 'c++', 'cc', 'gcc', 'make', 'ninja'];
 const asRoot = process.getuid() === 0;
 
 // The merge a user writes, in both module systems; prints the document.
@@ -39,26 +47,41 @@ import fs from 'node:fs';
 import { SourceMap } from 'vornik-sourcemap';
 const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
 process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+// Preloaded: the run fails (status 3) unless the package loaded its WebAssembly build.
+const LOADED_WASM = `
+process.on('exit', () => {
+  if (!Object.keys(require.cache).some((file) => file.endsWith('/lib/wasm/node.js'))) process.exitCode = 3;
+});`;
 
-// A folder of its own for the run, readable by the user who installs.
-function makeWorkspace(t) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-install-'));
-  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  fs.chmodSync(dir, 0o755);
-  return dir;
+function commandPath(tool) {
+  return execFileSync('bash', ['-c', `command -v ${tool}`], { encoding: 'utf8' }).trim();
 }
 
-// A bin folder that holds only `node` and `npm` of the given line, and the
-// shell that npm runs scripts with.
+// `file` where the installing user can read it: a file of this checkout is
+// linked (a hard link where the two are on one file system, else a copy) to
+// `to` in the workspace; a file from elsewhere on the machine stays where it is.
+function readable(file, to) {
+  const real = fs.realpathSync(file);
+  const relative = path.relative(ROOT, real);
+  if (relative.startsWith('..') || path.isAbsolute(relative)) return real;
+  fs.mkdirSync(path.dirname(to), { recursive: true });
+  try {
+    fs.linkSync(real, to);
+  } catch {
+    fs.copyFileSync(real, to);
+    fs.chmodSync(to, fs.statSync(real).mode);
+  }
+  return to;
+}
+
+// A bin folder that holds only `node` and `npm`, and the shell that npm runs
+// scripts with.
 function userPath(dir, node) {
   const bin = path.join(dir, 'bin');
   fs.mkdirSync(bin, { recursive: true });
   fs.symlinkSync(node, path.join(bin, 'node'));
-  for (const tool of ['sh', 'bash', 'dirname']) {
-    fs.symlinkSync(execFileSync('bash', ['-c', `command -v ${tool}`], { encoding: 'utf8' }).trim(), path.join(bin, tool));
-  }
-  const npmCli = fs.realpathSync(execFileSync('bash', ['-c', 'command -v npm'], { encoding: 'utf8' }).trim());
-  fs.symlinkSync(npmCli, path.join(bin, 'npm'));
+  for (const tool of ['sh', 'bash', 'dirname']) fs.symlinkSync(commandPath(tool), path.join(bin, tool));
+  fs.symlinkSync(fs.realpathSync(commandPath('npm')), path.join(bin, 'npm'));
   return bin;
 }
 
@@ -70,138 +93,206 @@ function runAsUser(command, args, options) {
   return spawnSync(file, list, { encoding: 'utf8', maxBuffer: 64 << 20, ...options });
 }
 
-test('the packed tarball installs with --ignore-scripts and no compiler, and merges on every Node.js line',
-  { timeout: 600000 }, (t) => {
-    const dir = makeWorkspace(t);
-    const packDir = path.join(dir, 'pack');
-    fs.mkdirSync(packDir);
-    // prepack builds the add-on and puts it under prebuilds/.
-    const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
-      { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
-    // The prepack script writes to the same stream before npm's JSON.
-    const packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
-    const tarball = path.join(packDir, packed.filename);
-    const files = packed.files.map((f) => f.path);
-    const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
-    for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts',
-      ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
-      assert.ok(files.includes(required), `the tarball holds ${required}`);
-    }
-    const shipped = files.filter((f) => /^prebuilds\/[^/]+\/node\.napi\.glibc\.node$/.test(f)).map((f) => f.split('/')[1]);
-    assert.ok(!files.some((f) => f.startsWith('build/') || f.startsWith('node_modules/')), 'no build output');
+function output(run) {
+  return `${run.error ?? ''}\n${run.stdout}\n${run.stderr}`;
+}
 
-    const project = path.join(dir, 'project');
-    fs.mkdirSync(project);
-    fs.writeFileSync(path.join(project, 'package.json'), '{"name":"user-project","version":"1.0.0","private":true}\n');
-    fs.writeFileSync(path.join(project, 'merge.cjs'), MERGE_CJS);
-    fs.writeFileSync(path.join(project, 'merge.mjs'), MERGE_ESM);
-    const home = path.join(dir, 'home');
-    fs.mkdirSync(home);
-    if (asRoot) execFileSync('chown', ['-R', 'nobody:nogroup', project, home]);
+// Every test after the install's needs the installed package.
+function assertInstalled() {
+  assert.strictEqual(w.install.status, 0, 'the package did not install (see the test of the install)');
+}
 
-    const bin = userPath(dir, process.execPath);
-    const environment = { PATH: bin, HOME: home, npm_config_cache: path.join(home, '.npm'), npm_config_update_notifier: 'false' };
-    for (const tool of ['cmake', 'g++', 'c++', 'cc', 'gcc', 'make', 'ninja']) {
-      const found = spawnSync('bash', ['-c', `command -v ${tool}`], { env: { PATH: bin } });
-      assert.notStrictEqual(found.status, 0, `${tool} is not on the installing user's PATH`);
-    }
-    const install = runAsUser(path.join(bin, 'npm'), ['install', '--ignore-scripts', '--no-audit', '--no-fund', tarball],
-      { cwd: project, env: environment });
-      assert.strictEqual(install.status, 0, `npm install failed: ${install.error ?? ''}\n${install.stdout}\n${install.stderr}`);
-    const installed = path.join(project, 'node_modules', 'vornik-sourcemap');
-    assert.ok(!fs.existsSync(path.join(installed, 'build')), 'nothing was built at install');
+// The packed tarball and the project it is installed in, made by `before`.
+const w = {};
 
-    // Each shipped binary is built for its platform, exports only the
-    // Node-API entry points and needs only the C and C++ runtime besides the
-    // oneTBB beside it.
-    for (const tuple of shipped) {
-      const kind = BINARY_KINDS[tuple];
-      assert.ok(kind, `prebuilds/${tuple} is a platform this test knows`);
-      const binary = path.join(installed, 'prebuilds', tuple, 'node.napi.glibc.node');
-      const machine = execFileSync('readelf', ['-h', binary], { encoding: 'utf8' }).match(/Machine:\s+(.+)/)[1].trim();
-      assert.strictEqual(machine, kind.machine, `prebuilds/${tuple} is built for its processor`);
-      const exported = execFileSync(kind.nm, ['-D', '--defined-only', binary], { encoding: 'utf8' })
-        .trim().split('\n').map((row) => row.split(' ').pop()).sort();
-      assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1'], tuple);
-      const needed = [...execFileSync('readelf', ['-d', binary], { encoding: 'utf8' }).matchAll(/\(NEEDED\).*\[(.+)\]/g)]
-        .map((m) => m[1]);
-      for (const library of needed) {
-        assert.match(library, /^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-[\w-]+\.so\.\d|libtbb\.so\.12)$/, tuple);
-      }
-    }
+test.before(() => {
+  w.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-install-'));
+  fs.chmodSync(w.dir, 0o755);
 
-    const texts = CHAIN.map((f) => fs.readFileSync(path.join(EXAMPLES, f), 'utf8'));
-    const expected = require('../..').SourceMap.mergeMaps(texts).toString();
-    const chainArg = JSON.stringify(CHAIN.map((f) => path.join(EXAMPLES, f)));
-    const lines = nodeLines().map((line) => ({ ...line, tuple: TUPLE }));
-    if (ARM64) {
-      const emulated = arm64NodeLines();
-      assert.ok(emulated.length > 0, 'tools/node-lines-arm64 is installed (bash scripts/setup-arm64)');
-      lines.push(...emulated.map((line) => ({ ...line, name: `arm64-${line.name}`, tuple: 'linux-arm64' })));
-    }
-    for (const line of lines) {
-      const lineBin = path.join(dir, `bin-${line.name}`);
-      fs.mkdirSync(lineBin);
-      fs.symlinkSync(line.node, path.join(lineBin, 'node'));
-      for (const script of ['merge.cjs', 'merge.mjs']) {
-        const run = runAsUser(line.node, [script, chainArg], { cwd: project, env: { PATH: lineBin, HOME: home } });
-        assert.strictEqual(run.status, 0, `${line.name} ${script}: ${run.stderr}`);
-        assert.strictEqual(run.stdout, expected, `${line.name} ${script} gives the document of this checkout`);
-      }
-      const loaded = runAsUser(line.node, ['-p', "require('node-gyp-build').resolve(require('path').dirname(require.resolve('vornik-sourcemap')))"],
-        { cwd: project, env: { PATH: lineBin, HOME: home } });
-      assert.strictEqual(loaded.stdout.trim(), path.join(installed, 'prebuilds', line.tuple, 'node.napi.glibc.node'),
-        `${line.name} loads the prebuilt binary`);
-    }
+  // prepack builds the add-on and puts it under prebuilds/.
+  const packDir = path.join(w.dir, 'pack');
+  fs.mkdirSync(packDir);
+  const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
+    { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
+  // The prepack script writes to the same stream before npm's JSON.
+  w.packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
+  const tarball = path.join(packDir, w.packed.filename);
 
-    // Without a binary for the platform, or without the build from source
-    // that VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for, require fails in one line
-    // that says what to do.
-    const userEnv = { PATH: bin, HOME: home };
-    const requireError = (node, env, pretend = '') => {
-      const run = runAsUser(node, ['-e', `${pretend}try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }`],
-        { cwd: project, env });
-      return run.stdout;
-    };
-    assert.match(requireError(process.execPath, { ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
-      /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
-    const noBinary = (tuple) => new RegExp(`^vornik-sourcemap has no prebuilt binary for ${tuple}: run \`npm run build-from-source\`[^\n]+$`);
-    // On its own platform with that platform's binary taken away: the other
-    // platform's binary is never taken instead.
-    const withoutOwnBinary = [{ node: process.execPath, tuple: TUPLE }];
-    const arm64Line = lines.find((line) => line.tuple === 'linux-arm64');
-    if (arm64Line) withoutOwnBinary.push(arm64Line);
-    for (const line of withoutOwnBinary) {
-      const own = path.join(installed, 'prebuilds', line.tuple);
-      fs.renameSync(own, `${own}.away`);
-      try {
-        assert.match(requireError(line.node, userEnv), noBinary(line.tuple));
-      } finally {
-        fs.renameSync(`${own}.away`, own);
-      }
-    }
-    // Platforms with no binary, as both node-gyp-build (os) and the error
-    // (process) see them.
-    for (const [platform, arch] of [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']]) {
-      const pretend = `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
-        Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
-      assert.match(requireError(process.execPath, userEnv, pretend), noBinary(`${platform}-${arch}`));
-    }
-
-    // A build from source that the user asks for: with no build tools it says
-    // in one line what is missing; with them (and the two source packages) it
-    // builds the add-on that VORNIK_SOURCEMAP_FROM_SOURCE=1 then loads.
-    const noTools = runAsUser(path.join(bin, 'npm'), ['run', '--silent', 'build-from-source'], { cwd: installed, env: environment });
-    assert.strictEqual(noTools.status, 1, noTools.stderr);
-    assert.match(noTools.stderr, /^vornik-sourcemap: building from source needs cmake, a C\+\+20 compiler \(c\+\+\), ninja or make, the npm package node-api-headers@1\.9\.0, the npm package @nozbe\/simdjson@3\.9\.4\n/);
-    const fullPath = { ...environment, PATH: `${bin}:${process.env.PATH}` };
-    const sources = runAsUser(path.join(bin, 'npm'), ['install', '--ignore-scripts', '--no-audit', '--no-fund', '--no-save',
-      'node-api-headers@1.9.0', '@nozbe/simdjson@3.9.4'], { cwd: project, env: fullPath });
-    assert.strictEqual(sources.status, 0, sources.stderr);
-    const build = runAsUser(path.join(bin, 'npm'), ['run', '--silent', 'build-from-source'], { cwd: installed, env: fullPath });
-    assert.strictEqual(build.status, 0, build.stderr);
-    const fromSource = runAsUser(process.execPath, ['merge.cjs', chainArg],
-      { cwd: project, env: { ...userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' } });
-    assert.strictEqual(fromSource.status, 0, fromSource.stderr);
-    assert.strictEqual(fromSource.stdout, expected);
+  // What the user's scripts read besides the package: the example chain and
+  // the Node.js binaries, each line's in a bin folder of its own.
+  w.chainArg = JSON.stringify(CHAIN.map((f) => readable(path.join(EXAMPLES, f), path.join(w.dir, 'chain', f))));
+  w.node = readable(process.execPath, path.join(w.dir, 'node', 'node'));
+  const lines = nodeLines().map((line) => ({ ...line, tuple: TUPLE }));
+  if (ARM64) {
+    const emulated = arm64NodeLines();
+    assert.ok(emulated.length > 0, 'tools/node-lines-arm64 is installed (bash scripts/setup-arm64)');
+    lines.push(...emulated.map((line) => ({ ...line, name: `arm64-${line.name}`, tuple: 'linux-arm64' })));
+  }
+  w.lines = lines.map((line) => {
+    const bin = path.join(w.dir, `bin-${line.name}`);
+    const node = readable(line.node, path.join(w.dir, `node-${line.name}`, 'node'));
+    fs.mkdirSync(bin, { recursive: true });
+    fs.symlinkSync(node, path.join(bin, 'node'));
+    return { ...line, node, bin };
   });
+
+  w.project = path.join(w.dir, 'project');
+  fs.mkdirSync(w.project);
+  fs.writeFileSync(path.join(w.project, 'package.json'), '{"name":"user-project","version":"1.0.0","private":true}\n');
+  fs.writeFileSync(path.join(w.project, 'merge.cjs'), MERGE_CJS);
+  fs.writeFileSync(path.join(w.project, 'merge.mjs'), MERGE_ESM);
+  fs.writeFileSync(path.join(w.project, 'loaded-wasm.cjs'), LOADED_WASM);
+  w.home = path.join(w.dir, 'home');
+  fs.mkdirSync(w.home);
+  if (asRoot) execFileSync('chown', ['-R', 'nobody:nogroup', w.project, w.home]);
+
+  w.bin = userPath(w.dir, w.node);
+  w.npm = path.join(w.bin, 'npm');
+  w.userEnv = { PATH: w.bin, HOME: w.home };
+  w.npmEnv = { ...w.userEnv, npm_config_cache: path.join(w.home, '.npm'), npm_config_update_notifier: 'false' };
+  w.install = runAsUser(w.npm, ['install', '--ignore-scripts', '--no-audit', '--no-fund', tarball],
+    { cwd: w.project, env: w.npmEnv });
+  w.installed = path.join(w.project, 'node_modules', 'vornik-sourcemap');
+  w.expected = require('../..').SourceMap.mergeMaps(CHAIN.map((f) => fs.readFileSync(path.join(EXAMPLES, f), 'utf8'))).toString();
+}, { timeout: 600000 });
+
+test.after(() => {
+  if (w.dir) fs.rmSync(w.dir, { recursive: true, force: true });
+});
+
+test('the tarball holds the entry points, the licence, each platform\'s binary with its oneTBB and the WebAssembly build, and no build output', () => {
+  const files = w.packed.files.map((f) => f.path);
+  const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
+  for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
+    ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
+    assert.ok(files.includes(required), `the tarball holds ${required}`);
+  }
+  assert.ok(!files.some((f) => f.startsWith('build/') || f.startsWith('node_modules/')), 'no build output');
+});
+
+test('it installs with --ignore-scripts, as a user who is not root and has no compiler, and builds nothing', () => {
+  for (const tool of BUILD_TOOLS) {
+    const found = spawnSync('bash', ['-c', `command -v ${tool}`], { env: { PATH: w.bin } });
+    assert.notStrictEqual(found.status, 0, `${tool} is not on the installing user's PATH`);
+  }
+  assert.strictEqual(w.install.status, 0, `npm install failed: ${output(w.install)}`);
+  assert.ok(!fs.existsSync(path.join(w.installed, 'build')), 'nothing was built at install');
+});
+
+test('each shipped binary is built for its processor, exports only the Node-API entry points and needs only the C and C++ runtime and its oneTBB', () => {
+  assertInstalled();
+  const shipped = w.packed.files.map((f) => /^prebuilds\/([^/]+)\/node\.napi\.glibc\.node$/.exec(f.path)?.[1]).filter(Boolean);
+  assert.ok(shipped.length > 0);
+  for (const tuple of shipped) {
+    const kind = BINARY_KINDS[tuple];
+    assert.ok(kind, `prebuilds/${tuple} is a platform this test knows`);
+    const binary = path.join(w.installed, 'prebuilds', tuple, 'node.napi.glibc.node');
+    const machine = execFileSync('readelf', ['-h', binary], { encoding: 'utf8' }).match(/Machine:\s+(.+)/)[1].trim();
+    assert.strictEqual(machine, kind.machine, `prebuilds/${tuple} is built for its processor`);
+    const exported = execFileSync(kind.nm, ['-D', '--defined-only', binary], { encoding: 'utf8' })
+      .trim().split('\n').map((row) => row.split(' ').pop()).sort();
+    assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1'], tuple);
+    const needed = [...execFileSync('readelf', ['-d', binary], { encoding: 'utf8' }).matchAll(/\(NEEDED\).*\[(.+)\]/g)]
+      .map((m) => m[1]);
+    for (const library of needed) {
+      assert.match(library, /^(libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|ld-linux-[\w-]+\.so\.\d|libtbb\.so\.12)$/, tuple);
+    }
+  }
+});
+
+test('on every Node.js line the prebuilt binary is loaded and merges the example chain through require and import', { timeout: 600000 }, () => {
+  assertInstalled();
+  for (const line of w.lines) {
+    const env = { PATH: line.bin, HOME: w.home };
+    for (const script of ['merge.cjs', 'merge.mjs']) {
+      const run = runAsUser(line.node, [script, w.chainArg], { cwd: w.project, env });
+      assert.strictEqual(run.status, 0, `${line.name} ${script}: ${output(run)}`);
+      assert.strictEqual(run.stdout, w.expected, `${line.name} ${script} gives the document of this checkout`);
+    }
+    const loaded = runAsUser(line.node, ['-p', "require('node-gyp-build').resolve(require('path').dirname(require.resolve('vornik-sourcemap')))"],
+      { cwd: w.project, env });
+    assert.strictEqual(loaded.stdout.trim(), path.join(w.installed, 'prebuilds', line.tuple, 'node.napi.glibc.node'),
+      `${line.name} loads the prebuilt binary: ${output(loaded)}`);
+  }
+});
+
+// Moves the prebuilt binaries of `tuples` aside; returns what puts them back.
+function away(tuples) {
+  const prebuilds = path.join(w.installed, 'prebuilds');
+  for (const tuple of tuples) fs.renameSync(path.join(prebuilds, tuple), path.join(prebuilds, `${tuple}.away`));
+  return () => {
+    for (const tuple of tuples) fs.renameSync(path.join(prebuilds, `${tuple}.away`), path.join(prebuilds, tuple));
+  };
+}
+
+// Makes node-gyp-build (os) and the package's error (process) see another platform.
+function pretendPlatform(platform, arch) {
+  return `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
+    Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
+}
+const PLATFORMS_WITHOUT_BINARY = [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']];
+
+test('without a native binary, on every line and on platforms that have none, the package merges through its WebAssembly build, in silence', { timeout: 600000 }, () => {
+  assertInstalled();
+  const native = fs.readdirSync(path.join(w.installed, 'prebuilds')).filter((tuple) => tuple.startsWith('linux-'));
+  const restore = away(native);
+  try {
+    for (const line of w.lines) {
+      for (const script of ['merge.cjs', 'merge.mjs']) {
+        const run = runAsUser(line.node, ['-r', './loaded-wasm.cjs', script, w.chainArg],
+          { cwd: w.project, env: { PATH: line.bin, HOME: w.home } });
+        assert.strictEqual(run.status, 0, `${line.name} ${script} without native binaries: ${output(run)}`);
+        assert.strictEqual(run.stderr, '', `${line.name} ${script} prints nothing`);
+        assert.strictEqual(run.stdout, w.expected, `${line.name} ${script} merges through WebAssembly`);
+      }
+    }
+  } finally {
+    restore();
+  }
+  for (const [platform, arch] of PLATFORMS_WITHOUT_BINARY) {
+    const run = runAsUser(w.node, ['-r', './loaded-wasm.cjs', '-e',
+      `${pretendPlatform(platform, arch)}process.argv[2] = process.argv[1]; require('./merge.cjs')`, w.chainArg],
+    { cwd: w.project, env: w.userEnv });
+    assert.strictEqual(run.status, 0, `${platform}-${arch}: ${output(run)}`);
+    assert.strictEqual(run.stdout, w.expected, `${platform}-${arch} merges through WebAssembly`);
+  }
+});
+
+// The message of `require('vornik-sourcemap')` in the installed project.
+function requireError(node, env, pretend = '') {
+  const run = runAsUser(node, ['-e', `${pretend}try { require('vornik-sourcemap') } catch (e) { process.stdout.write(e.message) }`],
+    { cwd: w.project, env });
+  return run.stdout;
+}
+
+test('without any binary for the platform, or a build from source that is asked for and missing, require fails in one line that says what to do', () => {
+  assertInstalled();
+  assert.match(requireError(w.node, { ...w.userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' }),
+    /^vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: run `npm run build-from-source` in node_modules\/vornik-sourcemap [^\n]+$/);
+  const noBinary = (tuple) => new RegExp(`^vornik-sourcemap has no prebuilt binary for ${tuple}: run \`npm run build-from-source\`[^\n]+$`);
+  const restore = away(['wasm32-wasi']);
+  try {
+    for (const [platform, arch] of PLATFORMS_WITHOUT_BINARY) {
+      assert.match(requireError(w.node, w.userEnv, pretendPlatform(platform, arch)), noBinary(`${platform}-${arch}`));
+    }
+  } finally {
+    restore();
+  }
+});
+
+test('a build from source says in one line what is missing, and with the tools and the two source packages builds the add-on that is then loaded', { timeout: 600000 }, () => {
+  assertInstalled();
+  const noTools = runAsUser(w.npm, ['run', '--silent', 'build-from-source'], { cwd: w.installed, env: w.npmEnv });
+  assert.strictEqual(noTools.status, 1, output(noTools));
+  assert.match(noTools.stderr, /^vornik-sourcemap: building from source needs cmake, a C\+\+20 compiler \(c\+\+\), ninja or make, the npm package node-api-headers@1\.9\.0, the npm package @nozbe\/simdjson@3\.9\.4\n/);
+  const fullPath = { ...w.npmEnv, PATH: `${w.bin}:${process.env.PATH}` };
+  const sources = runAsUser(w.npm, ['install', '--ignore-scripts', '--no-audit', '--no-fund', '--no-save',
+    'node-api-headers@1.9.0', '@nozbe/simdjson@3.9.4'], { cwd: w.project, env: fullPath });
+  assert.strictEqual(sources.status, 0, output(sources));
+  const build = runAsUser(w.npm, ['run', '--silent', 'build-from-source'], { cwd: w.installed, env: fullPath });
+  assert.strictEqual(build.status, 0, output(build));
+  const fromSource = runAsUser(w.node, ['merge.cjs', w.chainArg],
+    { cwd: w.project, env: { ...w.userEnv, VORNIK_SOURCEMAP_FROM_SOURCE: '1' } });
+  assert.strictEqual(fromSource.status, 0, output(fromSource));
+  assert.strictEqual(fromSource.stdout, w.expected);
+});

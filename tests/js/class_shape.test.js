@@ -4,13 +4,15 @@ const test = require('node:test');
 const assert = require('node:assert');
 const addon = require('../..');
 const { SourceMap, emptyMap } = require('./support/maps');
+const { underWasm } = require('./support/build');
 
 const staticMembers = ['mergeMaps', 'newFromExternalSourcemap'];
 const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl'];
 const constructorRefusal = 'Class contains no `constructor`, can not new it!';
 
 test('the package exports exactly the add-on\'s exports: one own property, SourceMap', () => {
-  assert.strictEqual(addon, require('../../build/Release/vornik_sourcemap.node'));
+  // The WebAssembly build is an instance that only the package holds.
+  if (!underWasm) assert.strictEqual(addon, require('../../build/Release/vornik_sourcemap.node'));
   assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap']);
   assert.strictEqual(typeof addon.SourceMap, 'function');
   assert.strictEqual(SourceMap.name, 'SourceMap');

@@ -7,10 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { runSoak } = require('./support/soak');
-const { buildJobs } = require('./support/soak_jobs');
+const { runSoak } = require('../tools/soak');
+const { buildJobs } = require('../tools/soak_jobs');
 const { SourceMap } = require('./support/maps');
-const { randomChain } = require('./support/random_chain');
+const { randomChain } = require('../tools/random_chain');
 
 const seconds = Number(process.env.VORNIK_SOAK_SECONDS || 3);
 

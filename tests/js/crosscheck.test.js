@@ -6,42 +6,17 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { SourceMap } = require('../..');
-const { crossCheck } = require('../../scripts/crosscheck');
+const { crossCheck } = require('../tools/crosscheck');
+const { encodeMappings } = require('../../lib/cli/vlq');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');
-
-// Base64 VLQ mappings from lines of segments [column, source, line, column, name?]
-// given with absolute values.
-function mappings(lines) {
-  const digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  const vlq = (n) => {
-    let v = n < 0 ? (-n << 1) | 1 : n << 1;
-    let s = '';
-    do {
-      let d = v & 31;
-      v >>>= 5;
-      if (v > 0) d |= 32;
-      s += digits[d];
-    } while (v > 0);
-    return s;
-  };
-  const prev = [0, 0, 0, 0, 0];
-  return lines.map((segs) => {
-    prev[0] = 0;
-    return segs.map((seg) => seg.map((x, i) => {
-      const d = x - prev[i];
-      prev[i] = x;
-      return vlq(d);
-    }).join('')).join(',');
-  }).join(';');
-}
 
 // The first transformation: src/a.js to a.1.js.
 const first = JSON.stringify({
   version: 3,
   sources: ['src/a.js'],
   names: ['alpha'],
-  mappings: mappings([
+  mappings: encodeMappings([
     [[4, 0, 0, 0], [8, 0, 0, 10, 0]],       // line 0: columns 4 and 8, the second named alpha
     [],                                      // line 1: no segments
     [[0], [6, 0, 2, 3]],                     // line 2: column 0 has no original position
@@ -54,7 +29,7 @@ const last = JSON.stringify({
   version: 3,
   sources: ['a.1.js'],
   names: ['beta'],
-  mappings: mappings([
+  mappings: encodeMappings([
     [
       [0, 0, 0, 2],        // before line 0's first segment          -> before-first-segment
       [3, 0, 0, 8, 0],     // exactly on the named segment           -> agree (alpha)

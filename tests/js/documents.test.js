@@ -50,7 +50,7 @@ test('strings are escaped as JSON.stringify escapes them, for every byte value a
   for (let code = 0; code < 0x100; code++) content += String.fromCharCode(code);
   content += '\u2028\u2029\uffff';
   const document = documentOf([mapWithContent(content)]);
-  assert.ok(!/[\u0000-\u001f]/.test(document), 'no raw control character');
+  assert.ok(!/[\u0000-\u001f]/.test(document), 'no raw control character'); // eslint-disable-line no-control-regex
   assert.ok(document.includes(`"sourcesContent":[${JSON.stringify(content)}]`));
   assert.strictEqual(JSON.parse(document).sourcesContent[0], content);
 });

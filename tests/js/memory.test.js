@@ -1,11 +1,12 @@
 'use strict';
-// Native memory comes back at each garbage collection, also in a loop that
+// Native memory comes back after each garbage collection, also in a loop that
 // never yields to the event loop (a build tool merging file after file), and
 // the collector runs unasked because each object reports what it holds.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { underWasm, finalizersWaitForTheEventLoop } = require('./support/build');
 
 // Runs support/<name> in a child with `args` (node's flags first) and returns
 // what it printed, parsed. Under AddressSanitizer freed memory waits in a
@@ -18,7 +19,7 @@ function runChild(name, args, nodeFlags = []) {
   return JSON.parse(run.stdout);
 }
 
-test('a synchronous loop of merges releases each collected map', () => {
+test('a synchronous loop of merges releases each collected map', { skip: finalizersWaitForTheEventLoop }, () => {
   // Holding every map until the loop ends would keep 3,000 × 256 KB of content.
   const { growthMB } = runChild('sync_loop_rss.js', [], ['--expose-gc']);
   assert.ok(growthMB < 200, `peak RSS grew by ${growthMB} MB`);
@@ -26,8 +27,8 @@ test('a synchronous loop of merges releases each collected map', () => {
 
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
   // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB.
-  const { growthMB, length } = runChild('external_strings_rss.js', []);
-  assert.ok(length > 2000 * ((1 << 20) + (1 << 19)));
+  const { growthMB, length, documents } = runChild('external_strings_rss.js', []);
+  assert.ok(length > documents * ((1 << 20) + (1 << 19)));
   assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
 });
 
@@ -37,7 +38,9 @@ test('large documents handed to JavaScript are counted, so that collections free
 // collection. Each worker thread has a collector of its own, which lets a
 // few dropped objects of its own wait for it (one thread peaks at 320-390 MB,
 // four at 1.0-1.2 GB on Node.js 20 to 26), so four threads get four times the room.
-const WORKERS_LIMIT_MB = 4 * 400;
+// A WebAssembly instance's memory never shrinks, so each worker's instance keeps
+// its highest mark (four peak at 1.4-1.8 GB, unreported they would hold 6.4 GB).
+const WORKERS_LIMIT_MB = 4 * (underWasm ? 600 : 400);
 const unforcedRuns = [
   { work: 'drop', turn: 'loop', limitMB: 600 },
   { work: 'drop', turn: 'yield', limitMB: 600 },
@@ -51,7 +54,8 @@ for (const { work, turn, workers, limitMB } of unforcedRuns) {
   const label = `${work === 'drop' ? 'results dropped' : 'toString and toExternalSourcemap on each result'}, `
     + `${turn === 'yield' ? 'a turn of the event loop after each merge' : 'no turn of the event loop'}`
     + `${workers ? `, on ${workers} worker threads at once` : ''}`;
-  test(`without a forced collection: ${label}: the peak RSS stays under ${limitMB} MB`, () => {
+  const skip = turn === 'loop' && finalizersWaitForTheEventLoop;
+  test(`without a forced collection: ${label}: the peak RSS stays under ${limitMB} MB`, { skip }, () => {
     const { peakMB, lengths } = runChild('unforced_gc_rss.js', [work, turn, ...(workers ? [String(workers)] : [])]);
     assert.strictEqual(lengths.length, workers || 1);
     assert.ok(peakMB < limitMB, `peak RSS ${peakMB} MB`);

@@ -7,16 +7,19 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { SourceMap, chain, twoSourcesMap, assertCallError } = require('./support/maps');
+const { underWasm } = require('./support/build');
 
 // Built beside build/Release/ with the version 0.0.0-other-version
 // (src/addon/CMakeLists.txt); a copy of the package without the C++ build
-// (the sanitizer run) has none.
+// (the sanitizer run) has none. Beside the WebAssembly build, the other is a
+// second instance of it, as a second copy of the package loads one.
 const otherPath = path.join(__dirname, '..', '..', 'build', 'other-version', 'vornik_sourcemap.node');
-const built = fs.existsSync(otherPath);
+const built = underWasm || fs.existsSync(otherPath);
+const loadOther = () => (underWasm ? require('../../lib/wasm/node').loadWasmAddon().addon : require(otherPath));
 
 test('each build refuses the handles and objects of the other, and both keep working',
   { skip: built ? false : 'no add-on of another version in build/other-version' }, () => {
-    const Other = require(otherPath).SourceMap;
+    const Other = loadOther().SourceMap;
     assert.notStrictEqual(Other, SourceMap);
     const builds = [
       { name: 'this build', Class: SourceMap, map: SourceMap.mergeMaps(chain) },

@@ -1,7 +1,8 @@
 // Decodes a map's `mappings` text forward, only as far as the page has asked,
 // into typed arrays: one entry a segment, in the order of the text. Generated
 // columns and original positions are 0-based here; -1 where a segment has no
-// source or no name.
+// source or no name. The segments are read by vlq.js, inlined before this file.
+/* global COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX, readSegment -- vlq.js, inlined before */
 class MappingsDecoder {
   constructor(mappings) {
     this.text = mappings;
@@ -14,8 +15,7 @@ class MappingsDecoder {
     this.oline = new Int32Array(1024);
     this.ocol = new Int32Array(1024);
     this.name = new Int32Array(1024);
-    this.state = [0, 0, 0, 0]; // source, original line, original column, name
-    this.genCol = 0;
+    this.fields = [0, 0, 0, 0, 0]; // the last segment's, as readSegment (vlq.js) keeps them
   }
 
   get done() {
@@ -30,20 +30,6 @@ class MappingsDecoder {
     }
   }
 
-  // One VLQ number from this.pos on.
-  readVlq() {
-    let value = 0;
-    let shift = 0;
-    for (;;) {
-      const digit = BASE64[this.text.charCodeAt(this.pos++)];
-      if (digit === undefined || digit < 0) throw new Error(`mappings: bad character at ${this.pos - 1}`);
-      value += (digit & 31) * 2 ** shift;
-      if ((digit & 32) === 0) break;
-      shift += 5;
-    }
-    return value % 2 === 1 ? -(value - 1) / 2 : value / 2;
-  }
-
   // Decodes the next segment or line break; false at the end of the text.
   step() {
     const text = this.text;
@@ -52,7 +38,7 @@ class MappingsDecoder {
     if (c === 59) { // ';'
       this.pos++;
       this.line++;
-      this.genCol = 0;
+      this.fields[COLUMN] = 0;
       this.lineStarts.push(this.count);
       return true;
     }
@@ -62,30 +48,18 @@ class MappingsDecoder {
     }
     if (this.count === this.col.length) this.grow();
     const i = this.count++;
-    this.genCol += this.readVlq();
-    this.col[i] = this.genCol;
+    const f = this.fields;
+    const length = readSegment(this, f);
+    this.col[i] = f[COLUMN];
     this.src[i] = -1;
     this.name[i] = -1;
-    if (this.atField()) {
-      const s = this.state;
-      s[0] += this.readVlq();
-      s[1] += this.readVlq();
-      s[2] += this.readVlq();
-      this.src[i] = s[0];
-      this.oline[i] = s[1];
-      this.ocol[i] = s[2];
-      if (this.atField()) {
-        s[3] += this.readVlq();
-        this.name[i] = s[3];
-      }
+    if (length > 1) {
+      this.src[i] = f[SOURCES_INDEX];
+      this.oline[i] = f[SOURCE_LINE];
+      this.ocol[i] = f[SOURCE_COLUMN];
     }
+    if (length > 4) this.name[i] = f[NAMES_INDEX];
     return true;
-  }
-
-  atField() {
-    if (this.pos >= this.text.length) return false;
-    const c = this.text.charCodeAt(this.pos);
-    return c !== 44 && c !== 59;
   }
 
   // Decodes until the segments of `line` that start at or before `column`
@@ -142,10 +116,3 @@ class MappingsDecoder {
     }
   }
 }
-
-const BASE64 = (() => {
-  const table = new Int8Array(128).fill(-1);
-  const chars = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  for (let i = 0; i < chars.length; i++) table[chars.charCodeAt(i)] = i;
-  return table;
-})();

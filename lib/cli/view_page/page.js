@@ -5,6 +5,7 @@
 //   .seg.hl       data-gen-line, data-gen-column, data-source, data-orig-line, data-orig-column
 //   .orig-hl      data-source, data-line, data-column
 //   #status       the same as .seg.hl, also while the source has no content to show
+/* global MappingsDecoder, lineOffsets, cutRows, rowOf, RowWindow -- decoder.js, rows.js and window.js, inlined before */
 const data = JSON.parse(document.getElementById('view-data').textContent);
 const decoder = new MappingsDecoder(data.mappings);
 const intermediate = new Set(data.intermediates);
@@ -105,7 +106,10 @@ function hasText(src) {
 // A source's text cut into lines, on first use; null without contents.
 function sourceText(src) {
   if (!hasText(src)) return null;
-  if (!texts.has(src)) texts.set(src, { content: data.sourcesContent[src], lines: lineOffsets(data.sourcesContent[src]), rows: null });
+  if (!texts.has(src)) {
+    const content = data.sourcesContent[src];
+    texts.set(src, { content, lines: lineOffsets(content), rows: null });
+  }
   return texts.get(src);
 }
 

@@ -6,8 +6,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { runFileChain, runBundleChain } = require('../../../scripts/corpus/chain');
-const step = require('../../../scripts/corpus/steps');
+const { runFileChain, runBundleChain } = require('../../tools/corpus/chain');
+const step = require('../../tools/corpus/steps');
 
 const ROOT = path.join(__dirname, '..', '..', '..');
 const CLI = path.join(ROOT, 'bin', 'vornik-sourcemap.js');
@@ -92,4 +92,4 @@ async function bundleChain(dir, esbuildReadsMaps) {
   return path.join(dir, made.output);
 }
 
-module.exports = { ROOT, CLI, EXAMPLES, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment, CART_TS, step };
+module.exports = { ROOT, EXAMPLES, cli, tmpDir, basketChain, bundleChain, commentFiles, appendComment };

@@ -3,7 +3,10 @@
 // takes before it runs any code: Node.js 24 and later reserve about 500 MB
 // more data segments at start than 20 and 22, and a fixed limit that leaves
 // room for the map on one line leaves Node.js no room to start on another.
+const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+
+const RESIDENT = path.join(__dirname, '..', '..', 'tools', 'resident.js');
 
 let baselineKB;
 
@@ -11,7 +14,7 @@ let baselineKB;
 function baselineDataKB() {
   if (baselineKB === undefined) {
     const run = spawnSync(process.execPath, ['-e',
-      "process.stdout.write(require('fs').readFileSync('/proc/self/status','utf8').match(/VmData:\\s+(\\d+)/)[1])"],
+      `process.stdout.write(String(require(${JSON.stringify(RESIDENT)}).statusKB('VmData')[0]))`],
     { encoding: 'utf8' });
     if (run.status !== 0) throw new Error(`cannot measure the data size of ${process.execPath}: ${run.stderr}`);
     baselineKB = Number(run.stdout);

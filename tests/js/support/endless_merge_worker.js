@@ -4,7 +4,7 @@
 // add-on is loaded.
 const { parentPort } = require('node:worker_threads');
 const { SourceMap } = require('../../..');
-const { randomChain } = require('./random_chain');
+const { randomChain } = require('../../tools/random_chain');
 
 const chain = randomChain(7, { length: 3, lines: 3000 });
 parentPort.postMessage('ready');

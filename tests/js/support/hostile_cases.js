@@ -13,7 +13,13 @@
 //   document()           the toString() of the returned object
 //   limitMB              the child's data-size limit above the start of Node.js (default 1024)
 //   heavy                run only with VORNIK_HOSTILE_HEAVY=1 (needs several GB)
+const { underWasm } = require('./build');
+
 const json = JSON.stringify;
+// Inputs in one array: a million, or a tenth of that for the WebAssembly
+// build, where each element costs emnapi's glue more than the merge (18 s);
+// it is as many inputs as the rounds of chaining and the lists see either way.
+const manyMaps = underWasm ? 100000 : 1000000;
 const internal = '[Vornik-SourceMap] Internal SourceMap Error';
 const readFailure = (detail) => ({ code: 'GenericFailure', message: `${internal}, input map ${detail}` });
 const mergeFailure = { code: 'GenericFailure', message: internal };
@@ -117,19 +123,19 @@ const cases = [
     error: lineLimit(9223372036854775807n),
   },
   {
-    name: '1,000,000 tiny maps in one array',
-    args: () => [Array(1e6).fill(tinyMap)],
+    name: `${manyMaps.toLocaleString('en-US')} tiny maps in one array`,
+    args: () => [Array(manyMaps).fill(tinyMap)],
     document: () => tinyDocument,
     limitMB: 3072,
   },
   {
-    name: '1,000,000 tiny maps, the last one cut short',
+    name: `${manyMaps.toLocaleString('en-US')} tiny maps, the last one cut short`,
     args: () => {
-      const texts = Array(1e6).fill(tinyMap);
+      const texts = Array(manyMaps).fill(tinyMap);
       texts[texts.length - 1] = tinyMap.slice(0, 18);
       return [texts];
     },
-    error: readFailure('999999: unexpected end of input at line 1 column 19'),
+    error: readFailure(`${manyMaps - 1}: unexpected end of input at line 1 column 19`),
     limitMB: 3072,
   },
   {

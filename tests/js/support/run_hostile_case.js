@@ -6,12 +6,12 @@
 const { SourceMap } = require('../../..');
 const { cases } = require('./hostile_cases');
 const { twoSourcesMap } = require('./maps');
+const { peakResidentMB } = require('../../tools/resident');
 
 const hostile = cases[Number(process.argv[2])];
-const megabytes = (kilobytes) => Math.round(kilobytes / 1024);
 
 const args = hostile.args(SourceMap);
-const inputRssMB = megabytes(process.resourceUsage().maxRSS);
+const inputRssMB = Math.round(peakResidentMB());
 const started = process.hrtime.bigint();
 let outcome;
 try {
@@ -22,7 +22,7 @@ try {
   outcome = { returned: false, thrown };
 }
 const ms = Number(process.hrtime.bigint() - started) / 1e6;
-const peakRssMB = megabytes(process.resourceUsage().maxRSS);
+const peakRssMB = Math.round(peakResidentMB());
 args.length = 0;
 
 const report = { ms: Math.round(ms), inputRssMB, peakRssMB };
@@ -37,6 +37,6 @@ if (outcome.returned) {
   const { thrown } = outcome;
   report.error = thrown instanceof Error ? { code: thrown.code, message: thrown.message } : { value: String(thrown) };
 }
-outcome = null;
+outcome = null; // eslint-disable-line no-useless-assignment -- lets the collector take the input before the check
 report.afterwards = SourceMap.mergeMaps([twoSourcesMap]).toString();
 process.stdout.write(`${JSON.stringify(report)}\n`);

@@ -10,7 +10,9 @@ const ascii = (i) => JSON.stringify({ mappings: 'AAAA', sources: [`${i}.js`], so
 
 async function main() {
   const kept = [];
-  for (let i = 0; i < 20; i++) kept.push([i, SourceMap.mergeMaps([input(i)]).toString(), SourceMap.mergeMaps([ascii(i)]).toString()]);
+  for (let i = 0; i < 20; i++) {
+    kept.push([i, SourceMap.mergeMaps([input(i)]).toString(), SourceMap.mergeMaps([ascii(i)]).toString()]);
+  }
   for (let round = 0; round < 3; round++) {
     global.gc();
     await new Promise((resolve) => setImmediate(resolve));

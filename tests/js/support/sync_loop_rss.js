@@ -3,6 +3,7 @@
 // times in a loop that never lets the event loop turn, collecting every 100
 // merges. Prints {"growthMB":…}: how far the peak RSS rose above the start.
 const { SourceMap } = require('../../..');
+const { residentMark } = require('../../tools/resident');
 
 const texts = [
   JSON.stringify({ mappings: Array.from({ length: 200 }, () => 'AAAA,EAAE').join(';'), sources: ['bundle.js'] }),
@@ -14,10 +15,9 @@ const texts = [
 ];
 SourceMap.mergeMaps(texts).toString();
 global.gc();
-const start = process.memoryUsage().rss;
+const mark = residentMark();
 for (let i = 1; i <= 3000; i++) {
   SourceMap.mergeMaps(texts).toString();
   if (i % 100 === 0) global.gc();
 }
-const peak = process.resourceUsage().maxRSS * 1024;
-process.stdout.write(JSON.stringify({ growthMB: Math.round((peak - start) / 2 ** 20) }));
+process.stdout.write(JSON.stringify({ growthMB: Math.round(mark.growthMB()) }));

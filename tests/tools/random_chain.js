@@ -2,21 +2,7 @@
 // Deterministic pseudo-random input maps for soak and memory runs: a chain of
 // maps whose segments, sources, names and contents come from a seeded
 // generator, so every thread and every run builds the same texts.
-
-const base64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-
-// One Base64 VLQ number.
-function vlq(value) {
-  let rest = value < 0 ? (-value << 1) | 1 : value << 1;
-  let digits = '';
-  do {
-    let digit = rest & 31;
-    rest >>>= 5;
-    if (rest > 0) digit |= 32;
-    digits += base64[digit];
-  } while (rest > 0);
-  return digits;
-}
+const { encodeVlq } = require('../../lib/cli/vlq');
 
 // A small linear congruential generator: the same seed, the same numbers.
 function generator(seed) {
@@ -40,19 +26,19 @@ function randomMap(random, { lines, perLine, sources, names, originalLines, with
     for (let s = 0; s < count; s++) {
       const nextColumn = column + random(40);
       if (random(10) === 0) {
-        segments.push(vlq(nextColumn - column));  // a column-only segment
+        segments.push(encodeVlq(nextColumn - column));  // a column-only segment
       } else {
         const nextSource = random(sources.length);
         const nextLine = random(originalLines);
         const nextOriginalColumn = random(80);
-        let segment = vlq(nextColumn - column) + vlq(nextSource - source) + vlq(nextLine - originalLine)
-          + vlq(nextOriginalColumn - originalColumn);
+        let segment = encodeVlq(nextColumn - column) + encodeVlq(nextSource - source) + encodeVlq(nextLine - originalLine)
+          + encodeVlq(nextOriginalColumn - originalColumn);
         source = nextSource;
         originalLine = nextLine;
         originalColumn = nextOriginalColumn;
         if (names.length > 0 && random(3) === 0) {
           const nextName = random(names.length);
-          segment += vlq(nextName - name);
+          segment += encodeVlq(nextName - name);
           name = nextName;
         }
         segments.push(segment);
@@ -83,4 +69,4 @@ function randomChain(seed, { length = 3, lines = 200, perLine = 12 } = {}) {
   return texts;
 }
 
-module.exports = { vlq, randomChain };
+module.exports = { randomChain };

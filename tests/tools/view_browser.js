@@ -32,4 +32,4 @@ async function runWithBrowser(prefix, work) {
   }
 }
 
-module.exports = { launch, runWithBrowser, CHROMIUM };
+module.exports = { launch, runWithBrowser };

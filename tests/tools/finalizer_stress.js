@@ -12,7 +12,7 @@
 const path = require('node:path');
 const { Worker, isMainThread, workerData, parentPort } = require('node:worker_threads');
 
-const addon = process.env.VORNIK_STRESS_ADDON || path.join(__dirname, '..', '..', '..');
+const addon = process.env.VORNIK_STRESS_ADDON || path.join(__dirname, '..', '..');
 const { SourceMap } = require(addon);
 
 const small = JSON.stringify({ version: 3, mappings: 'AAAA,CAAC;AACA', sources: ['a.js'], names: ['x'] });
@@ -44,7 +44,9 @@ function round(i) {
     }
   }
   if (i % 8 === 0) garbage += SourceMap.mergeMaps([large]).toString().length;
-  if (i % 4 === 0) garbage += SourceMap.newFromExternalSourcemap(SourceMap.mergeMaps([small]).toExternalSourcemap()).toUrl().length;
+  if (i % 4 === 0) {
+    garbage += SourceMap.newFromExternalSourcemap(SourceMap.mergeMaps([small]).toExternalSourcemap()).toUrl().length;
+  }
   return garbage;
 }
 

@@ -6,8 +6,9 @@
 // every `sampleSeconds`, as { seconds, rssMB }.
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { SourceMap } = require('../../..');
+const { SourceMap } = require('../..');
 const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
+const { residentMB } = require('./resident');
 
 function runWorker(workerData) {
   return new Promise((resolve, reject) => {
@@ -26,7 +27,7 @@ async function runSoak({ workers = 8, seconds = 3, kind = 'random', sampleSecond
   const jobs = buildJobs(kind);
   const expected = jobs.map((job) => runJob(SourceMap, job));
   const started = Date.now();
-  const sample = () => onSample?.({ seconds: (Date.now() - started) / 1000, rssMB: process.memoryUsage.rss() / 2 ** 20 });
+  const sample = () => onSample?.({ seconds: (Date.now() - started) / 1000, rssMB: residentMB() });
   sample();
   const sampler = onSample ? setInterval(sample, sampleSeconds * 1000) : null;
   const results = Promise.all(Array.from({ length: workers },

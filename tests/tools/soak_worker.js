@@ -6,7 +6,7 @@
 // turn every 50 runs, as a build tool does between files, so that the
 // finalizers of collected objects release their maps.
 const { parentPort, workerData } = require('node:worker_threads');
-const { SourceMap } = require('../../..');
+const { SourceMap } = require('../..');
 const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));

@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { randomChain } = require('./random_chain');
 
-const CORPUS = path.join(__dirname, '..', '..', '..', 'corpus');
+const CORPUS = path.join(__dirname, '..', '..', 'corpus');
 
 // The chains of the benchmark corpus (npm run corpus), every third one passed
 // through an external handle.

@@ -1,0 +1,81 @@
+'use strict';
+// chain: follows the sourceMappingURL comments back from a generated file and
+// merges the maps found.
+const path = require('node:path');
+const { UsageError } = require('../errors');
+const { NAME } = require('../help');
+const { OUTPUT, URL } = require('../args');
+const { writeOutput, STDIN } = require('../input');
+const { followChain } = require('../follow');
+const { mergeFound } = require('../target');
+const { printWarnings } = require('../warnings');
+const { mapComment } = require('../map_url');
+
+// The output file's code with its sourceMappingURL comment holding `url`.
+function inlined(start, url) {
+  const { code, comment } = start;
+  if (comment) return code.slice(0, comment.start) + url + code.slice(comment.end);
+  const style = start.path !== null && start.path.endsWith('.css') ? 'block' : 'line';
+  return `${code}${code.endsWith('\n') || code === '' ? '' : '\n'}${mapComment(style, url)}\n`;
+}
+
+module.exports = {
+  name: 'chain',
+  usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run]',
+  about: `chain follows the chain from a generated file by itself: the file's last
+sourceMappingURL comment (a path relative to the file, or a data: URL), or
+else <file>.map beside it, then the same for the source of that map, and so
+on back to the original sources; then it merges the maps it found:
+
+  ${NAME} chain app.min.js -o app.map`,
+  options: {
+    output: OUTPUT,
+    url: URL,
+    inline: {
+      type: 'boolean',
+      describe: `chain: write a copy of the output file whose
+sourceMappingURL comment holds the merged map as a
+data: URL, to the -o file or standard output (the
+output file itself is left as it is)`,
+    },
+    'dry-run': {
+      type: 'boolean',
+      describe: `chain: print the maps found, one a line, in merge order
+(last step first), and merge nothing`,
+    },
+  },
+
+  parse(values, positionals) {
+    if (positionals.length !== 1) throw new UsageError('chain needs one generated file');
+    const opts = {
+      file: positionals[0], output: values.output ?? null,
+      url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
+    };
+    if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
+    if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
+      throw new UsageError('--dry-run writes nothing, so it takes no -o, --url or --inline');
+    }
+    return opts;
+  },
+
+  async run(opts) {
+    if (opts.output !== null && opts.file !== STDIN && path.resolve(opts.output) === path.resolve(opts.file)) {
+      throw new UsageError('-o names the file the chain starts from; write to another file');
+    }
+    const found = await followChain(opts.file);
+    if (opts.dryRun) {
+      printWarnings(NAME, found.warnings);
+      process.stdout.write(found.steps.map((s) => `${s.label}\n`).join(''));
+      return;
+    }
+    const { merged, warnings } = mergeFound(found);
+    printWarnings(NAME, warnings);
+    if (opts.inline) {
+      const copy = inlined(found.start, merged.toUrl());
+      if (opts.output === null || opts.output === STDIN) process.stdout.write(copy);
+      else writeOutput(opts.output, copy);
+      return;
+    }
+    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toString());
+  },
+};

@@ -1,0 +1,41 @@
+'use strict';
+// lookup: where positions of the generated code came from.
+const { UsageError } = require('../errors');
+const { NAME } = require('../help');
+const { loadTarget } = require('../target');
+const { lookupPositions, formatResult } = require('../lookup');
+const { printWarnings } = require('../warnings');
+
+function parsePosition(text) {
+  const m = /^(\d+):(\d+)$/.exec(text);
+  if (!m || Number(m[1]) < 1 || Number(m[2]) < 1) {
+    throw new UsageError(`"${text}" is not a position: lookup takes <line>:<column>, both from 1`);
+  }
+  return { line: Number(m[1]), column: Number(m[2]) };
+}
+
+module.exports = {
+  name: 'lookup',
+  usage: 'lookup <map or output.js> <line>:<column> [...] [--json]',
+  about: `lookup prints where each position of the generated code came from: source,
+line, column, name, and the original line when the map has the source's
+content. Lines and columns are 1-based, as editors show them. Given a
+generated file, it follows and merges its chain as chain does:
+
+  ${NAME} lookup app.min.js 1:20418`,
+  options: { json: { type: 'boolean', describe: 'lookup: print the positions as JSON' } },
+
+  parse(values, positionals) {
+    if (positionals.length < 2) throw new UsageError('lookup needs a map or generated file and at least one <line>:<column>');
+    const [file, ...positions] = positionals;
+    return { file, positions: positions.map(parsePosition), json: Boolean(values.json) };
+  },
+
+  async run(opts) {
+    const target = await loadTarget(opts.file);
+    printWarnings(NAME, target.warnings);
+    const results = lookupPositions(target.map, opts.positions);
+    if (opts.json) process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);
+    else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
+  },
+};
