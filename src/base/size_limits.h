@@ -39,6 +39,18 @@ inline constexpr std::size_t kInPlaceInputMaxBytes = 64 * 1024;
 // that a small text costs no parser allocation.
 inline constexpr std::size_t kReusedParserBytes = 1 << 20;
 
+// ---- Memory ----
+
+// Blocks of at least this size (segment stores of large maps) are kept for
+// reuse when freed (reused_blocks.h), so that the next one finds its pages
+// mapped: the first write to a fresh page costs a page fault, which made 28%
+// of a one-thread decode of 10 MB. Smaller blocks are malloc's to keep.
+inline constexpr std::size_t kReusedBlockMinBytes = 1 << 20;
+// At most this much freed memory is kept, in at most this many blocks; what
+// the cap leaves out goes back to the system.
+inline constexpr std::size_t kReusedBlocksMaxBytes = 64 << 20;
+inline constexpr std::size_t kReusedBlocksMaxCount = 4;
+
 // ---- Error messages ----
 
 // A value of the wrong type is described by at most its first bytes.

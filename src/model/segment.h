@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include "base/reused_blocks.h"
 
 namespace vornik {
 
@@ -50,7 +53,8 @@ static_assert(sizeof(Segment) == 20);
 // often on several threads, so a store of megabytes is not zeroed first on
 // one thread. (Segment is an aggregate of integers, so its storage holds
 // segments as soon as it is allocated.) Every other construction is the
-// usual one.
+// usual one. A large store's memory is kept for the next when freed
+// (reused_blocks.h), which then writes to pages already mapped.
 template <class T>
 struct UnwrittenOnResize : std::allocator<T> {
   template <class U>
@@ -60,6 +64,12 @@ struct UnwrittenOnResize : std::allocator<T> {
   UnwrittenOnResize() = default;
   template <class U>
   UnwrittenOnResize(const UnwrittenOnResize<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > std::allocator_traits<std::allocator<T>>::max_size(*this)) throw std::bad_array_new_length();
+    return static_cast<T*>(reused_blocks::take(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { reused_blocks::give(p, n * sizeof(T)); }
 
   template <class U>
   void construct(U* /*p*/) noexcept {}

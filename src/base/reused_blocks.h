@@ -1,0 +1,21 @@
+#pragma once
+// Large blocks of memory that are kept when freed and handed out again, so
+// that the pages of a large store are written to once per process rather than
+// once per map (see kReusedBlockMinBytes). Thread-safe.
+
+#include <cstddef>
+
+namespace vornik::reused_blocks {
+
+// A block of at least `bytes`, aligned for any type: a kept one if one is
+// large enough, else a new one. Throws std::bad_alloc when there is no memory.
+void* take(std::size_t bytes);
+// Gives back a block that take(bytes) gave, with the same `bytes`; it is kept
+// while the cap allows, else freed.
+void give(void* block, std::size_t bytes) noexcept;
+// Frees every kept block.
+void release() noexcept;
+// The bytes kept now, for tests and the memory report.
+std::size_t keptBytes() noexcept;
+
+}  // namespace vornik::reused_blocks
