@@ -28,6 +28,9 @@ const lineLimit = (line) => ({
 });
 const emptyDocument = '{"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null}';
 const tinyMap = '{"mappings":"AAAA","sources":["a.js"]}';
+// 70000 ASCII characters, then characters of two, three and four UTF-8 bytes
+// around a lone high and a lone low surrogate (given as `high` and `low`).
+const longContent = (high, low) => `${'x'.repeat(70000)}\u00E9\u20AC\uD83D\uDE00${high}y\u00FF${low}\uD83D\uDE00z`;
 const tinyDocument = '{"version":3,"mappings":"AAAA","names":[],"sources":["a.js"],"sourcesContent":[],"file":null}';
 
 // VLQ numbers of 13 digits, the longest there are: +(2^63 - 1) and -(2^63 - 1).
@@ -162,6 +165,13 @@ const cases = [
     name: 'a lone high surrogate in a JavaScript string becomes U+FFFD',
     args: () => [['{"mappings":"AAAA","sources":["a\uD800b"],"names":["\uDBFF"]}']],
     document: () => '{"version":3,"mappings":"AAAA","names":["\uFFFD"],"sources":["a\uFFFDb"],"sourcesContent":[],"file":null}',
+  },
+  {
+    // Long enough to be copied out as UTF-16 and converted by the add-on.
+    name: 'a long JavaScript string keeps every character, and its lone surrogates become U+FFFD as in a short one',
+    args: () => [[`{"mappings":"AAAA","sources":["a.js"],"sourcesContent":["${longContent('\uD800', '\uDFFF')}"]}`]],
+    document: () => '{"version":3,"mappings":"AAAA","names":[],"sources":["a.js"],"sourcesContent":'
+      + `["${longContent('\uFFFD', '\uFFFD')}"],"file":null}`,
   },
   {
     name: 'a lone low surrogate in the mappings of a JavaScript string',
