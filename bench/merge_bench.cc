@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "format/document_writer.h"
+#include "format/encoded_map.h"
 #include "map_text_fixture.h"
 
 namespace vornik {
@@ -50,6 +52,28 @@ void BM_MergeEightInputs(benchmark::State& state) {
   bench::reportBytes(state, bytes);
 }
 BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixed cost of a merge, natively: a chain of two one-segment maps
+// merged, encoded and written as a document, as mergeMaps and toString do
+// without the host. What the same call costs from Node beyond this is the
+// binding's and the host's (docs/benchmarks.md).
+void BM_MergeTinyChain(benchmark::State& state) {
+  const std::string last = R"({"version":3,"sources":["b.js"],"names":[],"mappings":"AAAA"})";
+  const std::string first = R"({"version":3,"sources":["a.js"],"names":[],"mappings":"AAAA"})";
+  for (auto _ : state) {
+    std::vector<InputText> inputs;
+    inputs.push_back(InputText::copyOf(last));
+    inputs.push_back(InputText::copyOf(first));
+    auto merged = mergeMapTexts(std::move(inputs));
+    if (!merged) {
+      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
+      break;
+    }
+    const OutputBuffer<char> document = writeJsonDocument(encodeMappings(merged.value()));
+    benchmark::DoNotOptimize(document.view().data());
+  }
+}
+BENCHMARK(BM_MergeTinyChain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornik
