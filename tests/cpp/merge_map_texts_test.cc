@@ -385,7 +385,7 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   auto expected = mergeMapTexts(inputs(texts), Parallelism());
   ASSERT_TRUE(merged);
   ASSERT_TRUE(expected);
-  EXPECT_EQ(merged.value(), expected.value());
+  EXPECT_EQ(merged.value().map, expected.value());
 
   const std::vector<std::string> bad{big, "{}", big + " x", "["};
   TextsAsTheyCome failing(Parallelism::process());
