@@ -40,6 +40,8 @@ struct MergeWarning {
   MergeWarningKind kind;
   std::optional<std::size_t> input;  // the input at fault, for SeveralSources
   std::size_t sources = 0;           // how many it lists
+
+  friend bool operator==(const MergeWarning&, const MergeWarning&) = default;
 };
 
 // "WrongOrder", "SeveralSources".
