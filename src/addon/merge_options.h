@@ -19,8 +19,8 @@ struct MergeCallOptions {
   bool strict = false;             // a warning throws instead
 };
 
-// Reads the options object: undefined or null give the defaults. Refuses, as
-// InvalidArg naming it, a value that is no object, an unknown key and a value
+// Reads the options object: a value that is no object, or an array, gives
+// the defaults. Refuses, as InvalidArg naming it, an unknown key and a value
 // of the wrong type; a key whose value is undefined keeps its default.
 Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value value);
 
