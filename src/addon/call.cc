@@ -32,12 +32,14 @@ std::string elementFailure(std::uint32_t index) {
 Result<CallInfo, CallError> getCallInfo(napi_env env, napi_callback_info info, std::size_t argumentCount) {
   CallInfo call;
   call.env = env;
-  napi_value arguments[1] = {nullptr};
-  std::size_t count = std::min<std::size_t>(argumentCount, 1);
+  napi_value arguments[2] = {nullptr, nullptr};
+  const std::size_t asked = std::min<std::size_t>(argumentCount, 2);
+  std::size_t count = asked;
   const napi_status status =
-      napi_get_cb_info(env, info, &count, count != 0 ? arguments : nullptr, &call.receiver, nullptr);
+      napi_get_cb_info(env, info, &count, asked != 0 ? arguments : nullptr, &call.receiver, nullptr);
   if (status != napi_ok) return CallError{status, "Failed to initialize napi function call."};
   call.argument = arguments[0];
+  call.second = arguments[1];
   return call;
 }
 

@@ -23,9 +23,10 @@ struct CallInfo {
   napi_env env = nullptr;
   napi_value receiver = nullptr;  // `this` of the call
   napi_value argument = nullptr;  // the first argument, when one was asked for
+  napi_value second = nullptr;    // the second argument, when two were asked for
 };
 
-// Reads the receiver and `argumentCount` (0 or 1) arguments. A missing argument
+// Reads the receiver and `argumentCount` (0 to 2) arguments. A missing argument
 // comes back as undefined; further arguments are ignored.
 Result<CallInfo, CallError> getCallInfo(napi_env env, napi_callback_info info, std::size_t argumentCount);
 

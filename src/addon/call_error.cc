@@ -41,14 +41,44 @@ bool exceptionPending(napi_env env) noexcept {
   return pending;
 }
 
-void throwError(napi_env env, std::string_view code, std::string_view message) noexcept {
+napi_value makeError(napi_env env, std::string_view code, std::string_view message) noexcept {
   napi_value codeValue = nullptr;
   napi_value messageValue = nullptr;
   napi_value error = nullptr;
   napi_create_string_utf8(env, code.data(), code.size(), &codeValue);
   napi_create_string_utf8(env, message.data(), message.size(), &messageValue);
   napi_create_error(env, codeValue, messageValue, &error);
-  napi_throw(env, error);
+  return error;
+}
+
+void throwError(napi_env env, std::string_view code, std::string_view message) noexcept {
+  napi_throw(env, makeError(env, code, message));
+}
+
+void setNumber(napi_env env, napi_value object, const char* key, std::size_t value) noexcept {
+  napi_value number = nullptr;
+  if (napi_create_double(env, static_cast<double>(value), &number) == napi_ok) {
+    napi_set_named_property(env, object, key, number);
+  }
+}
+
+void setString(napi_env env, napi_value object, const char* key, std::string_view text) noexcept {
+  napi_value string = nullptr;
+  if (napi_create_string_utf8(env, text.data(), text.size(), &string) == napi_ok) {
+    napi_set_named_property(env, object, key, string);
+  }
+}
+
+// { reason, offset, line } of a malformed mappings text, and `section` in an
+// index map.
+void setDetail(napi_env env, napi_value error, const MappingsFault& fault) noexcept {
+  napi_value detail = nullptr;
+  if (napi_create_object(env, &detail) != napi_ok) return;
+  setString(env, detail, "reason", modelErrorKindName(fault.reason));
+  setNumber(env, detail, "offset", fault.position.offset);
+  setNumber(env, detail, "line", fault.position.line);
+  if (fault.section) setNumber(env, detail, "section", *fault.section);
+  napi_set_named_property(env, error, "detail", detail);
 }
 
 }  // namespace
@@ -62,9 +92,32 @@ CallError fromMapError(const MapError& error) {
   return CallError{napi_generic_failure, mapErrorMessage(error), error.input, error.mappingsFault};
 }
 
+napi_status makeWarningObject(napi_env env, const MergeWarning& warning, napi_value* result) {
+  napi_value object = nullptr;
+  if (napi_status status = napi_create_object(env, &object); status != napi_ok) return status;
+  setString(env, object, "code", mergeWarningCode(warning.kind));
+  if (warning.input) setNumber(env, object, "input", *warning.input);
+  setString(env, object, "message", mergeWarningMessage(warning));
+  *result = object;
+  return napi_ok;
+}
+
 void throwCallError(napi_env env, const CallError& error) noexcept {
   if (error.status == napi_pending_exception || exceptionPending(env)) return;
-  throwError(env, statusName(error.status), error.reason);
+  napi_value thrown = makeError(env, statusName(error.status), error.reason);
+  if (thrown != nullptr) {
+    if (error.input) setNumber(env, thrown, "input", *error.input);
+    if (error.mappingsFault) setDetail(env, thrown, *error.mappingsFault);
+    napi_value warning = nullptr;
+    try {
+      if (error.warning && makeWarningObject(env, *error.warning, &warning) == napi_ok) {
+        napi_set_named_property(env, thrown, "warning", warning);
+      }
+    } catch (...) {
+      // Out of memory for the warning's message: the error goes without it.
+    }
+  }
+  napi_throw(env, thrown);
 }
 
 void throwInternalFailure(napi_env env, const char* detail) noexcept {

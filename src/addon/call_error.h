@@ -9,6 +9,7 @@
 #include <string>
 
 #include "format/map_error.h"
+#include "merge/merge_options.h"
 
 namespace vornik::addon {
 
@@ -17,11 +18,13 @@ struct CallError {
   // status the module knows (napi_would_deadlock, 21) are named "Unknown".
   napi_status status = napi_generic_failure;
   std::string reason;  // the message shown to JavaScript
-  // For a failure that one input text caused: its 0-based index, and for a
-  // malformed mappings text why and where decoding stopped (MapError). Not
-  // set on the thrown Error yet.
+  // For a failure that one input text caused: its 0-based index (the Error's
+  // `input`), and for a malformed mappings text why and where decoding
+  // stopped (its `detail`).
   std::optional<std::size_t> input = {};
   std::optional<MappingsFault> mappingsFault = {};
+  // A warning of the merge that strict mode made a failure (its `warning`).
+  std::optional<MergeWarning> warning = {};
 };
 
 // The name of a status, which becomes the `code` of the thrown Error: "Ok",
@@ -32,7 +35,12 @@ const char* statusName(napi_status status) noexcept;
 // and fault.
 CallError fromMapError(const MapError& error);
 
-// Throws an Error with `code` the status name and `message` the reason. Throws
+// The warning as JavaScript sees it: { code, input, message }, input
+// undefined when the warning names none.
+napi_status makeWarningObject(napi_env env, const MergeWarning& warning, napi_value* result);
+
+// Throws an Error with `code` the status name and `message` the reason, and
+// the fields above that the error has. Throws
 // nothing when the status is napi_pending_exception or a JavaScript exception
 // is already pending: that exception is left to propagate unchanged.
 void throwCallError(napi_env env, const CallError& error) noexcept;

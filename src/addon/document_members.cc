@@ -34,8 +34,11 @@ OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& p
 // 25% slower a merge and toString in a loop). It goes as soon as the document
 // is written: an object keeps no mappings text of its own.
 OutputBuffer<char> documentOf(MapShare& share, const Parallelism& parallelism) {
-  SourceMap& map = share.held().map;
-  const EncodedMap encoded = timed(Phase::Encode, encodeMappings, map, parallelism.encoding(map.segmentCount()));
+  HeldMap& held = share.held();
+  SourceMap& map = held.map;
+  EncodedMap encoded = timed(Phase::Encode, encodeMappings, map, parallelism.encoding(map.segmentCount()));
+  encoded.file = held.file;
+  encoded.ignoreList = held.ignoreList;
   return timed(Phase::WriteDocument, writeDocument, encoded, parallelism);
 }
 

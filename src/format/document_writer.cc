@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -354,8 +355,42 @@ constexpr std::size_t keyLength(std::string_view key) noexcept { return key.size
 
 // The version of the document, as written.
 constexpr std::string_view kVersion = "3";
-// What follows the sourcesContent entries: the map has no file.
-constexpr std::string_view kSuffix = R"(],"file":null})";
+// The end of the document, after the sourcesContent entries: `file`, null
+// when the map has none, and `ignoreList` when it lists any source.
+std::size_t decimalLength(std::uint32_t value) noexcept {
+  std::size_t length = 1;
+  for (; value >= 10; value /= 10) ++length;
+  return length;
+}
+
+std::size_t suffixLength(const EncodedMap& encoded) noexcept {
+  std::size_t length = 1 + keyLength("file") + (encoded.file ? jsonStringLength(encoded.file->view()) : 4) + 1;
+  if (!encoded.ignoreList.empty()) {
+    length += keyLength("ignoreList") + 2 + encoded.ignoreList.size() - 1;
+    for (std::uint32_t index : encoded.ignoreList) length += decimalLength(index);
+  }
+  return length;
+}
+
+void writeSuffix(DocumentOutput& output, const EncodedMap& encoded) {
+  output.put(']');
+  writeKey(output, ',', "file");
+  if (encoded.file) {
+    writeJsonString(output, encoded.file->view());
+  } else {
+    output.put("null");
+  }
+  if (!encoded.ignoreList.empty()) {
+    writeKey(output, ',', "ignoreList");
+    output.put('[');
+    for (std::size_t i = 0; i < encoded.ignoreList.size(); ++i) {
+      if (i != 0) output.put(',');
+      output.put(std::to_string(encoded.ignoreList[i]));
+    }
+    output.put(']');
+  }
+  output.put('}');
+}
 
 // The document in three parts: the prefix up to and including the opening
 // bracket of sourcesContent, the entries of sourcesContent with the commas
@@ -390,7 +425,7 @@ OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
     if (i != 0) output.put(',');
     writeJsonString(output, encoded.sourcesContent[i].view());
   }
-  output.put(kSuffix);
+  writeSuffix(output, encoded);
   return output.take();
 }
 
@@ -405,7 +440,7 @@ OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPie
   });
   starts[0] = prefixLength(encoded);
   for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  const std::size_t total = starts[n] + kSuffix.size();
+  const std::size_t total = starts[n] + suffixLength(encoded);
 
   OutputBuffer<char> out = OutputBuffer<char>::make(total);
   char* const base = out.data.get();
@@ -422,7 +457,7 @@ OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPie
         if (part != 1) output.put(',');
         writeJsonString(output, contents[part - 1].view());
       } else {
-        output.put(kSuffix);
+        writeSuffix(output, encoded);
       }
     }
     [[maybe_unused]] const char* written = output.flush();

@@ -1,6 +1,8 @@
 #pragma once
 // EncodedMap: a map's mappings text and tables as its document is written.
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/for_each_piece.h"
@@ -14,6 +16,10 @@ struct EncodedMap {
   std::vector<Text> names;  // the map's tables at encoding time
   std::vector<Text> sources;
   std::vector<Text> sourcesContent;  // may be shorter than `sources`
+  // Written after the tables: `file` (null when absent) and, when it is not
+  // empty, `ignoreList`. encodeMappings leaves both empty.
+  std::optional<Text> file = {};
+  std::vector<std::uint32_t> ignoreList = {};
 };
 
 // Sorts the map's lines and writes its mappings text, beside copies of its

@@ -28,6 +28,8 @@ enum class MapErrorKind : std::uint8_t {
 struct MappingsFault {
   ModelErrorKind reason;
   MappingsPosition position;
+  // In an index map: the section whose mappings text it is.
+  std::optional<std::size_t> section = {};
 
   friend bool operator==(const MappingsFault&, const MappingsFault&) = default;
 };

@@ -6,6 +6,11 @@
 // read, checked and dropped; a field's key given twice is an error), or an
 // array of exactly these six values in this order. The JSON must be strict
 // RFC 8259 throughout, dropped values included.
+//
+// An object with "sections" and no "mappings" is an index map: each section
+// an object with an "offset" ({"line", "column"}, where its generated code
+// starts) and a "map", a record as above that is no index map itself, in the
+// order of their offsets. Its other keys are dropped.
 
 #include <cstdint>
 #include <optional>
@@ -30,13 +35,33 @@ namespace vornik {
 // hold no escape are the input's own bytes, not copied, and keep the input
 // alive; the merge lets them go once they are decoded. Otherwise the input
 // may be released as soon as readVlqMap returns.
+struct VlqSection;
+
 struct VlqMap {
-  Text mappings;                                            // required
+  Text mappings;                                            // required but in an index map
   std::optional<std::vector<std::optional<Text>>> sources;  // null entries absent
   std::optional<std::vector<std::optional<Text>>> sourcesContent;
   std::optional<std::vector<Text>> names;
   std::optional<std::int64_t> lineOffset;
   std::optional<std::int64_t> columnOffset;
+  // Read only when asked for (ReadOptions): the sources that a debugger
+  // should step over, by index: "ignoreList", or else "x_google_ignoreList".
+  std::optional<std::vector<std::uint32_t>> ignoreList;
+  // An index map holds its sections, and nothing else of the above.
+  bool indexMap = false;
+  std::vector<VlqSection> sections;
+};
+
+struct VlqSection {
+  std::uint32_t line = 0;    // where the section's generated code starts: 0-based line
+  std::uint32_t column = 0;  // and 0-based column on that line
+  VlqMap map;
+};
+
+struct ReadOptions {
+  // Reads "ignoreList" and "x_google_ignoreList" as fields; otherwise they are
+  // keys like any other, read and dropped.
+  bool ignoreList = false;
 };
 
 // Reads one JSON text (object or array form) into a record, stopping at the
@@ -44,6 +69,6 @@ struct VlqMap {
 // strings, a string left open) are found by a scan of the whole text before
 // anything else is read, so they are reported even when an error of the record
 // comes earlier in the text. Runs on any thread; shares nothing between calls.
-Result<VlqMap, ReadError> readVlqMap(const InputText& text);
+Result<VlqMap, ReadError> readVlqMap(const InputText& text, const ReadOptions& options = {});
 
 }  // namespace vornik

@@ -5,6 +5,7 @@
 
 #include "base/lowest_failure.h"
 #include "model/decode_mappings.h"
+#include "model/index_map.h"
 
 namespace vornik {
 namespace {
@@ -13,6 +14,31 @@ ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism
   return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
                                 view.lineOffset.value_or(0), view.columnOffset.value_or(0),
                                 parallelism.decoding(view.mappings.size()));
+}
+
+// Decodes input `input` into `map`: an index map section by section, each
+// added to the map it flattens to.
+std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, SourceMap& map,
+                                    const Parallelism& parallelism) {
+  if (!view.indexMap) {
+    ModelStatus status = decodeView(view, map, parallelism);
+    if (!status) return toMapError(input, status.error());
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < view.sections.size(); ++k) {
+    SourceMap section;
+    if (ModelStatus status = decodeView(view.sections[k].map, section, parallelism); !status) {
+      MapError error = toMapError(input, status.error());
+      if (error.mappingsFault) error.mappingsFault->section = k;
+      return error;
+    }
+    std::optional<SectionStart> end;
+    if (k + 1 < view.sections.size()) end = view.sections[k + 1].start;
+    if (ModelStatus status = appendSection(map, section, view.sections[k].start, end); !status) {
+      return toMapError(input, status.error());
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -30,11 +56,12 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
   used.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
       SourceMap map;
-      ModelStatus status = decodeView(views[i], map, used);
+      std::optional<MapError> error = decodeInput(i, views[i], map, used);
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
-      if (!status) {
-        failure.record(i, toMapError(i, status.error()));
+      views[i].sections.clear();
+      if (error) {
+        failure.record(i, std::move(*error));
         return;
       }
       pieces[begin].push_back(std::move(map));

@@ -7,29 +7,84 @@
 #include "base/phase_times.h"
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
+#include "merge/ignored_sources.h"
 #include "merge/parse_vlq_maps.h"
 #include "merge/vlq_map_view.h"
+#include "model/unreferenced.h"
 
 namespace vornik {
 namespace {
 
-// The merge after reading: views, decoding, chaining.
-Result<SourceMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records,
+bool hasOriginalPosition(const SourceMap& map) {
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) {
+      if (segment.hasOriginal()) return true;
+    }
+  }
+  return false;
+}
+
+std::size_t sourceCount(const VlqMap& record) {
+  std::size_t count = record.sources ? record.sources->size() : 0;
+  for (const VlqSection& section : record.sections) count += sourceCount(section.map);
+  return count;
+}
+
+// Every map but the last is looked up whatever source its segments name, so a
+// map there with several sources most likely gives wrong positions.
+void warnOfSeveralSources(const std::vector<VlqMap>& records, std::vector<MergeWarning>& warnings) {
+  for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+    if (const std::size_t count = sourceCount(records[i]); count > 1) {
+      warnings.push_back(MergeWarning{MergeWarningKind::SeveralSources, i, count});
+    }
+  }
+}
+
+// The merge after reading: views, decoding, chaining, and what the options
+// ask for beyond the chain.
+Result<MergedMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records, const MergeOptions& options,
                                          const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
+  MergedMap merged;
+  IgnoredSources ignored;
+  if (options.ignoreList) {
+    for (std::size_t i = 0; i < records.value().size(); ++i) {
+      if (std::optional<MapError> error = ignored.addListed(i, records.value()[i])) return std::move(*error);
+    }
+  }
+  if (options.warnings) warnOfSeveralSources(records.value(), merged.warnings);
+
   std::vector<VlqMapView> views = makeViews(records.value());
   // Only the views hold the mappings texts now, so that decoding lets each go
   // once it is decoded; the records go before the maps are chained.
-  for (VlqMap& record : records.value()) record.mappings = Text();
+  for (VlqMap& record : records.value()) {
+    record.mappings = Text();
+    for (VlqSection& section : record.sections) section.map.mappings = Text();
+  }
   Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
   views.clear();
   records = std::vector<VlqMap>();
   if (!decoded) return std::move(decoded).error();
 
+  const std::size_t count = decoded.value().size();
+  bool inputsMapSomething = false;
+  if (options.warnings && count > 1) {
+    for (const SourceMap& map : decoded.value()) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
+  }
   std::vector<std::optional<SourceMap>> slots;
-  slots.reserve(decoded.value().size());
+  slots.reserve(count);
   for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-  return timed(Phase::Chain, chainMaps, slots, parallelism);
+  Result<SourceMap, MapError> chained =
+      timed(Phase::Chain, chainMaps, slots, parallelism, ChainOptions{options.keepNames}, &ignored);
+  if (!chained) return std::move(chained).error();
+  merged.map = std::move(chained).value();
+
+  if (inputsMapSomething && !hasOriginalPosition(merged.map)) {
+    merged.warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
+  }
+  if (options.dropUnreferenced) dropUnreferenced(merged.map);
+  if (options.ignoreList) merged.ignoreList = ignored.indicesIn(merged.map);
+  return merged;
 }
 
 }  // namespace
@@ -39,7 +94,9 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, const Pa
   coming.expect(texts.size());
   for (InputText& text : texts) coming.add(std::move(text));
   texts.clear();
-  return coming.merge();
+  Result<MergedMap, MapError> merged = coming.merge();
+  if (!merged) return std::move(merged).error();
+  return std::move(merged.value().map);
 }
 
 // A text being read on the pool; the task owns it and fills `result`.
@@ -50,16 +107,19 @@ struct EarlyRead {
 };
 
 struct TextsAsTheyCome::State {
-  explicit State(const Parallelism& p) : parallelism(p) {}
+  State(const Parallelism& p, const MergeOptions& o) : parallelism(p), options(o) {}
 
   std::size_t count = 0;
   Parallelism parallelism;
+  MergeOptions options;
   std::vector<InputText> texts;  // the texts not read early; read early: empty
   std::size_t bytes = 0;         // of all texts added
   std::vector<std::shared_ptr<EarlyRead>> early;
   std::optional<PoolTasks> reads;  // made by the first text read early
 
   // Waits for the texts read early and reads the others.
+  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
+
   Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
     ReadResults results(texts.size());
     if (reads) {
@@ -67,11 +127,12 @@ struct TextsAsTheyCome::State {
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    return parseVlqMaps(texts, results, used);
+    return parseVlqMaps(texts, results, used, readOptions());
   }
 };
 
-TextsAsTheyCome::TextsAsTheyCome(const Parallelism& parallelism) : state_(std::make_unique<State>(parallelism)) {}
+TextsAsTheyCome::TextsAsTheyCome(const Parallelism& parallelism, const MergeOptions& options)
+    : state_(std::make_unique<State>(parallelism, options)) {}
 
 void TextsAsTheyCome::expect(std::size_t count) {
   state_->count = count;
@@ -95,13 +156,13 @@ void TextsAsTheyCome::add(InputText text) {
   s.texts.emplace_back();
   s.early.push_back(read);
   if (!s.reads) s.reads.emplace(*pool);
-  s.reads->start([read] {
-    read->result.emplace(readVlqMap(read->text));
+  s.reads->start([read, options = s.readOptions()] {
+    read->result.emplace(readVlqMap(read->text, options));
     read->text = InputText();
   });
 }
 
-Result<SourceMap, MapError> TextsAsTheyCome::merge() {
+Result<MergedMap, MapError> TextsAsTheyCome::merge() {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
   // Texts read early have taken the merge to the pool already.
@@ -109,7 +170,7 @@ Result<SourceMap, MapError> TextsAsTheyCome::merge() {
   const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
   Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
   s.texts.clear();
-  return mergeRecords(std::move(records), parallelism);
+  return mergeRecords(std::move(records), s.options, parallelism);
 }
 
 }  // namespace vornik

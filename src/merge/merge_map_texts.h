@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "format/input_text.h"
 #include "format/map_error.h"
+#include "merge/merge_options.h"
 #include "model/source_map.h"
 
 namespace vornik {
@@ -23,10 +24,11 @@ Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts,
 // A merge whose texts arrive one at a time on the calling thread (the binding
 // copies them out of JavaScript one by one): each large text starts being read
 // on the pool as soon as it is added, while the caller fetches the next one.
-// The result is that of mergeMapTexts on the same texts.
+// With the default options, the result's map is that of mergeMapTexts on the
+// same texts.
 class TextsAsTheyCome {
  public:
-  explicit TextsAsTheyCome(const Parallelism& parallelism);
+  explicit TextsAsTheyCome(const Parallelism& parallelism, const MergeOptions& options = {});
   ~TextsAsTheyCome();  // waits for reads still running (a merge given up)
   TextsAsTheyCome(const TextsAsTheyCome&) = delete;
   TextsAsTheyCome& operator=(const TextsAsTheyCome&) = delete;
@@ -35,8 +37,8 @@ class TextsAsTheyCome {
   void expect(std::size_t count);
   // Adds the next text, at most `count` of them.
   void add(InputText text);
-  // Merges the texts added.
-  Result<SourceMap, MapError> merge();
+  // Merges the texts added, as the options ask.
+  Result<MergedMap, MapError> merge();
 
  private:
   struct State;

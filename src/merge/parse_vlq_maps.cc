@@ -7,7 +7,7 @@
 namespace vornik {
 
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
-                                                   const Parallelism& parallelism) {
+                                                   const Parallelism& parallelism, const ReadOptions& options) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -23,7 +23,7 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
   parallelism.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
       if (results[i]) continue;  // read already
-      results[i].emplace(readVlqMap(texts[i]));
+      results[i].emplace(readVlqMap(texts[i], options));
       texts[i] = InputText();
       if (!results[i]->ok()) failed(i);
     }

@@ -21,6 +21,6 @@ using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
 // Each text is released once read. When texts cannot be read, fails with the
 // error of the lowest such index K, which toMapError(K, readError) gives.
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
-                                                   const Parallelism& parallelism);
+                                                   const Parallelism& parallelism, const ReadOptions& options = {});
 
 }  // namespace vornik

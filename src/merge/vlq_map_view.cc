@@ -21,6 +21,11 @@ VlqMapView makeView(const VlqMap& record) {
   if (record.names) view.names = *record.names;
   view.lineOffset = record.lineOffset;
   view.columnOffset = record.columnOffset;
+  view.indexMap = record.indexMap;
+  view.sections.reserve(record.sections.size());
+  for (const VlqSection& section : record.sections) {
+    view.sections.push_back(VlqSectionView{SectionStart{section.line, section.column}, makeView(section.map)});
+  }
   return view;
 }
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "format/vlq_map.h"
+#include "model/index_map.h"
 #include "model/text.h"
 
 namespace vornik {
+
+struct VlqSectionView;
 
 struct VlqMapView {
   Text mappings;
@@ -20,6 +23,14 @@ struct VlqMapView {
   std::span<const Text> names;       // the record's list, in place
   std::optional<std::int64_t> lineOffset;
   std::optional<std::int64_t> columnOffset;
+  // An index map: the views of its sections, in order, and nothing above.
+  bool indexMap = false;
+  std::vector<VlqSectionView> sections;
+};
+
+struct VlqSectionView {
+  SectionStart start;
+  VlqMapView map;
 };
 
 VlqMapView makeView(const VlqMap& record);

@@ -42,7 +42,7 @@ void sortLines(SourceMap& earlier, const Pieces& pieces) {
 // long line is rewritten on several threads too. The error is that of the
 // earliest run, as a single pass would meet it first.
 ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const ChainTranslation& translation,
-                         const Pieces& pieces) {
+                         const Pieces& pieces, const ChainOptions& options) {
   const std::span<Segment> store(later.segmentStore);
   const std::size_t runs = std::min(pieces.count, store.size());
   LowestFailure<ModelError> failure;
@@ -50,7 +50,8 @@ ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const Chain
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) {
       const std::size_t first = store.size() * k / runs;
       const std::size_t last = store.size() * (k + 1) / runs;
-      if (ModelStatus status = rewriteChainedSegments(store.subspan(first, last - first), earlier, translation);
+      if (ModelStatus status =
+              rewriteChainedSegments(store.subspan(first, last - first), earlier, translation, options);
           !status) {
         failure.record(k, std::move(status).error());
       }
@@ -62,14 +63,15 @@ ModelStatus rewriteStore(SourceMap& later, const SourceMap& earlier, const Chain
 
 }  // namespace
 
-ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces) {
+ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pieces& pieces,
+                                 const ChainOptions& options) {
   // A store whose runs were moved (a second decoding into the same map) holds
   // segments of no line; such a map is chained in one pass.
-  if (pieces.count < 2 || !linesTileTheStore(later)) return chainThrough(later, earlier);
+  if (pieces.count < 2 || !linesTileTheStore(later)) return chainThrough(later, earlier, options);
   ChainTranslation translation;
   if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   sortLines(earlier, pieces);
-  return rewriteStore(later, earlier, translation, pieces);
+  return rewriteStore(later, earlier, translation, pieces, options);
 }
 
 }  // namespace vornik

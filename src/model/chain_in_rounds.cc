@@ -70,7 +70,7 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
 // after it, the pairs through `pairs` (a round of one pair on the calling
 // thread), and keeps the results.
 ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<std::size_t>& round,
-                       const ForEachPiece& pairs, const PiecesFor& steps) {
+                       const ForEachPiece& pairs, const PiecesFor& steps, const ChainOptions& options) {
   const std::size_t count = round.size() / 2;
   LowestFailure<ModelError> failure;
   const PieceBody chainEach = [&](std::size_t begin, std::size_t end) {
@@ -78,7 +78,7 @@ ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<
       SourceMap& later = *maps[round[2 * k]];
       SourceMap& earlier = *maps[round[2 * k + 1]];
       const Pieces pieces = steps(later.segmentCount() + earlier.segmentCount());
-      if (ModelStatus status = chainThroughInPieces(later, earlier, pieces); !status) {
+      if (ModelStatus status = chainThroughInPieces(later, earlier, pieces, options); !status) {
         failure.record(k, std::move(status).error());
       }
     }
@@ -113,18 +113,19 @@ bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
 // For lines, segments and tables chaining is associative: a result keeps the
 // later map's lines, each of its positions resolves through the same segments
 // of the maps further down however the steps are grouped, its name comes from
-// the last map's segment, and its tables gather their entries in the same
+// the last map's segment (with keepNames: from the segment furthest down that
+// has one), and its tables gather their entries in the same
 // first-seen order, given settled paths. Contents are not: where a step pads
 // them with empty entries depends on the grouping. So the contents that one
 // step after another gives are worked out first, on the calling thread, from
 // the paths and contents alone.
 Result<SourceMap, ModelError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, const ForEachPiece& pairs,
-                                            const PiecesFor& steps) {
+                                            const PiecesFor& steps, const ChainOptions& options) {
   std::vector<Text> contents = chainContents(maps);
   std::vector<std::size_t> round(maps.size());
   for (std::size_t i = 0; i < round.size(); ++i) round[i] = i;
   while (round.size() > 1) {
-    if (ModelStatus status = chainPairs(maps, round, pairs, steps); !status) {
+    if (ModelStatus status = chainPairs(maps, round, pairs, steps, options); !status) {
       maps.clear();
       return std::move(status).error();
     }

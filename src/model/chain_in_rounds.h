@@ -7,6 +7,7 @@
 
 #include "base/for_each_piece.h"
 #include "base/result.h"
+#include "model/chain_through.h"
 #include "model/model_error.h"
 #include "model/source_map.h"
 
@@ -27,6 +28,6 @@ bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps);
 // is that of the lowest failing pair of the first failing round. Empties the
 // slots.
 Result<SourceMap, ModelError> chainInRounds(std::vector<std::optional<SourceMap>>& maps, const ForEachPiece& pairs,
-                                            const PiecesFor& steps);
+                                            const PiecesFor& steps, const ChainOptions& options = {});
 
 }  // namespace vornik

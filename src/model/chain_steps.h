@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "model/chain_through.h"
 #include "model/model_error.h"
 #include "model/segment.h"
 #include "model/source_map.h"
@@ -26,6 +27,6 @@ struct ChainTranslation {
 };
 ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation);
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
-                                   const ChainTranslation& translation);
+                                   const ChainTranslation& translation, const ChainOptions& options);
 
 }  // namespace vornik

@@ -49,7 +49,10 @@ ModelStatus takeContents(SourceMap& later, const SourceMap& earlier,
 template <class Find>
 ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
                             const std::vector<std::uint32_t>& sourceTranslation,
-                            const std::vector<std::uint32_t>& nameTranslation) {
+                            const std::vector<std::uint32_t>& nameTranslation, const ChainOptions& options) {
+  // Without keepNames the later map's own name goes in every case: the name
+  // at the earlier position is the one that belongs to the original code.
+  const std::uint32_t noName = kNoIndex;
   for (Segment& segment : segments) {
     if (!segment.hasOriginal()) continue;
     const std::optional<Segment> found = find(segment.originalLine, segment.originalColumn);
@@ -66,9 +69,7 @@ ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
     segment.source = sourceTranslation[found->source];
     segment.originalLine = found->originalLine;
     segment.originalColumn = found->originalColumn;
-    // The later map's own name goes in every case: the name at the earlier
-    // position is the one that belongs to the original code.
-    segment.name = found->hasName() ? nameTranslation[found->name] : kNoIndex;
+    segment.name = found->hasName() ? nameTranslation[found->name] : options.keepNames ? segment.name : noName;
   }
   return {};
 }
@@ -76,9 +77,10 @@ ModelStatus rewriteSegments(std::span<Segment> segments, const Find& find,
 // The same for every line of `later`, in line order.
 template <class Find>
 ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<std::uint32_t>& sourceTranslation,
-                         const std::vector<std::uint32_t>& nameTranslation) {
+                         const std::vector<std::uint32_t>& nameTranslation, const ChainOptions& options) {
   for (std::size_t l = 0; l < later.lines.size(); ++l) {
-    if (ModelStatus status = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation); !status) {
+    if (ModelStatus status = rewriteSegments(later.segments(l), find, sourceTranslation, nameTranslation, options);
+        !status) {
       return status;
     }
   }
@@ -87,7 +89,7 @@ ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<s
 
 }  // namespace
 
-ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
+ModelStatus chainThrough(SourceMap& later, SourceMap& earlier, const ChainOptions& options) {
   ChainTranslation translation;
   if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   // Lines of `earlier` are sorted as lookups reach them (as lookupSegment does).
@@ -96,7 +98,7 @@ ModelStatus chainThrough(SourceMap& later, SourceMap& earlier) {
     if (line < earlier.lines.size() && !earlier.lines[line].isSorted) sortSegments(earlier, line);
     return findInSortedLine(earlier, line, column, hint);
   };
-  return rewriteLines(later, find, translation.sources, translation.names);
+  return rewriteLines(later, find, translation.sources, translation.names, options);
 }
 
 ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTranslation& translation) {
@@ -106,10 +108,10 @@ ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTransl
 }
 
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
-                                   const ChainTranslation& translation) {
+                                   const ChainTranslation& translation, const ChainOptions& options) {
   SearchHint hint;
   auto find = [&](std::uint32_t line, std::uint32_t column) { return findInSortedLine(earlier, line, column, hint); };
-  return rewriteSegments(segments, find, translation.sources, translation.names);
+  return rewriteSegments(segments, find, translation.sources, translation.names, options);
 }
 
 }  // namespace vornik

@@ -25,9 +25,9 @@ void makeWhatLasts() {
   vornik::TextsAsTheyCome texts(vornik::Parallelism::process());
   texts.expect(1);
   texts.add(vornik::InputText::copyOf(kMap));
-  vornik::Result<vornik::SourceMap, vornik::MapError> merged = texts.merge();
+  vornik::Result<vornik::MergedMap, vornik::MapError> merged = texts.merge();
   if (!merged) return;
-  const vornik::EncodedMap encoded = vornik::encodeMappings(merged.value());
+  const vornik::EncodedMap encoded = vornik::encodeMappings(merged.value().map);
   vornik::OutputBuffer<char> document = vornik::writeJsonDocument(encoded);
   vornik::writeDataUrl(document.view());
 }

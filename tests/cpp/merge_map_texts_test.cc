@@ -304,10 +304,12 @@ TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
     const int count = 3 + static_cast<int>(rng() % 10);
     const int lines = large ? 600 : 1 + static_cast<int>(rng() % 6);
     const int perLine = large ? 60 : 6;
-    std::vector<std::optional<SourceMap>> serial, inRounds;
+    std::vector<std::optional<SourceMap>> serial, inRounds, serialKeeping, inRoundsKeeping;
     for (int m = 0; m < count; ++m) {
       SourceMap map = randomChainMap(rng, lines, perLine, lines);
       inRounds.emplace_back(map.deepCopy());
+      serialKeeping.emplace_back(map.deepCopy());
+      inRoundsKeeping.emplace_back(map.deepCopy());
       serial.emplace_back(std::move(map));
     }
     auto one = chainMaps(serial, Parallelism());
@@ -315,6 +317,12 @@ TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
     ASSERT_TRUE(one);
     ASSERT_TRUE(rounds);
     ASSERT_EQ(one.value(), rounds.value()) << "round " << round;
+    // Names kept from the later maps reach the result the same way.
+    auto keeping = chainMaps(serialKeeping, Parallelism(), ChainOptions{true});
+    auto keepingInRounds = chainMaps(inRoundsKeeping, Parallelism(pool), ChainOptions{true});
+    ASSERT_TRUE(keeping);
+    ASSERT_TRUE(keepingInRounds);
+    ASSERT_EQ(keeping.value(), keepingInRounds.value()) << "round " << round;
     if (large) {
       EXPECT_GE(one.value().segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
@@ -385,7 +393,7 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   auto expected = mergeMapTexts(inputs(texts), Parallelism());
   ASSERT_TRUE(merged);
   ASSERT_TRUE(expected);
-  EXPECT_EQ(merged.value(), expected.value());
+  EXPECT_EQ(merged.value().map, expected.value());
 
   const std::vector<std::string> bad{big, "{}", big + " x", "["};
   TextsAsTheyCome failing(Parallelism::process());

@@ -11,9 +11,9 @@
 namespace vornik {
 
 // The entry point of each kernel's copy of the reader (read_vlq_map.cc).
-#define VORNIK_JSON_KERNEL_ENTRY(kernel)                         \
-  namespace json_##kernel {                                      \
-    Result<VlqMap, ReadError> readVlqMap(const InputText& text); \
+#define VORNIK_JSON_KERNEL_ENTRY(kernel)                                                     \
+  namespace json_##kernel {                                                                  \
+    Result<VlqMap, ReadError> readVlqMap(const InputText& text, const ReadOptions& options); \
   }
 
 #if defined(__x86_64__)
@@ -75,22 +75,24 @@ std::span<const JsonKernel> runnableJsonKernels() {
   return kernels;
 }
 
-Result<VlqMap, ReadError> readVlqMapWith(JsonKernel kernel, const InputText& text) {
+Result<VlqMap, ReadError> readVlqMapWith(JsonKernel kernel, const InputText& text, const ReadOptions& options) {
   switch (kernel) {
 #if defined(__x86_64__)
-    case JsonKernel::Haswell: return json_haswell::readVlqMap(text);
-    case JsonKernel::Westmere: return json_westmere::readVlqMap(text);
-    case JsonKernel::Fallback: return json_fallback::readVlqMap(text);
+    case JsonKernel::Haswell: return json_haswell::readVlqMap(text, options);
+    case JsonKernel::Westmere: return json_westmere::readVlqMap(text, options);
+    case JsonKernel::Fallback: return json_fallback::readVlqMap(text, options);
 #elif defined(__aarch64__)
-    case JsonKernel::Arm64: return json_arm64::readVlqMap(text);
+    case JsonKernel::Arm64: return json_arm64::readVlqMap(text, options);
 #else
-    case JsonKernel::Fallback: return json_fallback::readVlqMap(text);
+    case JsonKernel::Fallback: return json_fallback::readVlqMap(text, options);
 #endif
     default: break;
   }
   return ReadError{std::string("the JSON reader is not built for the ") + jsonKernelName(kernel) + " kernel", 1, 1};
 }
 
-Result<VlqMap, ReadError> readVlqMap(const InputText& text) { return readVlqMapWith(bestKernel(), text); }
+Result<VlqMap, ReadError> readVlqMap(const InputText& text, const ReadOptions& options) {
+  return readVlqMapWith(bestKernel(), text, options);
+}
 
 }  // namespace vornik

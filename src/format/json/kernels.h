@@ -30,6 +30,6 @@ std::span<const JsonKernel> runnableJsonKernels();
 
 // readVlqMap with a given kernel, which must be among runnableJsonKernels():
 // every kernel reads every text the same way.
-Result<VlqMap, ReadError> readVlqMapWith(JsonKernel kernel, const InputText& text);
+Result<VlqMap, ReadError> readVlqMapWith(JsonKernel kernel, const InputText& text, const ReadOptions& options = {});
 
 }  // namespace vornik

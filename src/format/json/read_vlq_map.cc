@@ -13,22 +13,39 @@
 VORNIK_JSON_BEGIN
 namespace {
 
-// The fields in record order, which is also the order of the array form.
-enum class Field : std::uint8_t { Mappings, Sources, SourcesContent, Names, LineOffset, ColumnOffset };
-constexpr std::size_t kFieldCount = 6;
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {"mappings", "sources",    "sourcesContent",
-                                                                   "names",    "lineOffset", "columnOffset"};
+// The fields in record order, which is also the order of the array form,
+// then the two that only ReadOptions::ignoreList makes fields.
+enum class Field : std::uint8_t {
+  Mappings,
+  Sources,
+  SourcesContent,
+  Names,
+  LineOffset,
+  ColumnOffset,
+  IgnoreList,
+  GoogleIgnoreList,
+};
+constexpr std::size_t kRecordFieldCount = 6;  // the array form's
+constexpr std::size_t kFieldCount = 8;
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    "mappings",   "sources",      "sourcesContent", "names",
+    "lineOffset", "columnOffset", "ignoreList",     "x_google_ignoreList"};
 
 constexpr std::string_view kExpectRecord = "struct VlqMap";
 constexpr std::string_view kExpectString = "a string";
 constexpr std::string_view kExpectSequence = "a sequence";
 constexpr std::string_view kExpectI64 = "i64";
+constexpr std::string_view kExpectU32 = "u32";
+constexpr std::string_view kExpectSection = "a section";
+constexpr std::string_view kExpectOffset = "a section offset";
 
-// The record is depth 1, its lists and the values of dropped keys depth 2.
-constexpr int kFieldDepth = 2;
+// A top-level record is depth 1, its lists and the values of dropped keys
+// depth 2; a record inside an index map lies deeper (see readSection).
+constexpr int kRecordDepth = 1;
 
-std::optional<Field> fieldNamed(std::string_view key) noexcept {
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
+std::optional<Field> fieldNamed(std::string_view key, const ReadOptions& options) noexcept {
+  const std::size_t count = options.ignoreList ? kFieldCount : kRecordFieldCount;
+  for (std::size_t i = 0; i < count; ++i) {
     if (key == kFieldNames[i]) return static_cast<Field>(i);
   }
   return std::nullopt;
@@ -49,7 +66,7 @@ bool readMappings(JsonReader& json, JsonItem& item, Text& out) {
 
 // sources and sourcesContent (entries may be null), names (they may not).
 template <class Entry>
-bool readTextList(JsonReader& json, JsonItem& item, std::optional<std::vector<Entry>>& out) {
+bool readTextList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<Entry>>& out) {
   constexpr bool kNullEntries = std::is_same_v<Entry, std::optional<Text>>;
   if (item.kind == JsonKind::Null) {
     out.reset();
@@ -57,7 +74,7 @@ bool readTextList(JsonReader& json, JsonItem& item, std::optional<std::vector<En
   }
   if (item.kind != JsonKind::Array) return json.failInvalidType(item, kExpectSequence);
   JsonArray array;
-  if (!json.enterArray(item, kFieldDepth, array)) return false;
+  if (!json.enterArray(item, depth, array)) return false;
   std::vector<Entry> entries;
   JsonItem entry;
   for (;;) {
@@ -102,55 +119,113 @@ bool readOffset(JsonReader& json, JsonItem& item, std::optional<std::int64_t>& o
   return true;
 }
 
-bool readField(JsonReader& json, Field field, JsonItem& item, VlqMap& map) {
+// An integer from 0 to 2^32 - 1, described as readOffset describes numbers.
+bool readIndex(JsonReader& json, JsonItem& item, std::uint32_t& out) {
+  if (item.kind != JsonKind::Number) return json.failInvalidType(item, kExpectU32);
+  std::string_view token;
+  if (!json.readScalar(item, token)) return false;
+  const JsonNumber number = scanJsonNumber(token);
+  if (number.fitsU64 && !number.negative && number.magnitude > 0xFFFFFFFFu) {
+    return json.fail("invalid value: " + describeInteger(number.magnitude) + ", expected u32", item.offset);
+  }
+  if (!number.fitsU64 || (number.negative && number.magnitude != 0)) {
+    return json.fail("invalid type: " + describeScalar(token) + ", expected u32", item.offset);
+  }
+  out = static_cast<std::uint32_t>(number.magnitude);
+  return true;
+}
+
+// ignoreList: null, or an array of source indices.
+bool readIndexList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<std::uint32_t>>& out) {
+  if (item.kind == JsonKind::Null) {
+    out.reset();
+    return readNull(json, item);
+  }
+  if (item.kind != JsonKind::Array) return json.failInvalidType(item, kExpectSequence);
+  JsonArray array;
+  if (!json.enterArray(item, depth, array)) return false;
+  std::vector<std::uint32_t> entries;
+  JsonItem entry;
+  for (;;) {
+    switch (json.nextElement(array, entry)) {
+      case JsonStep::Fault: return false;
+      case JsonStep::End: out = std::move(entries); return true;
+      case JsonStep::Item: break;
+    }
+    std::uint32_t index = 0;
+    if (!readIndex(json, entry, index)) return false;
+    entries.push_back(index);
+  }
+}
+
+// What the members of an object form held besides its fields.
+struct ObjectRest {
+  std::optional<std::vector<std::uint32_t>> googleIgnoreList;
+  bool sections = false;  // a "sections" key: an index map if there is no "mappings"
+};
+
+bool readField(JsonReader& json, Field field, JsonItem& item, int depth, VlqMap& map, ObjectRest& rest) {
   switch (field) {
     case Field::Mappings: return readMappings(json, item, map.mappings);
-    case Field::Sources: return readTextList(json, item, map.sources);
-    case Field::SourcesContent: return readTextList(json, item, map.sourcesContent);
-    case Field::Names: return readTextList(json, item, map.names);
+    case Field::Sources: return readTextList(json, item, depth, map.sources);
+    case Field::SourcesContent: return readTextList(json, item, depth, map.sourcesContent);
+    case Field::Names: return readTextList(json, item, depth, map.names);
     case Field::LineOffset: return readOffset(json, item, map.lineOffset);
     case Field::ColumnOffset: return readOffset(json, item, map.columnOffset);
+    case Field::IgnoreList: return readIndexList(json, item, depth, map.ignoreList);
+    case Field::GoogleIgnoreList: return readIndexList(json, item, depth, rest.googleIgnoreList);
   }
   return false;
 }
 
-bool readObjectForm(JsonReader& json, JsonItem& root, VlqMap& map) {
+// How an object form ended: a record, or no "mappings" but "sections" (an
+// index map, which readIndexMap reads again from the start).
+enum class ObjectForm : std::uint8_t { Failed, Record, IndexMap };
+
+ObjectForm readObjectForm(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
   JsonObject object;
-  if (!json.enterObject(root, 1, object)) return false;
+  if (!json.enterObject(root, depth, object)) return ObjectForm::Failed;
   std::array<bool, kFieldCount> seen{};
+  ObjectRest rest;
   std::string_view key;
   std::size_t keyOffset = 0;
   JsonItem value;
   for (;;) {
     switch (json.nextMember(object, key, keyOffset, value)) {
-      case JsonStep::Fault: return false;
+      case JsonStep::Fault: return ObjectForm::Failed;
       case JsonStep::End:
         if (!seen[static_cast<std::size_t>(Field::Mappings)]) {
-          return json.fail("missing field `mappings`", object.close);
+          if (rest.sections) return ObjectForm::IndexMap;
+          json.fail("missing field `mappings`", object.close);
+          return ObjectForm::Failed;
         }
-        return true;
+        if (!map.ignoreList) map.ignoreList = std::move(rest.googleIgnoreList);
+        return ObjectForm::Record;
       case JsonStep::Item: break;
     }
-    const std::optional<Field> field = fieldNamed(key);
+    const std::optional<Field> field = fieldNamed(key, options);
     if (!field) {
-      if (!json.skip(value, kFieldDepth)) return false;
+      if (key == "sections") rest.sections = true;
+      if (!json.skip(value, depth + 1)) return ObjectForm::Failed;
       continue;
     }
     // Caught before the value is read: the value may be of any kind.
     const auto index = static_cast<std::size_t>(*field);
     if (seen[index]) {
-      return json.fail("duplicate field `" + std::string(kFieldNames[index]) + "`", keyOffset);
+      json.fail("duplicate field `" + std::string(kFieldNames[index]) + "`", keyOffset);
+      return ObjectForm::Failed;
     }
     seen[index] = true;
-    if (!readField(json, *field, value, map)) return false;
+    if (!readField(json, *field, value, depth + 1, map, rest)) return ObjectForm::Failed;
   }
 }
 
-bool readArrayForm(JsonReader& json, JsonItem& root, VlqMap& map) {
+bool readArrayForm(JsonReader& json, JsonItem& root, int depth, VlqMap& map) {
   JsonArray array;
-  if (!json.enterArray(root, 1, array)) return false;
+  if (!json.enterArray(root, depth, array)) return false;
+  ObjectRest rest;
   JsonItem element;
-  for (std::size_t count = 0; count < kFieldCount; ++count) {
+  for (std::size_t count = 0; count < kRecordFieldCount; ++count) {
     switch (json.nextElement(array, element)) {
       case JsonStep::Fault: return false;
       case JsonStep::End:
@@ -159,7 +234,7 @@ bool readArrayForm(JsonReader& json, JsonItem& root, VlqMap& map) {
             array.close);
       case JsonStep::Item: break;
     }
-    if (!readField(json, static_cast<Field>(count), element, map)) return false;
+    if (!readField(json, static_cast<Field>(count), element, depth + 1, map, rest)) return false;
   }
   const std::size_t afterLast = json.nextTokenOffset();
   switch (json.nextElement(array, element)) {
@@ -170,32 +245,182 @@ bool readArrayForm(JsonReader& json, JsonItem& root, VlqMap& map) {
   return false;
 }
 
-bool readRecord(JsonReader& json, VlqMap& map) {
+// The sections of an index map. Its root is read again from the start, as an
+// object whose only field is "sections"; other keys are dropped.
+bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,
+                  std::vector<VlqSection>& sections);
+
+bool readIndexMap(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
+  JsonObject object;
+  if (!json.enterObject(root, depth, object)) return false;
+  bool seen = false;
+  std::string_view key;
+  std::size_t keyOffset = 0;
+  JsonItem value;
+  for (;;) {
+    switch (json.nextMember(object, key, keyOffset, value)) {
+      case JsonStep::Fault: return false;
+      case JsonStep::End: map.indexMap = true; return true;
+      case JsonStep::Item: break;
+    }
+    if (key != "sections") {
+      if (!json.skip(value, depth + 1)) return false;
+      continue;
+    }
+    if (seen) return json.fail("duplicate field `sections`", keyOffset);
+    seen = true;
+    if (!readSections(json, value, depth + 1, options, map.sections)) return false;
+  }
+}
+
+// A section's offset: {"line": L, "column": C}, both required.
+bool readSectionOffset(JsonReader& json, JsonItem& item, int depth, VlqSection& section) {
+  if (item.kind != JsonKind::Object) return json.failInvalidType(item, kExpectOffset);
+  JsonObject object;
+  if (!json.enterObject(item, depth, object)) return false;
+  std::array<bool, 2> seen{};
+  std::string_view key;
+  std::size_t keyOffset = 0;
+  JsonItem value;
+  for (;;) {
+    switch (json.nextMember(object, key, keyOffset, value)) {
+      case JsonStep::Fault: return false;
+      case JsonStep::End:
+        if (!seen[0]) return json.fail("missing field `line`", object.close);
+        if (!seen[1]) return json.fail("missing field `column`", object.close);
+        return true;
+      case JsonStep::Item: break;
+    }
+    const int which = key == "line" ? 0 : key == "column" ? 1 : -1;
+    if (which < 0) {
+      if (!json.skip(value, depth + 1)) return false;
+      continue;
+    }
+    if (seen[which]) return json.fail("duplicate field `" + std::string(key) + "`", keyOffset);
+    seen[which] = true;
+    if (!readIndex(json, value, which == 0 ? section.line : section.column)) return false;
+  }
+}
+
+// A section's map: a record, which may not be an index map itself.
+bool readSectionMap(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options, VlqMap& map) {
+  const std::size_t at = item.offset;
+  switch (item.kind) {
+    case JsonKind::Object:
+      switch (readObjectForm(json, item, depth, options, map)) {
+        case ObjectForm::Failed: return false;
+        case ObjectForm::Record: return true;
+        case ObjectForm::IndexMap:
+          return json.fail("a section's map is an index map itself, which a section may not hold", at);
+      }
+      return false;
+    case JsonKind::Array: return readArrayForm(json, item, depth, map);
+    default: return json.failInvalidType(item, kExpectRecord);
+  }
+}
+
+bool readSection(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options, VlqSection& section) {
+  if (item.kind != JsonKind::Object) return json.failInvalidType(item, kExpectSection);
+  JsonObject object;
+  if (!json.enterObject(item, depth, object)) return false;
+  bool seenOffset = false;
+  bool seenMap = false;
+  std::string_view key;
+  std::size_t keyOffset = 0;
+  JsonItem value;
+  for (;;) {
+    switch (json.nextMember(object, key, keyOffset, value)) {
+      case JsonStep::Fault: return false;
+      case JsonStep::End:
+        if (!seenOffset) return json.fail("missing field `offset`", object.close);
+        if (!seenMap) return json.fail("missing field `map`", object.close);
+        return true;
+      case JsonStep::Item: break;
+    }
+    if (key == "url") return json.fail("a section must hold its map: `url` is not supported", keyOffset);
+    bool* seen = key == "offset" ? &seenOffset : key == "map" ? &seenMap : nullptr;
+    if (seen == nullptr) {
+      if (!json.skip(value, depth + 1)) return false;
+      continue;
+    }
+    if (*seen) return json.fail("duplicate field `" + std::string(key) + "`", keyOffset);
+    *seen = true;
+    const bool read = seen == &seenOffset ? readSectionOffset(json, value, depth + 1, section)
+                                          : readSectionMap(json, value, depth + 1, options, section.map);
+    if (!read) return false;
+  }
+}
+
+bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,
+                  std::vector<VlqSection>& sections) {
+  if (item.kind != JsonKind::Array) return json.failInvalidType(item, kExpectSequence);
+  JsonArray array;
+  if (!json.enterArray(item, depth, array)) return false;
+  JsonItem element;
+  for (;;) {
+    switch (json.nextElement(array, element)) {
+      case JsonStep::Fault: return false;
+      case JsonStep::End: return true;
+      case JsonStep::Item: break;
+    }
+    const std::size_t at = element.offset;
+    VlqSection section;
+    if (!readSection(json, element, depth + 1, options, section)) return false;
+    if (!sections.empty()) {
+      const VlqSection& previous = sections.back();
+      if (section.line < previous.line || (section.line == previous.line && section.column < previous.column)) {
+        return json.fail("the sections are not in the order of their offsets", at);
+      }
+    }
+    sections.push_back(std::move(section));
+  }
+}
+
+bool readRecord(JsonReader& json, const ReadOptions& options, VlqMap& map) {
   JsonItem root;
   if (!json.start(root)) return false;
   switch (root.kind) {
     case JsonKind::Object:
-      if (!readObjectForm(json, root, map)) return false;
+      switch (readObjectForm(json, root, kRecordDepth, options, map)) {
+        case ObjectForm::Failed: return false;
+        case ObjectForm::Record: break;
+        // Read again, as an index map.
+        case ObjectForm::IndexMap: return false;
+      }
       break;
     case JsonKind::Array:
-      if (!readArrayForm(json, root, map)) return false;
+      if (!readArrayForm(json, root, kRecordDepth, map)) return false;
       break;
     default: return json.failInvalidType(root, kExpectRecord);
   }
   return json.finish();
 }
 
+bool readIndexMapRecord(JsonReader& json, const ReadOptions& options, VlqMap& map) {
+  JsonItem root;
+  return json.start(root) && readIndexMap(json, root, kRecordDepth, options, map) && json.finish();
+}
+
+ReadError readErrorOf(const JsonReader& json) {
+  const JsonFault& fault = json.fault();
+  const TextPosition at = positionOf(json.text(), fault.offset);
+  return ReadError{fault.message, at.line, at.column};
+}
+
 }  // namespace
 
 // This kernel's reader; readVlqMap (kernels.cc) chooses among them.
-Result<VlqMap, ReadError> readVlqMap(const InputText& text) {
+Result<VlqMap, ReadError> readVlqMap(const InputText& text, const ReadOptions& options) {
+  {
+    JsonReader json(text);
+    VlqMap map;
+    if (readRecord(json, options, map)) return map;
+    // A reader that failed without a fault stopped at an index map.
+    if (!json.fault().message.empty()) return readErrorOf(json);
+  }
   JsonReader json(text);
   VlqMap map;
-  if (!readRecord(json, map)) {
-    const JsonFault& fault = json.fault();
-    const TextPosition at = positionOf(json.text(), fault.offset);
-    return ReadError{fault.message, at.line, at.column};
-  }
+  if (!readIndexMapRecord(json, options, map)) return readErrorOf(json);
   return map;
 }
 

@@ -1,0 +1,64 @@
+#include "merge/ignored_sources.h"
+
+#include <string_view>
+
+#include "model/mapping_line.h"
+#include "model/source_path.h"
+
+namespace vornik {
+namespace {
+
+std::string outOfRange(std::size_t input, std::uint32_t entry, std::size_t sources) {
+  return "input map " + std::to_string(input) + ": ignoreList entry " + std::to_string(entry) + " is not below the " +
+         std::to_string(sources) + " sources";
+}
+
+}  // namespace
+
+std::optional<MapError> IgnoredSources::addListed(std::size_t input, const VlqMap& record) {
+  for (const VlqSection& section : record.sections) {
+    if (std::optional<MapError> error = addListed(input, section.map)) return error;
+  }
+  if (!record.ignoreList) return std::nullopt;
+  const std::size_t count = record.sources ? record.sources->size() : 0;
+  for (std::uint32_t entry : *record.ignoreList) {
+    if (entry >= count) return MapError{MapErrorKind::Internal, outOfRange(input, entry, count), input};
+    const std::optional<Text>& path = (*record.sources)[entry];
+    // Decoding stores each path the same way, with no project root.
+    paths_.insert(storedSourcePath(path ? path->view() : std::string_view(), ""));
+  }
+  return std::nullopt;
+}
+
+bool IgnoredSources::ignores(const SourceMap& map, std::uint32_t source) const {
+  return source < map.sources.size() && paths_.contains(std::string(map.sources[source].view()));
+}
+
+void IgnoredSources::carryThrough(const SourceMap& later, SourceMap& earlier) {
+  if (paths_.empty()) return;
+  std::vector<bool> ignored(later.sources.size());
+  bool any = false;
+  for (std::uint32_t i = 0; i < later.sources.size(); ++i) any |= (ignored[i] = ignores(later, i));
+  if (!any) return;
+  std::vector<bool> reached(earlier.sources.size());
+  for (const GeneratedLine& line : later.lines) {
+    for (const Segment& segment : later.segments(line)) {
+      if (!segment.hasOriginal() || !ignored[segment.source]) continue;
+      std::optional<Segment> found = lookupSegment(earlier, segment.originalLine, segment.originalColumn);
+      if (found && found->hasOriginal() && found->source < reached.size()) reached[found->source] = true;
+    }
+  }
+  for (std::uint32_t i = 0; i < reached.size(); ++i) {
+    if (reached[i]) paths_.insert(std::string(earlier.sources[i].view()));
+  }
+}
+
+std::vector<std::uint32_t> IgnoredSources::indicesIn(const SourceMap& map) const {
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < map.sources.size(); ++i) {
+    if (ignores(map, i)) indices.push_back(i);
+  }
+  return indices;
+}
+
+}  // namespace vornik

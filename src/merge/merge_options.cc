@@ -1,0 +1,26 @@
+#include "merge/merge_options.h"
+
+namespace vornik {
+
+const char* mergeWarningCode(MergeWarningKind kind) noexcept {
+  switch (kind) {
+    case MergeWarningKind::WrongOrder: return "WrongOrder";
+    case MergeWarningKind::SeveralSources: return "SeveralSources";
+  }
+  return "Unknown";
+}
+
+std::string mergeWarningMessage(const MergeWarning& warning) {
+  if (warning.kind == MergeWarningKind::SeveralSources) {
+    const std::string input = std::to_string(warning.input.value_or(0));
+    const std::string next = std::to_string(warning.input.value_or(0) + 1);
+    return "input map " + input + " lists " + std::to_string(warning.sources) +
+           " sources but is not the last map given, so each of its segments is looked up in input map " + next +
+           " whatever source it names, and the segments of the other sources come out wrong";
+  }
+  return "no segment of the merged map has an original position, though the inputs have some: are the maps in the "
+         "wrong order? They go last step first: the map of the final output, then the map of each step before it, "
+         "the first step's map last";
+}
+
+}  // namespace vornik

@@ -1,0 +1,221 @@
+// What the merge options change, on small chains whose documents are worked
+// out by hand, and the index maps that every merge reads.
+#include "merge/merge_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format/document_writer.h"
+#include "format/encoded_map.h"
+#include "merge/merge_map_texts.h"
+#include "model/unreferenced.h"
+
+namespace vornik {
+namespace {
+
+struct Outcome {
+  std::string document;  // or the error's message
+  std::vector<MergeWarning> warnings;
+  std::optional<MapError> error;
+};
+
+Outcome merge(const std::vector<std::string>& texts, const MergeOptions& options = {},
+              const Parallelism& parallelism = Parallelism()) {
+  TextsAsTheyCome coming(parallelism, options);
+  coming.expect(texts.size());
+  for (const std::string& text : texts) coming.add(InputText::copyOf(text));
+  Result<MergedMap, MapError> merged = coming.merge();
+  if (!merged) return Outcome{mapErrorMessage(merged.error()), {}, merged.error()};
+  EncodedMap encoded = encodeMappings(merged.value().map);
+  encoded.ignoreList = merged.value().ignoreList;
+  return Outcome{std::string(writeJsonDocument(encoded).view()), merged.value().warnings, std::nullopt};
+}
+
+std::string document(const char* mappings, const char* names, const char* sources, const char* tail = "") {
+  return std::string(R"({"version":3,"mappings":")") + mappings + R"(","names":[)" + names + R"(],"sources":[)" +
+         sources + R"(],"sourcesContent":[],"file":null)" + tail + "}";
+}
+
+// Element 0 names its segment, element 1 (the first step) maps it without a name.
+const std::string kLaterNamed = R"({"mappings":"AAAAA","sources":["b.js"],"names":["later"]})";
+const std::string kEarlierBare = R"({"mappings":"AAAA","sources":["a.ts"],"names":["x"]})";
+const std::string kEarlierNamed = R"({"mappings":"AAAAA","sources":["a.ts"],"names":["orig"]})";
+
+struct OptionsCase {
+  const char* what;
+  std::vector<std::string> texts;
+  MergeOptions options;
+  std::string expected;
+};
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.what; }
+
+class MergeWithOptions : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(MergeWithOptions, GivesTheDocument) {
+  const OptionsCase& c = GetParam();
+  EXPECT_EQ(merge(c.texts, c.options).document, c.expected);
+  EXPECT_EQ(merge(c.texts, c.options, Parallelism::process()).document, c.expected) << "on the pool";
+}
+
+const MergeOptions kKeep{.keepNames = true};
+const MergeOptions kDrop{.dropUnreferenced = true};
+const MergeOptions kKeepAndDrop{.keepNames = true, .dropUnreferenced = true};
+const MergeOptions kIgnore{.ignoreList = true};
+const MergeOptions kIgnoreAndDrop{.dropUnreferenced = true, .ignoreList = true};
+
+// A chain of three whose first step has two sources: lib.ts at column 0 of
+// out1.js, app.ts at column 10.
+const std::string kFirst = R"({"mappings":"AAAA,UCAA","sources":["lib.ts","app.ts"],"names":[]})";
+const std::string kMiddle = R"({"mappings":"AAAA,KAAU","sources":["out1.js"],"names":[]})";
+std::string lastStep(const char* extra) {
+  return std::string(R"({"mappings":"AAAA","sources":["out2.js"],"names":[])") + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MergeWithOptions,
+    testing::Values(
+        OptionsCase{"defaults: the later map's name is lost",
+                    {kLaterNamed, kEarlierBare},
+                    {},
+                    document("ACAA", R"("later","x")", R"("b.js","a.ts")")},
+        OptionsCase{"keepNames keeps it",
+                    {kLaterNamed, kEarlierBare},
+                    kKeep,
+                    document("ACAAA", R"("later","x")", R"("b.js","a.ts")")},
+        OptionsCase{"keepNames: the earlier map's name still wins",
+                    {kLaterNamed, kEarlierNamed},
+                    kKeep,
+                    document("ACAAC", R"("later","orig")", R"("b.js","a.ts")")},
+        OptionsCase{"dropUnreferenced leaves the tables to what segments name",
+                    {kLaterNamed, kEarlierBare},
+                    kDrop,
+                    document("AAAA", "", R"("a.ts")")},
+        OptionsCase{"both", {kLaterNamed, kEarlierBare}, kKeepAndDrop, document("AAAAA", R"("later")", R"("a.ts")")},
+        OptionsCase{
+            "dropUnreferenced keeps the content of a source it keeps",
+            {R"({"mappings":"A;ACAA","sources":["x.js","y.js"],"sourcesContent":["X","Y"],"names":["n"]})"},
+            kDrop,
+            R"({"version":3,"mappings":"A;AAAA","names":[],"sources":["y.js"],"sourcesContent":["Y"],"file":null})"},
+        OptionsCase{"without the option an ignore list is dropped unread",
+                    {R"({"mappings":"AAAA","sources":["a.js"],"ignoreList":[7]})"},
+                    {},
+                    document("AAAA", "", R"("a.js")")},
+        OptionsCase{"an ignore list of one map",
+                    {R"({"mappings":"AAAA;ACAA","sources":["a.js","b.js"],"ignoreList":[1]})"},
+                    kIgnore,
+                    document("AAAA;ACAA", "", R"("a.js","b.js")", R"(,"ignoreList":[1])")},
+        OptionsCase{"the older key",
+                    {R"({"mappings":"AAAA","sources":["a.js"],"x_google_ignoreList":[0]})"},
+                    kIgnore,
+                    document("AAAA", "", R"("a.js")", R"(,"ignoreList":[0])")},
+        OptionsCase{"ignoreList wins over the older key",
+                    {R"({"mappings":"AAAA","sources":["a.js"],"ignoreList":[],"x_google_ignoreList":[0]})"},
+                    kIgnore,
+                    document("AAAA", "", R"("a.js")")},
+        OptionsCase{"an ignored source of the last step leads to the first step's lib.ts only",
+                    {lastStep(R"(,"ignoreList":[0])"), kMiddle, kFirst},
+                    kIgnore,
+                    document("AEAA", "", R"("out2.js","out1.js","lib.ts","app.ts")", R"(,"ignoreList":[0,2])")},
+        OptionsCase{"and with the unreferenced dropped",
+                    {lastStep(R"(,"ignoreList":[0])"), kMiddle, kFirst},
+                    kIgnoreAndDrop,
+                    document("AAAA", "", R"("lib.ts")", R"(,"ignoreList":[0])")},
+        OptionsCase{"an ignored source of the middle step leads to both",
+                    {lastStep(""), R"({"mappings":"AAAA,KAAU","sources":["out1.js"],"ignoreList":[0]})", kFirst},
+                    kIgnoreAndDrop,
+                    document("AAAA", "", R"("lib.ts")", R"(,"ignoreList":[0])")},
+        OptionsCase{"index map: a section moves by its offset (q.js 0:0 at 1:3), its first line by the column too",
+                    {R"({"version":3,"sections":[
+                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK;AACA","sources":["p.js"]}},
+                        {"offset":{"line":1,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
+                    {},
+                    document("AAAA,KAAK;AACA,GCDL", "", R"("p.js","q.js")")},
+        OptionsCase{"index map: a section ends where the next one starts",
+                    {R"({"sections":[
+                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK;AACA","sources":["p.js"]}},
+                        {"offset":{"line":0,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
+                    {},
+                    document("AAAA,GCAA", "", R"("p.js","q.js")")},
+        OptionsCase{"index map in a chain, with an ignore list in a section",
+                    {R"({"sections":[{"offset":{"line":0,"column":0},
+                        "map":{"mappings":"AAAA","sources":["out1.js"],"ignoreList":[0]}}]})",
+                     kFirst},
+                    kIgnoreAndDrop,
+                    document("AAAA", "", R"("lib.ts")", R"(,"ignoreList":[0])")}));
+
+TEST(MergeWithOptions, AnIgnoreListEntryMustNameASource) {
+  const Outcome outcome = merge({kLaterNamed, R"({"mappings":"AAAA","sources":["a.ts"],"ignoreList":[0,3]})"}, kIgnore);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.document,
+            "[Vornik-SourceMap] Internal SourceMap Error, input map 1: ignoreList entry 3 is not below the 1 sources");
+  EXPECT_EQ(outcome.error->input, 1u);
+}
+
+TEST(MergeWithOptions, AFaultInASectionNamesTheInputAndTheSection) {
+  const Outcome outcome = merge({kLaterNamed, R"({"sections":[
+      {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA","sources":["p.js"]}},
+      {"offset":{"line":2,"column":0},"map":{"mappings":"AAAA;AA!A","sources":["q.js"]}}]})"});
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.document, "[Vornik-SourceMap] Internal SourceMap Error");
+  EXPECT_EQ(outcome.error->input, 1u);
+  ASSERT_TRUE(outcome.error->mappingsFault);
+  EXPECT_EQ(*outcome.error->mappingsFault,
+            (MappingsFault{ModelErrorKind::VlqInvalidDigit, MappingsPosition{7, 1}, std::size_t{1}}));
+}
+
+struct WarningCase {
+  const char* what;
+  std::vector<std::string> texts;
+  std::vector<MergeWarning> expected;
+};
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.what; }
+
+class MergeWarnings : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(MergeWarnings, AreTheExpectedOnes) {
+  const WarningCase& c = GetParam();
+  EXPECT_EQ(merge(c.texts, MergeOptions{.warnings = true}).warnings, c.expected);
+  EXPECT_TRUE(merge(c.texts).warnings.empty()) << "no checks without the option";
+}
+
+const std::string kTwoSources = R"({"mappings":"AAAA;ACAA","sources":["x.js","y.js"]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeWarnings,
+    testing::Values(WarningCase{"a chain in order", {kLaterNamed, kEarlierBare}, {}},
+                    WarningCase{"several sources before the last map",
+                                {kTwoSources, kTwoSources, kEarlierBare},
+                                {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
+                                 MergeWarning{MergeWarningKind::SeveralSources, 1, 2}}},
+                    WarningCase{
+                        "several sources in the last map are as they should be", {kLaterNamed, kTwoSources}, {}},
+                    WarningCase{"one map alone never is in the wrong order", {kLaterNamed}, {}},
+                    WarningCase{"maps in the wrong order: line 5 of b.js is not in the map of b.js",
+                                {R"({"mappings":"AAKA","sources":["b.js"]})", kEarlierBare},
+                                {MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0}}}));
+
+TEST(MergeWarnings, SayWhatIsWrongNamingTheInput) {
+  EXPECT_EQ(mergeWarningMessage(MergeWarning{MergeWarningKind::SeveralSources, 2, 3}),
+            "input map 2 lists 3 sources but is not the last map given, so each of its segments is looked up in input "
+            "map 3 whatever source it names, and the segments of the other sources come out wrong");
+  EXPECT_STREQ(mergeWarningCode(MergeWarningKind::WrongOrder), "WrongOrder");
+}
+
+TEST(DropUnreferenced, RenumbersTheSourcesItKeeps) {
+  SourceMap map;
+  for (const char* path : {"a.js", "b.js", "c.js"}) internSource(map, Text::copyOf(path));
+  internName(map, Text::copyOf("unused"));
+  internName(map, Text::copyOf("used"));
+  map.appendSegment(0, Segment::mapped(0, 2, 0, 0, 1));
+  map.appendSegment(0, Segment::mapped(4, 0, 1, 0));
+  EXPECT_EQ(dropUnreferenced(map), (std::vector<std::uint32_t>{0, kNoIndex, 1}));
+  ASSERT_EQ(map.sources.size(), 2u);
+  EXPECT_EQ(map.sources[1].view(), "c.js");
+  ASSERT_EQ(map.names.size(), 1u);
+  EXPECT_EQ(map.segments(0)[0], Segment::mapped(0, 1, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace vornik
