@@ -9,8 +9,6 @@
 #include "addon/ascii.h"
 #include "addon/type_tags.h"
 #include "addon/utf16.h"
-#include "addon/utf8.h"
-#include "base/reused_blocks.h"
 #include "base/size_limits.h"
 
 namespace vornik::addon {
@@ -75,34 +73,6 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
   return readString(env, element);
 }
 
-#if !defined(__wasi__)
-namespace {
-
-struct ReusedBlockGiver {
-  std::size_t bytes;
-  void operator()(void* block) const noexcept { reused_blocks::give(block, bytes); }
-};
-
-// The string's UTF-16 units copied out and converted here: the host copies
-// units as they stand, faster than it encodes a string that is not ASCII as
-// UTF-8 (bundle-5mb-3-steps: 7.2 -> 3.9 ms on Node.js 20, 9.6 -> 3.4 on 24).
-// The copy goes to a block kept for reuse (reused_blocks.h), so that the
-// next large string is copied to pages already mapped.
-Result<InputText, CallError> readStringAsUtf16(napi_env env, napi_value value, std::size_t units) {
-  const std::size_t bytes = (units + 1) * sizeof(char16_t);
-  const std::unique_ptr<char16_t, ReusedBlockGiver> copy(static_cast<char16_t*>(reused_blocks::take(bytes)),
-                                                         ReusedBlockGiver{bytes});
-  std::size_t copied = 0;
-  napi_status status = napi_get_value_string_utf16(env, value, copy.get(), units + 1, &copied);
-  if (status != napi_ok) return CallError{status, kReadStringFailed};
-  InputText text(3 * copied);
-  text.shrink(toUtf8(copy.get(), copied, text.data()));
-  return text;
-}
-
-}  // namespace
-#endif
-
 Result<InputText, CallError> readString(napi_env env, napi_value value) {
   // The length in UTF-16 units is known without a scan, while the length in
   // UTF-8 bytes takes a whole pass over the string. So the buffer is sized for
@@ -111,10 +81,6 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
   std::size_t units = 0;
   napi_status status = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (status != napi_ok) return CallError{status, kReadStringFailed};
-#if !defined(__wasi__)
-  // Not in WebAssembly: emnapi copies UTF-16 units in a JavaScript loop.
-  if (units >= kReadAsUtf16Units) return readStringAsUtf16(env, value, units);
-#endif
   const std::size_t capacity = 3 * units;
   // The buffer holds the text, the host's terminating NUL and the reader's padding.
   InputText text(capacity);

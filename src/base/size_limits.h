@@ -73,11 +73,6 @@ inline constexpr std::size_t kDocumentBufferBytes = 16384;
 
 // ---- The binding ----
 
-// Input strings of this many UTF-16 units or more are copied out as UTF-16
-// and converted to UTF-8 here; shorter ones, for which the host's UTF-8
-// conversion costs less than the copy, are read as UTF-8.
-inline constexpr std::size_t kReadAsUtf16Units = 64 * 1024;
-
 // Non-ASCII texts of this size or more are handed to the host as UTF-16,
 // which it copies faster than it decodes UTF-8.
 inline constexpr std::size_t kTranscodeBytes = 64 * 1024;

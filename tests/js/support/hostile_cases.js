@@ -167,7 +167,6 @@ const cases = [
     document: () => '{"version":3,"mappings":"AAAA","names":["\uFFFD"],"sources":["a\uFFFDb"],"sourcesContent":[],"file":null}',
   },
   {
-    // Long enough to be copied out as UTF-16 and converted by the add-on.
     name: 'a long JavaScript string keeps every character, and its lone surrogates become U+FFFD as in a short one',
     args: () => [[`{"mappings":"AAAA","sources":["a.js"],"sourcesContent":["${longContent('\uD800', '\uDFFF')}"]}`]],
     document: () => '{"version":3,"mappings":"AAAA","names":[],"sources":["a.js"],"sourcesContent":'
