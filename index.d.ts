@@ -2,6 +2,60 @@
 
 declare const sourceMapExternal: unique symbol;
 
+/**
+ * What mergeMaps can do beyond the plain merge. Every option is off when
+ * absent or `undefined`; any other key, or a value of another type, is refused
+ * with an `InvalidArg` error that names it.
+ */
+export interface MergeOptions {
+  /** A segment keeps the name its own (later) map gives it where the earlier map gives it none. */
+  keepNames?: boolean;
+  /** `sources` (with their `sourcesContent`) and `names` keep only the entries some segment refers to. */
+  dropUnreferenced?: boolean;
+  /** Reads each input's `ignoreList` (or `x_google_ignoreList`), carries it down the chain and writes it last. */
+  ignoreList?: boolean;
+  /** The document's `file`, instead of `null`. */
+  file?: string;
+  /** Called synchronously, before mergeMaps returns, with each warning of the merge. */
+  onWarning?: (warning: MergeWarning) => void;
+  /** The first warning throws a `GenericFailure` (with the warning as `error.warning`) instead. */
+  strict?: boolean;
+}
+
+/** A likely mistake in the maps given, as onWarning receives it and `strict` throws it. */
+export type MergeWarning =
+  | {
+    /** An input before the last lists more than one source: it is looked up in the next map whatever source a segment names. */
+    code: 'SeveralSources';
+    /** The 0-based index of that input. */
+    input: number;
+    message: string;
+  }
+  | {
+    /** Some input has segments with an original position and the result has none: the maps are likely in the wrong order. */
+    code: 'WrongOrder';
+    input?: undefined;
+    message: string;
+  };
+
+/** Why a mappings text does not decode, and where (`SourceMapError.detail`). */
+export interface MappingsErrorDetail {
+  reason:
+    | 'NegativeValue'
+    | 'ValueTooLarge'
+    | 'VlqUnexpectedEnd'
+    | 'VlqInvalidDigit'
+    | 'VlqOverflow'
+    | 'NameIndexOutOfRange'
+    | 'SourceIndexOutOfRange';
+  /** 0-based byte offset into the mappings text. */
+  offset: number;
+  /** 0-based generated line of that offset. */
+  line: number;
+  /** 0-based index of the section, when the text is a section's map of an index map. */
+  section?: number;
+}
+
 /** An opaque handle to the map of a SourceMap object, made by `toExternalSourcemap`. */
 export interface SourceMapExternal {
   readonly [sourceMapExternal]: true;
@@ -17,9 +71,12 @@ export declare class SourceMap {
   /**
    * Merges the maps of a build chain into one. `maps` holds the JSON text of
    * each map, from the map of the last transformation (element 0) back to the
-   * map of the first (last element). Throws an Error with a `code` on failure.
+   * map of the first (last element); a map may be an index map (`sections`),
+   * read as the map it flattens to. Without `options` the document is the
+   * plain merge of the chain; `options` asks for more (see MergeOptions).
+   * Throws a SourceMapError on failure.
    */
-  static mergeMaps(maps: readonly string[]): SourceMap;
+  static mergeMaps(maps: readonly string[], options?: MergeOptions | null): SourceMap;
 
   /** A new, independent object holding a copy of the map behind `external`. */
   static newFromExternalSourcemap(external: SourceMapExternal): SourceMap;
@@ -80,4 +137,10 @@ export type SourceMapErrorCode =
 /** The Error thrown by the members: `code` names the failure. */
 export interface SourceMapError extends Error {
   code: SourceMapErrorCode;
+  /** The 0-based index of the element of `maps` at fault, when one input caused the failure. */
+  input?: number;
+  /** Why and where a malformed mappings text failed to decode. */
+  detail?: MappingsErrorDetail;
+  /** The warning that `strict` turned into this error. */
+  warning?: MergeWarning;
 }

@@ -3,7 +3,7 @@
 // saying what it runs, and prepare(chains), which does all set-up outside the
 // timing and returns merge(i): the timed work for chain i, giving the output
 // document as a string (or a promise of it, where `async` is set).
-const CONTESTANTS = ['ours', 'ours-wasm', 'remapping', 'source-map-js', 'source-map', 'floor'];
+const CONTESTANTS = ['ours', 'ours-debugger', 'ours-warned', 'ours-wasm', 'remapping', 'source-map-js', 'source-map', 'floor'];
 
 function contestant(name) {
   if (!CONTESTANTS.includes(name)) throw new Error(`unknown contestant ${name}`);

@@ -2,6 +2,7 @@
 // The add-on's merge, with failures turned into one line naming the file at fault.
 const path = require('node:path');
 const { FileError } = require('./errors');
+const { warningText } = require('./warnings');
 
 let SourceMap = null;
 
@@ -17,24 +18,19 @@ function loadAddon() {
   return SourceMap;
 }
 
-// Merges `texts` (last step first). A failed merge names the file at fault:
-// the input that the add-on's message counts ("input map N", from 0 in the
-// order given) or else the first file that does not merge on its own.
-function mergeTexts(labels, texts) {
-  const addon = loadAddon();
+// Merges `texts` (last step first) with mergeMaps' `options` (strict among
+// them): { merged, warnings }, the warnings worded with the `labels`. A failed
+// merge names the file at fault, the input that the add-on's error gives; with
+// strict, a warning fails the merge with its line as the message.
+function mergeTexts(labels, texts, options = {}) {
+  const warnings = [];
+  const onWarning = (warning) => warnings.push(warningText(warning, labels, texts));
   try {
-    return addon.mergeMaps(texts);
+    return { merged: loadAddon().mergeMaps(texts, { ...options, onWarning }), warnings };
   } catch (err) {
-    const counted = /input map (\d+)/.exec(err.message);
-    if (counted && Number(counted[1]) < labels.length) {
-      throw new FileError(labels[Number(counted[1])], `not a valid source map: ${err.message}`);
-    }
-    for (let i = 0; i < texts.length; i++) {
-      try {
-        addon.mergeMaps([texts[i]]);
-      } catch {
-        throw new FileError(labels[i], `not a valid source map: ${err.message}`);
-      }
+    if (err.warning) throw new Error(warningText(err.warning, labels, texts), { cause: err });
+    if (Number.isInteger(err.input) && err.input < labels.length) {
+      throw new FileError(labels[err.input], `not a valid source map: ${err.message}`);
     }
     throw new Error(`merge failed: ${err.message}`, { cause: err });
   }

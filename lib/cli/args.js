@@ -10,6 +10,45 @@ const { UsageError } = require('./errors');
 const OUTPUT = { type: 'string', short: 'o', value: 'file', describe: 'write to <file> instead of standard output' };
 const URL = { type: 'boolean', describe: 'write a data: URL (base64) instead of the JSON document' };
 
+// The flags of the add-on's merge options, for the commands that merge: each
+// has `option`, the key of mergeMaps' options it sets.
+const MERGE = {
+  'keep-names': {
+    type: 'boolean', option: 'keepNames',
+    describe: `a segment keeps the name that a later map gives it
+where the earlier map gives it none`,
+  },
+  'drop-unreferenced': {
+    type: 'boolean', option: 'dropUnreferenced',
+    describe: `list only the sources, contents and names that some
+segment refers to`,
+  },
+  'ignore-list': {
+    type: 'boolean', option: 'ignoreList',
+    describe: `read the maps' ignore lists and write the sources
+they lead to as the merged map's ignoreList`,
+  },
+  file: { type: 'string', value: 'name', option: 'file', describe: 'write <name> as the merged map\'s "file"' },
+  strict: {
+    type: 'boolean', option: 'strict',
+    describe: 'a warning is a failure: the first one stops the command',
+  },
+};
+
+// The merge flags named in `names`, as a command's table takes them.
+function mergeFlags(...names) {
+  return Object.fromEntries(names.map((name) => [name, MERGE[name]]));
+}
+
+// mergeMaps' options for the merge flags among parseArgs' `values`.
+function mergeOptions(values) {
+  const options = {};
+  for (const [name, { option }] of Object.entries(MERGE)) {
+    if (values[name] !== undefined) options[option] = values[name];
+  }
+  return options;
+}
+
 // The options every command takes, answered before any command runs.
 const COMMON = {
   version: { type: 'boolean', short: 'V', describe: 'print the version' },
@@ -53,4 +92,4 @@ function readArgs(argv, commands) {
   return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs, OUTPUT, URL, COMMON };
+module.exports = { readArgs, mergeFlags, mergeOptions, OUTPUT, URL, COMMON };

@@ -10,8 +10,15 @@ output straight back to the original sources.`;
 const CLOSING = `A file name of - reads standard input (one of merge's maps, or the file that
 chain, lookup and view start from).
 
+The merge flags (--keep-names, --drop-unreferenced, --ignore-list, --file and
+--strict) ask for more than the plain merge of the chain, which is what comes
+out without them. merge and chain take them all, view --keep-names,
+--drop-unreferenced and --strict, lookup --keep-names and --strict.
+
 Warnings about likely mistakes (maps in the wrong order, a map with several
-sources before the last map) go to standard error and change nothing.
+sources before the last map) go to standard error and change nothing; with
+--strict the first one stops the command, as a file that is not a source map
+does.
 
 A file that cannot be read or is not a source map stops the merge with a
 one-line message naming it, and the exit status is 1 (2 for a usage error).`;

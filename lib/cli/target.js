@@ -7,16 +7,18 @@ const { STDIN, STDIN_LABEL, readInput } = require('./input');
 const { followChain, sourcesWithMaps } = require('./follow');
 const { display, parseMap, isMapDocument } = require('./files');
 const { mergeTexts, normalisedSource } = require('./addon');
-const { mergeWarnings } = require('./warnings');
+const { failOnWarning } = require('./warnings');
 
-// Merges the maps that followChain found: { merged (a SourceMap), map, mapText,
-// chain, intermediates, warnings }.
-function mergeFound(found) {
+// Merges the maps that followChain found with mergeMaps' `options`: { merged
+// (a SourceMap), map, mapText, chain, intermediates, warnings }. With strict,
+// a warning of the chain's following fails as one of the merge does.
+function mergeFound(found, options = {}) {
+  if (options.strict) failOnWarning(found.warnings);
   const labels = found.steps.map((s) => s.label);
-  const merged = mergeTexts(labels, found.steps.map((s) => s.text));
+  const { merged, warnings: merging } = mergeTexts(labels, found.steps.map((s) => s.text), options);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
-  const warnings = [...found.warnings, ...mergeWarnings(labels, found.steps.map((s) => s.map), map)];
+  const warnings = [...found.warnings, ...merging];
   const intermediates = [...new Set(found.followed.map(normalisedSource))].filter((s) => map.sources.includes(s));
   return { merged, map, mapText, chain: labels, intermediates, warnings };
 }
@@ -28,9 +30,9 @@ function intermediatesOf(raw, dir, map) {
   return [...new Set(out)].filter((s) => map.sources.includes(s));
 }
 
-function loadMap(label, text, dir) {
+function loadMap(label, text, dir, options) {
   const raw = parseMap(label, text);
-  const mapText = mergeTexts([label], [text]).toString();
+  const mapText = mergeTexts([label], [text], options).merged.toString();
   const map = JSON.parse(mapText);
   let generated = { path: null, code: null };
   if (typeof raw.file === 'string' && raw.file !== '') {
@@ -53,13 +55,14 @@ function looksLikeMap(text) {
   }
 }
 
-async function loadTarget(file) {
+// `options`: mergeMaps' options for the merge of the chain (or of the map alone).
+async function loadTarget(file, options = {}) {
   const text = await readInput(file);
   const label = file === STDIN ? STDIN_LABEL : display(path.resolve(file));
   const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
-  if (looksLikeMap(text)) return loadMap(label, text, dir);
+  if (looksLikeMap(text)) return loadMap(label, text, dir, options);
   const found = await followChain(file, text);
-  const { map, mapText, chain, intermediates, warnings } = mergeFound(found);
+  const { map, mapText, chain, intermediates, warnings } = mergeFound(found, options);
   return {
     generated: { path: found.start.path, code: found.start.code },
     map, mapText, chain, intermediates, warnings,

@@ -55,11 +55,6 @@ function decodeVlq(cursor) {
   return value % 2 === 1 ? -(value - 1) / 2 : value / 2;
 }
 
-// Whether the character with this code is the last digit of a number.
-function endsNumber(code) {
-  return DIGIT_VALUES[code] >= 0 && DIGIT_VALUES[code] < CONTINUES;
-}
-
 function atField(cursor) {
   if (cursor.pos >= cursor.text.length) return false;
   const c = cursor.text.charCodeAt(cursor.pos);
@@ -124,6 +119,6 @@ function encodeMappings(lines) {
 if (typeof module === 'object' && module !== null && 'exports' in module) {
   module.exports = {
     COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX,
-    encodeVlq, decodeVlq, endsNumber, readSegment, forEachSegment, decodeMappings, encodeMappings,
+    encodeVlq, decodeVlq, readSegment, forEachSegment, decodeMappings, encodeMappings,
   };
 }

@@ -77,11 +77,14 @@ Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value va
   if (napi_status status = napi_typeof(env, value, &type); status != napi_ok) {
     return CallError{status, "Failed to read the options"};
   }
-  if (type == napi_undefined || type == napi_null) return options;
+  // Only an object that is not an array holds options: any other value after
+  // the texts is an extra argument, which changes nothing, as it always did.
   bool isArray = false;
-  if (type != napi_object || napi_is_array(env, value, &isArray) != napi_ok || isArray) {
-    return invalid("Options must be an object");
+  if (type != napi_object) return options;
+  if (napi_status status = napi_is_array(env, value, &isArray); status != napi_ok) {
+    return CallError{status, "Failed to read the options"};
   }
+  if (isArray) return options;
 
   napi_value keys = nullptr;
   napi_status status = napi_get_all_property_names(

@@ -20,8 +20,8 @@ struct MergeCallOptions {
   napi_value load = nullptr;       // gives the map of a source, for trees
 };
 
-// Reads the options object: undefined or null give the defaults. Refuses, as
-// InvalidArg naming it, a value that is no object, an unknown key and a value
+// Reads the options object: a value that is no object, or an array, gives
+// the defaults. Refuses, as InvalidArg naming it, an unknown key and a value
 // of the wrong type; a key whose value is undefined keeps its default.
 Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value value);
 

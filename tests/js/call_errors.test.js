@@ -67,8 +67,8 @@ test('mergeMaps reads a string with a NUL character up to its last byte', () => 
   assert.ok(SourceMap.mergeMaps([emptyMap]) instanceof SourceMap);
 });
 
-test('mergeMaps ignores arguments after the options', () => {
-  const map = SourceMap.mergeMaps([twoSourcesMap], undefined, 'extra', 42);
+test('mergeMaps ignores arguments after the array', () => {
+  const map = SourceMap.mergeMaps([twoSourcesMap], 'extra', 42);
   assert.strictEqual(map.toString(), SourceMap.mergeMaps([twoSourcesMap]).toString());
 });
 

@@ -4,11 +4,11 @@
 const path = require('node:path');
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions } = require('../args');
 const { writeOutput, STDIN } = require('../input');
 const { followChain } = require('../follow');
 const { mergeFound } = require('../target');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWarning } = require('../warnings');
 const { mapComment } = require('../map_url');
 
 // The output file's code with its sourceMappingURL comment holding `url`.
@@ -21,7 +21,7 @@ function inlined(start, url) {
 
 module.exports = {
   name: 'chain',
-  usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run]',
+  usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run] [<merge flags>]',
   about: `chain follows the chain from a generated file by itself: the file's last
 sourceMappingURL comment (a path relative to the file, or a data: URL), or
 else <file>.map beside it, then the same for the source of that map, and so
@@ -43,6 +43,7 @@ output file itself is left as it is)`,
       describe: `chain: print the maps found, one a line, in merge order
 (last step first), and merge nothing`,
     },
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
   },
 
   parse(values, positionals) {
@@ -50,10 +51,15 @@ output file itself is left as it is)`,
     const opts = {
       file: positionals[0], output: values.output ?? null,
       url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
+      merge: mergeOptions(values),
     };
     if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
       throw new UsageError('--dry-run writes nothing, so it takes no -o, --url or --inline');
+    }
+    const shaping = ['keep-names', 'drop-unreferenced', 'ignore-list', 'file'].filter((name) => values[name] !== undefined);
+    if (opts.dryRun && shaping.length > 0) {
+      throw new UsageError(`--dry-run merges nothing, so it takes no --${shaping[0]}`);
     }
     return opts;
   },
@@ -64,11 +70,12 @@ output file itself is left as it is)`,
     }
     const found = await followChain(opts.file);
     if (opts.dryRun) {
+      if (opts.merge.strict) failOnWarning(found.warnings);
       printWarnings(NAME, found.warnings);
       process.stdout.write(found.steps.map((s) => `${s.label}\n`).join(''));
       return;
     }
-    const { merged, warnings } = mergeFound(found);
+    const { merged, warnings } = mergeFound(found, opts.merge);
     printWarnings(NAME, warnings);
     if (opts.inline) {
       const copy = inlined(found.start, merged.toUrl());

@@ -2,6 +2,7 @@
 // lookup: where positions of the generated code came from.
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
+const { mergeFlags, mergeOptions } = require('../args');
 const { loadTarget } = require('../target');
 const { lookupPositions, formatResult } = require('../lookup');
 const { printWarnings } = require('../warnings');
@@ -16,23 +17,26 @@ function parsePosition(text) {
 
 module.exports = {
   name: 'lookup',
-  usage: 'lookup <map or output.js> <line>:<column> [...] [--json]',
+  usage: 'lookup <map or output.js> <line>:<column> [...] [--json] [<merge flags>]',
   about: `lookup prints where each position of the generated code came from: source,
 line, column, name, and the original line when the map has the source's
 content. Lines and columns are 1-based, as editors show them. Given a
 generated file, it follows and merges its chain as chain does:
 
   ${NAME} lookup app.min.js 1:20418`,
-  options: { json: { type: 'boolean', describe: 'lookup: print the positions as JSON' } },
+  options: {
+    json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
+    ...mergeFlags('keep-names', 'strict'),
+  },
 
   parse(values, positionals) {
     if (positionals.length < 2) throw new UsageError('lookup needs a map or generated file and at least one <line>:<column>');
     const [file, ...positions] = positionals;
-    return { file, positions: positions.map(parsePosition), json: Boolean(values.json) };
+    return { file, positions: positions.map(parsePosition), json: Boolean(values.json), merge: mergeOptions(values) };
   },
 
   async run(opts) {
-    const target = await loadTarget(opts.file);
+    const target = await loadTarget(opts.file, opts.merge);
     printWarnings(NAME, target.warnings);
     const results = lookupPositions(target.map, opts.positions);
     if (opts.json) process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);

@@ -2,27 +2,31 @@
 // view: one self-contained HTML page of the merged map (the page is ../view.js).
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT } = require('../args');
+const { OUTPUT, mergeFlags, mergeOptions } = require('../args');
 const { loadTarget } = require('../target');
 const { printWarnings } = require('../warnings');
 
 module.exports = {
   name: 'view',
-  usage: 'view <map or output.js> [-o <page.html>] [--open]',
+  usage: 'view <map or output.js> [-o <page.html>] [--open] [<merge flags>]',
   about: `view writes one self-contained HTML page that shows the merged map: the
 generated code and the original sources side by side. Without -o the page is
 <generated file>.view.html (or <map without .map>.view.html) in the current
 folder.`,
-  options: { output: OUTPUT, open: { type: 'boolean', describe: 'view: print the page\'s file:// URL' } },
+  options: {
+    output: OUTPUT,
+    open: { type: 'boolean', describe: 'view: print the page\'s file:// URL' },
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
+  },
 
   parse(values, positionals) {
     if (positionals.length !== 1) throw new UsageError('view needs one map or generated file');
-    return { file: positionals[0], output: values.output ?? null, open: Boolean(values.open) };
+    return { file: positionals[0], output: values.output ?? null, open: Boolean(values.open), merge: mergeOptions(values) };
   },
 
   async run(opts) {
     const { runView } = require('../view');
-    const target = await loadTarget(opts.file);
+    const target = await loadTarget(opts.file, opts.merge);
     printWarnings(NAME, target.warnings);
     await runView(target, { output: opts.output, open: opts.open });
   },
