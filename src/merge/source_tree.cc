@@ -50,9 +50,11 @@ struct SourceTree::State {
   std::vector<std::size_t> levelNodes;
   std::optional<PoolTasks> reads;
 
-  // The node of `path`, made and put on the next level when it is new.
+  // The node of `path`, made and put on the next level when it is new; an
+  // empty path names no file, so it has none.
   std::size_t nodeOf(const std::string& path, std::size_t depth, const std::optional<std::string>& importer,
                      std::vector<SourceRequest>& nextLevel, std::vector<std::size_t>& nextNodes) {
+    if (path.empty()) return kNoNode;
     auto [it, added] = byPath.try_emplace(path, nodes.size());
     if (added) {
       auto node = std::make_unique<TreeNode>();
@@ -124,7 +126,7 @@ std::optional<MapError> SourceTree::advance() {
         if (!source) continue;
         const std::size_t named =
             s.nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
-        s.nodes[index]->named.push_back(named);  // nodes may have grown: index again
+        if (named != kNoNode) node.named.push_back(named);
       }
     };
     name(record);

@@ -29,7 +29,8 @@ struct SourceRequest {
 // Use: while level() is not empty, give each source of it its map's text
 // (provide) or nothing, then advance(); then merge(). Each path is offered
 // once, breadth first: the chain's sources in their order, then the sources
-// of each loaded map in the order of those maps and of their lists.
+// of each loaded map in the order of those maps and of their lists. An empty
+// path is never offered.
 class SourceTree {
  public:
   SourceTree(ChainedMap chained, const MergeOptions& options, const Parallelism& parallelism);

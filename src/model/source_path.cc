@@ -96,7 +96,7 @@ bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noe
 }
 
 std::string resolveAgainst(std::string_view importer, std::string_view path) {
-  if (hasFileUrlPrefix(path) || isAbsolute(path) || path.find(':') != std::string_view::npos) {
+  if (path.empty() || hasFileUrlPrefix(path) || isAbsolute(path) || path.find(':') != std::string_view::npos) {
     return std::string(path);
   }
   std::vector<std::string_view> components = splitPath(importer);

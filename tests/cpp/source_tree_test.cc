@@ -32,6 +32,7 @@ TEST(ResolveAgainst, JoinsToTheImportersDirectory) {
       {"a/b.js", "file:///abs/c.ts", "file:///abs/c.ts"},
       {"a/b.js", "webpack://app/c.ts", "webpack://app/c.ts"},
       {"a\\b.js", "c\\d.ts", "a/c/d.ts"},
+      {"a/b.js", "", ""},
   };
   for (const ResolveCase& c : cases) {
     EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
