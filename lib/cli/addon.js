@@ -20,9 +20,11 @@ function loadAddon() {
 
 // Merges `texts` (last step first) with mergeMaps' `options` (strict among
 // them): { merged, warnings }, the warnings worded with the `labels`. A failed
-// merge names the file at fault, the input that the add-on's error gives; with
-// strict, a warning fails the merge with its line as the message.
-function mergeTexts(labels, texts, options = {}) {
+// merge names the file at fault: the input that the add-on's error gives, or
+// the map that `load` gave for the source it names (`loaded`: { source, label }
+// of each, for a tree that cannot be merged); with strict, a warning fails the
+// merge with its line as the message.
+function mergeTexts(labels, texts, options = {}, loaded = []) {
   const warnings = [];
   const onWarning = (warning) => warnings.push(warningText(warning, labels, texts));
   try {
@@ -32,6 +34,10 @@ function mergeTexts(labels, texts, options = {}) {
     if (Number.isInteger(err.input) && err.input < labels.length) {
       throw new FileError(labels[err.input], `not a valid source map: ${err.message}`);
     }
+    const map = typeof err.source === 'string' && loaded.find((l) => l.source === err.source);
+    if (map) throw new FileError(map.label, err.message);
+    // What load threw (a comment that names a map that cannot be read) says itself which file.
+    if (!(err instanceof Error) || typeof err.code !== 'string') throw err;
     throw new Error(`merge failed: ${err.message}`, { cause: err });
   }
 }
