@@ -48,7 +48,6 @@ struct SourceTree::State {
   std::unordered_map<std::string, std::size_t> byPath;
   std::vector<SourceRequest> level;
   std::vector<std::size_t> levelNodes;
-  std::optional<PoolTasks> reads;
 
   // The node of `path`, made and put on the next level when it is new; an
   // empty path names no file, so it has none.
@@ -69,6 +68,26 @@ struct SourceTree::State {
 
   ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
 
+  // Reads the maps given for the level, on the pool when they are several
+  // and large enough together.
+  void readLevel() {
+    std::vector<TreeNode*> given;
+    std::size_t bytes = 0;
+    for (std::size_t index : levelNodes) {
+      if (!nodes[index]->loaded) continue;
+      given.push_back(nodes[index].get());
+      bytes += given.back()->text.size();
+    }
+    const ReadOptions read = readOptions();
+    parallelism.forMerge(given.size(), bytes)
+        .perItem(given.size())(given.size(), [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            given[i]->read.emplace(readVlqMap(given[i]->text, read));
+            given[i]->text = InputText();
+          }
+        });
+  }
+
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
@@ -83,9 +102,7 @@ SourceTree::SourceTree(ChainedMap chained, const MergeOptions& options, const Pa
   }
 }
 
-SourceTree::~SourceTree() {
-  if (state_) state_->reads.reset();
-}
+SourceTree::~SourceTree() = default;
 
 const std::vector<SourceRequest>& SourceTree::level() const noexcept { return state_->level; }
 
@@ -93,22 +110,12 @@ void SourceTree::provide(std::size_t i, InputText text) {
   State& s = *state_;
   TreeNode& node = *s.nodes[s.levelNodes[i]];
   node.loaded = true;
-  WorkPool* pool = s.parallelism.earlyReads(s.level.size(), text.size());
-  if (pool == nullptr) {
-    node.read.emplace(readVlqMap(text, s.readOptions()));
-    return;
-  }
   node.text = std::move(text);
-  if (!s.reads) s.reads.emplace(*pool);
-  s.reads->start([&node, options = s.readOptions()] {
-    node.read.emplace(readVlqMap(node.text, options));
-    node.text = InputText();
-  });
 }
 
 std::optional<MapError> SourceTree::advance() {
   State& s = *state_;
-  s.reads.reset();  // waits for the level's reads
+  s.readLevel();
   std::vector<SourceRequest> nextLevel;
   std::vector<std::size_t> nextNodes;
   for (std::size_t index : s.levelNodes) {
@@ -249,7 +256,6 @@ std::optional<MapError> SourceTree::State::mergeNodes() {
 
 Result<MergedMap, MapError> SourceTree::merge() {
   State& s = *state_;
-  s.reads.reset();
   if (std::optional<MapError> error = s.walk()) return std::move(*error);
   if (std::optional<MapError> error = timed(Phase::Decode, &State::decodeLoaded, s)) return std::move(*error);
   if (std::optional<MapError> error = timed(Phase::Chain, &State::mergeNodes, s)) return std::move(*error);

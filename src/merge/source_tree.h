@@ -34,17 +34,16 @@ struct SourceRequest {
 class SourceTree {
  public:
   SourceTree(ChainedMap chained, const MergeOptions& options, const Parallelism& parallelism);
-  ~SourceTree();  // waits for reads still running
+  ~SourceTree();
   SourceTree(const SourceTree&) = delete;
   SourceTree& operator=(const SourceTree&) = delete;
 
   // The sources to offer now.
   const std::vector<SourceRequest>& level() const noexcept;
-  // The text of the map of level()[i], which starts being read (a large one
-  // on the pool).
+  // The text of the map of level()[i].
   void provide(std::size_t i, InputText text);
-  // Waits for the level's reads; the next level is the sources that their
-  // maps name, each resolved against the path of the source whose map it is,
+  // Reads the level's maps, on the pool; the next level is the sources that
+  // their maps name, each resolved against the path of the source whose map it is,
   // that have not been offered yet. Fails with the first map of the level
   // that does not read.
   std::optional<MapError> advance();

@@ -20,15 +20,31 @@ ModelStatus chainThroughSources(SourceMap& map, std::span<const SourceMap* const
     any = true;
   }
   if (!any) return {};
+  // A run of segments of one such source (with sourceless ones among them)
+  // is rewritten at once, so that its lookups go along the source's lines.
+  const auto chainedSource = [&](const Segment& segment) -> std::uint32_t {
+    if (!segment.hasOriginal()) return kNoIndex;
+    return segment.source < count && sourceMaps[segment.source] != nullptr ? segment.source : kNoIndex - 1;
+  };
   for (const GeneratedLine& line : map.lines) {
-    for (Segment& segment : map.segments(line)) {
-      if (!segment.hasOriginal() || segment.source >= count || sourceMaps[segment.source] == nullptr) continue;
-      const std::uint32_t source = segment.source;
-      if (ModelStatus status = rewriteChainedSegments(std::span<Segment>(&segment, 1), *sourceMaps[source],
+    std::span<Segment> segments = map.segments(line);
+    for (std::size_t first = 0; first < segments.size();) {
+      const std::uint32_t source = chainedSource(segments[first]);
+      if (source >= count) {
+        ++first;
+        continue;
+      }
+      std::size_t last = first + 1;
+      while (last < segments.size() &&
+             (chainedSource(segments[last]) == source || chainedSource(segments[last]) == kNoIndex)) {
+        ++last;
+      }
+      if (ModelStatus status = rewriteChainedSegments(segments.subspan(first, last - first), *sourceMaps[source],
                                                       translations[source], options);
           !status) {
         return status;
       }
+      first = last;
     }
   }
   return {};
