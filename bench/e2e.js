@@ -12,7 +12,7 @@
 //
 // Options:
 //   --chain <name>        only chains whose name or group contains <name>
-//   --quick               one round and fewer runs (a first look, not for the README)
+//   --quick               one round and fewer runs (a first look, not for docs/benchmarks.md)
 //   --rounds <n>          rounds of timing (3 by default, 1 with --quick)
 //   --contestants <a,b>   only these contestants (ours and floor are always run)
 //   --breakdown           also where ours's time goes, per phase (breakdown.js)

@@ -23,7 +23,7 @@ function table(head, rows, align) {
 function printHeader({ machine: described, started, opts, limitS }) {
   console.log(`machine: ${described}`);
   console.log(`started: ${started.toISOString()}; ${opts.rounds} round${opts.rounds > 1 ? 's' : ''}` +
-    `${opts.quick ? ', --quick (fewer runs: a first look, not for the README)' : ''}`);
+    `${opts.quick ? ', --quick (fewer runs: a first look, not for docs/benchmarks.md)' : ''}`);
   console.log('\ncontestants, each in a fresh child process per case and round:');
   for (const name of opts.contestants) console.log(`  ${name.padEnd(14)} ${contestant(name).about}`);
   const plan = opts.quick ? PLANS.quick : PLANS.full;

@@ -18,8 +18,8 @@ const { COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = requi
 
 const remapping = remappingModule.default || remappingModule;
 
-// Why our result and remapping's may differ at a position. The README's table
-// "How results differ from @jridgewell/remapping" explains each class.
+// Why our result and remapping's may differ at a position; docs/differences.md
+// explains each class.
 const CLASSES = {
   'kept-unmapped':
     'an earlier map has no segment on the line the position points into: we keep the segment with no original position, remapping drops it (so its result falls back to the segment before)',
@@ -34,7 +34,7 @@ const CLASSES = {
 };
 
 // ---------------------------------------------------------------------------
-// Our rules, as the README states them. How a source path is written is
+// Our rules, as docs/differences.md states them. How a source path is written is
 // the add-on's own (normalisedSource).
 
 // The segment chosen for column `column` of a column-sorted line: an exact hit
