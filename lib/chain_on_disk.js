@@ -8,7 +8,7 @@
 const path = require('node:path');
 const { mapOf, mapOfSource, generatedFile, pathOnDisk, urlToPath, display, isFile } = require('./disk_loader');
 const { parseMap } = require('./cli/files');
-const { normalisedSource } = require('./cli/addon');
+const { normalisedSource, resolvedSource } = require('./cli/addon');
 const { forEachSegment, SOURCES_INDEX } = require('./cli/vlq');
 
 // The folder a map's sources are relative to: its sourceRoot against the
@@ -118,21 +118,6 @@ function treeLoad(found, loaded = null) {
     if (loaded) loaded.push({ source, importer, depth, label: map.label, file: map.file });
     return map.text;
   };
-}
-
-// A source of a map loaded for `importer`, as mergeMaps offers it to load:
-// resolved against the importer's folder, in the form the document stores
-// it; a path or URL that is not relative is only stored.
-function resolvedSource(importer, source) {
-  if (/^file:/i.test(source) || /^[/\\]/.test(source) || source.includes(':')) return normalisedSource(source);
-  const parts = importer.split('/').filter((c) => c !== '' && c !== '.');
-  parts.pop(); // the importer's own name
-  for (const c of source.split(/[/\\]/)) {
-    if (c === '' || c === '.') continue;
-    if (c === '..' && parts.length > 0 && parts[parts.length - 1] !== '..') parts.pop();
-    else parts.push(c);
-  }
-  return parts.join('/');
 }
 
 // The maps of the tree below a chain, found as treeLoad finds them and in the

@@ -57,4 +57,32 @@ function normalisedSource(source) {
   return form;
 }
 
-module.exports = { loadAddon, mergeTexts, normalisedSource };
+// A source that the map of `importer` (a stored path) names, in the form
+// mergeMaps offers it to load: resolved against the importer's folder. The
+// rule is the add-on's too: this learns it from a merge whose load notes what
+// it is asked for. A source that resolves to the importer itself makes a
+// cycle, which the merge refuses; an empty one is never offered.
+const resolved = new Map();
+function resolvedSource(importer, source) {
+  const key = `${importer}\n${source}`;
+  let form = resolved.get(key);
+  if (form === undefined) {
+    const mapOf = (s) => JSON.stringify({ version: 3, mappings: '', sources: [s] });
+    form = '';
+    const load = (path, { depth }) => {
+      if (depth === 0) return mapOf(source);
+      form = path;
+      return null;
+    };
+    try {
+      loadAddon().mergeMaps([mapOf(importer)], { load });
+    } catch (err) {
+      if (err.source === undefined) throw err;
+      form = importer;
+    }
+    resolved.set(key, form);
+  }
+  return form;
+}
+
+module.exports = { loadAddon, mergeTexts, normalisedSource, resolvedSource };

@@ -13,7 +13,7 @@
 // (scripts/crosscheck.js) runs it on the corpus.
 const { TraceMap, decodedMappings, originalPositionFor } = require('@jridgewell/trace-mapping');
 const remappingModule = require('@jridgewell/remapping');
-const { normalisedSource } = require('../../lib/cli/addon');
+const { normalisedSource, resolvedSource } = require('../../lib/cli/addon');
 const { COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/cli/vlq');
 
 const remapping = remappingModule.default || remappingModule;
@@ -87,21 +87,6 @@ function readChainMap(text, k = Infinity, path = null) {
   const json = JSON.parse(text);
   const lines = decodedMappings(new TraceMap(json));
   return { json, lines, k, path };
-}
-
-// A source of a loaded map resolved against the source the map was loaded
-// for, in the form the document stores it: a path or URL that is not
-// relative is only stored as every source is.
-function resolvedSource(importer, source) {
-  if (/^file:\/\//i.test(source) || /^[/\\]/.test(source) || source.includes(':')) return normalisedSource(source);
-  const parts = importer.split('/').filter((c) => c !== '' && c !== '.');
-  parts.pop(); // the importer's own name
-  for (const c of source.split(/[/\\]/)) {
-    if (c === '' || c === '.') continue;
-    if (c === '..' && parts.length > 0 && parts[parts.length - 1] !== '..') parts.pop();
-    else parts.push(c);
-  }
-  return parts.join('/');
 }
 
 // The stored path of the source that segment `seg` of `node` names.
