@@ -20,6 +20,27 @@ export interface MergeOptions {
   onWarning?: (warning: MergeWarning) => void;
   /** The first warning throws a `GenericFailure` (with the warning as `error.warning`) instead. */
   strict?: boolean;
+  /**
+   * Merges a tree: after the chain, each source of the result, then each
+   * source of every map this returns, is offered once (breadth first, on the
+   * calling thread, before the native work), and each map given is merged in
+   * place of its source. Returns the JSON text of the source's map, or
+   * `null`/`undefined` when it has none; what it throws propagates as it is.
+   * `onWarning` and `strict` look at the chain of `maps` only.
+   */
+  load?: (source: string, context: LoadContext) => string | null | undefined;
+}
+
+/** What `load` is told about a source besides its path. */
+export interface LoadContext {
+  /**
+   * The path of the source whose map named this one, or `null` for a source
+   * of the chain's result. A loaded map's sources are resolved against the
+   * folder of this path, in the form the document stores them.
+   */
+  importer: string | null;
+  /** 0 for a source of the chain's result, the importer's depth + 1 below. */
+  depth: number;
 }
 
 /** A likely mistake in the maps given, as onWarning receives it and `strict` throws it. */
@@ -139,6 +160,8 @@ export interface SourceMapError extends Error {
   code: SourceMapErrorCode;
   /** The 0-based index of the element of `maps` at fault, when one input caused the failure. */
   input?: number;
+  /** The path of the source whose loaded map is at fault (`load`): a map that does not read, or the first of a cycle. */
+  source?: string;
   /** Why and where a malformed mappings text failed to decode. */
   detail?: MappingsErrorDetail;
   /** The warning that `strict` turned into this error. */

@@ -6,7 +6,7 @@
 // growth on one merge), breakdown (ours on the phase-timing build), speed (the
 // machine-speed check). The result is the last line of stdout, as JSON.
 const { contestant } = require('./contestants');
-const { loadTexts } = require('./corpus');
+const { loadTexts, loadTrees } = require('./corpus');
 const { measure } = require('./measure');
 const { peakGrowth } = require('./memory');
 const { speedCheck } = require('./machine');
@@ -19,13 +19,13 @@ async function runJob(job) {
     case 'time': {
       const c = contestant(job.contestant);
       const chains = loadTexts(job.case);
-      const merge = c.prepare(chains);
+      const merge = c.prepare(chains, loadTrees(job.case));
       return measure(merge, chains.length, { isAsync: Boolean(c.async), quick: job.quick });
     }
     case 'memory': {
       const c = contestant(job.contestant);
       const chains = loadTexts(job.case);
-      return peakGrowth(c.prepare(chains), Boolean(c.async));
+      return peakGrowth(c.prepare(chains, loadTrees(job.case)), Boolean(c.async));
     }
     case 'breakdown':
       return measureBreakdown(require(job.addon), loadTexts(job.case), { quick: job.quick });

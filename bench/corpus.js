@@ -1,6 +1,7 @@
 'use strict';
 // The corpus as benchmark cases: each large chain alone, and each group of
-// small chains as one case of many independent merges.
+// small chains as one case of many independent merges. A tree's chain also
+// has `loads`: the map file of each source that its merge loads.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -16,21 +17,34 @@ function listCases(filter) {
   for (const chain of JSON.parse(fs.readFileSync(manifest, 'utf8')).chains) {
     if (filter && !chain.name.includes(filter) && !chain.group.includes(filter)) continue;
     if (!cases.has(chain.group)) {
-      cases.set(chain.group, { name: chain.group, steps: chain.steps, inputBytes: 0, chains: [] });
+      cases.set(chain.group, { name: chain.group, steps: chain.steps, inputBytes: 0, chains: [], tree: Boolean(chain.loads) });
     }
     const c = cases.get(chain.group);
     c.chains.push(chain.maps);
-    c.inputBytes += chain.maps.reduce((n, m) => n + fs.statSync(path.join(CORPUS, m)).size, 0);
+    const files = [...chain.maps, ...Object.values(chain.loads ?? {})];
+    c.inputBytes += files.reduce((n, m) => n + fs.statSync(path.join(CORPUS, m)).size, 0);
   }
   if (cases.size === 0) throw new Error(`no chain of the corpus matches ${filter}`);
   return [...cases.values()];
+}
+
+function readCorpus(file) {
+  return fs.readFileSync(path.join(CORPUS, file), 'utf8');
 }
 
 // The texts of one case's chains, each chain last step first.
 function loadTexts(name) {
   const c = listCases().find((x) => x.name === name);
   if (!c) throw new Error(`no case ${name} in the corpus`);
-  return c.chains.map((maps) => maps.map((m) => fs.readFileSync(path.join(CORPUS, m), 'utf8')));
+  return c.chains.map((maps) => maps.map(readCorpus));
 }
 
-module.exports = { ROOT, listCases, loadTexts };
+// For a tree's case, the map texts its merges load: per chain, a Map from
+// each source to the text of its map; null for a case of chains.
+function loadTrees(name) {
+  const chains = JSON.parse(readCorpus('manifest.json')).chains.filter((chain) => chain.group === name);
+  if (!chains.some((chain) => chain.loads)) return null;
+  return chains.map((chain) => new Map(Object.entries(chain.loads ?? {}).map(([source, m]) => [source, readCorpus(m)])));
+}
+
+module.exports = { ROOT, listCases, loadTexts, loadTrees };

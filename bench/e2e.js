@@ -12,7 +12,7 @@
 //
 // Options:
 //   --chain <name>        only chains whose name or group contains <name>
-//   --quick               one round and fewer runs (a first look, not for the README)
+//   --quick               one round and fewer runs (a first look, not for docs/benchmarks.md)
 //   --rounds <n>          rounds of timing (3 by default, 1 with --quick)
 //   --contestants <a,b>   only these contestants (ours and floor are always run)
 //   --breakdown           also where ours's time goes, per phase (breakdown.js)
@@ -53,6 +53,12 @@ function parseArgs(argv) {
   if (opts.rounds === null) opts.rounds = opts.quick ? 1 : 3;
   if (!Number.isInteger(opts.rounds) || opts.rounds < 1) throw new Error('--rounds takes a whole number of at least 1');
   return opts;
+}
+
+// Whether contestant `name` runs on case `c`: a tree's case only for those
+// that can load its maps.
+function runsOn(name, c) {
+  return !c.tree || Boolean(contestant(name).trees);
 }
 
 // Runs one job in a fresh child; gives { ok, result } or { ok: false, error }.
@@ -100,14 +106,14 @@ function timingRounds(cases, opts, noise, phaseAddon) {
         const key = `${c.name}\0${name}`;
         const cell = results.get(c.name);
         if (!cell.has(name)) cell.set(name, []);
-        if (giveUp.has(key)) continue;
+        if (giveUp.has(key) || !runsOn(name, c)) continue;
         const r = runChild({ kind: 'time', contestant: name, case: c.name, quick: opts.quick });
         cell.get(name).push(r);
         if (!r.ok) giveUp.set(key, r.error);
         progress(`round ${round + 1}/${opts.rounds}  ${c.name.padEnd(22)} ${name.padEnd(14)} ` +
           `${r.ok ? `${r.result.ms.toFixed(2)} ms` : r.error}  (${r.seconds.toFixed(1)} s)`);
       }
-      if (phaseAddon) {
+      if (phaseAddon && !c.tree) {
         const r = runChild({ kind: 'breakdown', case: c.name, addon: phaseAddon, quick: opts.quick });
         breakdowns.get(c.name).push(r);
         progress(`round ${round + 1}/${opts.rounds}  ${c.name.padEnd(22)} ${'phases'.padEnd(14)} ${r.ok ? 'done' : r.error}`);
@@ -128,7 +134,7 @@ function memoryRounds(cases, opts, giveUp) {
   for (let round = 0; round < opts.rounds; round++) {
     for (const c of single) {
       for (const name of rotate(names, round)) {
-        if (giveUp.has(`${c.name}\0${name}`)) continue;
+        if (giveUp.has(`${c.name}\0${name}`) || !runsOn(name, c)) continue;
         const r = runChild({ kind: 'memory', contestant: name, case: c.name });
         results.get(c.name).get(name).push(r);
         progress(`memory ${round + 1}/${opts.rounds}  ${c.name.padEnd(21)} ${name.padEnd(14)} ` +
@@ -173,6 +179,7 @@ function main() {
   report.printTimes(rows, opts.contestants);
   report.printWasm(rows, opts.contestants);
   report.printPerMerge(rows, opts.contestants);
+  report.printTrees(rows);
   report.printRounds(rows, opts.contestants);
   report.printMemory(cases, memory);
   if (phaseAddon) report.printBreakdown(rows, timing.breakdowns);

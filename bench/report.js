@@ -23,7 +23,7 @@ function table(head, rows, align) {
 function printHeader({ machine: described, started, opts, limitS }) {
   console.log(`machine: ${described}`);
   console.log(`started: ${started.toISOString()}; ${opts.rounds} round${opts.rounds > 1 ? 's' : ''}` +
-    `${opts.quick ? ', --quick (fewer runs: a first look, not for the README)' : ''}`);
+    `${opts.quick ? ', --quick (fewer runs: a first look, not for docs/benchmarks.md)' : ''}`);
   console.log('\ncontestants, each in a fresh child process per case and round:');
   for (const name of opts.contestants) console.log(`  ${name.padEnd(14)} ${contestant(name).about}`);
   const plan = opts.quick ? PLANS.quick : PLANS.full;
@@ -107,9 +107,10 @@ function summarise(cases, names, results) {
   });
 }
 
+// A cell of a contestant that did not run on the case (a tree's case) is empty.
 function cell(x) {
   if (!x) return '';
-  if (x.ms === null) return x.error;
+  if (x.ms === null) return x.error ?? '';
   const notes = [x.note, x.error && `then ${x.error}`].filter(Boolean);
   return `${ms(x.ms)}${notes.length ? ` (${notes.join('; ')})` : ''}`;
 }
@@ -165,13 +166,29 @@ function printPerMerge(rows, names) {
   ]), ['l']);
 }
 
+// Each tree's case beside its linear twin (the case named <tree>-linear, the
+// same segments merged as a chain): what the tree costs over the chain, and
+// remapping on the same tree.
+function printTrees(rows) {
+  const trees = rows.filter((r) => r.tree);
+  if (trees.length === 0) return;
+  console.log('\ntrees: the tree against the same segments merged as one linear chain, and against remapping with the same loader\n');
+  table(['Tree', 'ours ms', 'linear chain', 'linear ms', 'tree / linear', 'remapping ms', 'vs remapping'], trees.map((r) => {
+    const linear = rows.find((x) => x.name === `${r.name}-linear`);
+    return [
+      r.name, cell(r.cells.ours), linear ? linear.name : 'not run', linear ? cell(linear.cells.ours) : '',
+      linear ? ratio(r.cells.ours, linear.cells.ours) : '', cell(r.cells.remapping), ratio(r.cells.remapping, r.cells.ours),
+    ];
+  }), ['l']);
+}
+
 // Each round's figure, and how far apart the rounds were: (max − min) / median.
 function printRounds(rows, names) {
   console.log('\nevery round, ms (round 1 / round 2 / ...), and the spread of the rounds, (max − min) / median\n');
   table(['Chain', ...names], rows.map((r) => [r.name, ...names.map((n) => {
     const c = r.cells[n];
     const done = c.rounds.filter((x) => x !== null);
-    if (done.length === 0) return c.error;
+    if (done.length === 0) return c.error ?? '';
     const spread = done.length > 1 ? ` ±${((100 * (Math.max(...done) - Math.min(...done))) / c.ms).toFixed(0)}%` : '';
     return `${c.rounds.map((x) => (x === null ? '–' : ms(x))).join(' / ')}${spread}`;
   })]), ['l']);
@@ -252,6 +269,6 @@ function printBreakdown(rows, breakdowns) {
 }
 
 module.exports = {
-  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printRounds, printMemory,
+  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printTrees, printRounds, printMemory,
   printBreakdown,
 };

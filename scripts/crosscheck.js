@@ -1,7 +1,9 @@
 'use strict';
 // The cross-check against @jridgewell/remapping (tests/tools/crosscheck.js)
 // on every chain of the corpus, or on one chain, with a count of each class
-// of difference; fails on any difference that no class explains.
+// of difference; fails on any difference that no class explains. A tree of
+// the corpus is merged with the maps its manifest names for its sources, and
+// remapping is given the same loader.
 //
 //   npm run crosscheck            every chain of corpus/manifest.json
 //   node scripts/crosscheck.js a.map b.map ...   one chain, last step first
@@ -33,6 +35,14 @@ function readTexts(files) {
   return files.map((f) => fs.readFileSync(f, 'utf8'));
 }
 
+// For a tree of the corpus, a loader from its manifest's table: the text of
+// each source's map; undefined for a chain.
+function loaderOf(chain, corpus) {
+  if (!chain.loads) return undefined;
+  const texts = new Map(Object.entries(chain.loads).map(([source, m]) => [source, fs.readFileSync(path.join(corpus, m), 'utf8')]));
+  return (source) => texts.get(source) ?? null;
+}
+
 function main(argv) {
   const { SourceMap } = require('..');
   const root = path.resolve(__dirname, '..');
@@ -51,7 +61,8 @@ function main(argv) {
   const total = { positions: 0, agree: 0, classes: {}, unexplained: [] };
   const groups = new Map();
   for (const chain of chains) {
-    const report = crossCheck(SourceMap, readTexts(chain.maps));
+    const load = loaderOf(chain, path.join(root, 'corpus'));
+    const report = crossCheck(SourceMap, readTexts(chain.maps), load ? { load } : {});
     report.unexplained = report.unexplained.map((u) => `${chain.name}: ${u}`);
     const group = chain.group || chain.name;
     if (!groups.has(group)) groups.set(group, { positions: 0, agree: 0, classes: {}, unexplained: [] });

@@ -6,8 +6,11 @@ const { loadWasmAddon } = require('../../lib/wasm/node');
 module.exports = {
   name: 'ours-wasm',
   about: 'ours (wasm): the same calls on the WebAssembly build',
-  prepare(chains) {
+  trees: true,
+  prepare(chains, trees = null) {
     const { SourceMap } = loadWasmAddon().addon;
-    return (i) => SourceMap.mergeMaps(chains[i]).toString();
+    if (trees === null) return (i) => SourceMap.mergeMaps(chains[i]).toString();
+    const options = trees.map((maps) => ({ load: (source) => maps.get(source) ?? null }));
+    return (i) => SourceMap.mergeMaps(chains[i], options[i]).toString();
   },
 };

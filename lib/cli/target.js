@@ -4,23 +4,24 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { followChain, sourcesWithMaps } = require('./follow');
+const { followChain, treeLoad, sourcesWithMaps } = require('./follow');
 const { display, parseMap, isMapDocument } = require('./files');
 const { mergeTexts, normalisedSource } = require('./addon');
-const { failOnWarning } = require('./warnings');
 
-// Merges the maps that followChain found with mergeMaps' `options`: { merged
-// (a SourceMap), map, mapText, chain, intermediates, warnings }. With strict,
-// a warning of the chain's following fails as one of the merge does.
+// Merges the maps that followChain found, and the tree below them, with
+// mergeMaps' `options`: { merged (a SourceMap), map, mapText, chain,
+// intermediates, loaded, warnings }. `loaded`: each map of the tree, as
+// treeLoad notes it.
 function mergeFound(found, options = {}) {
-  if (options.strict) failOnWarning(found.warnings);
   const labels = found.steps.map((s) => s.label);
-  const { merged, warnings: merging } = mergeTexts(labels, found.steps.map((s) => s.text), options);
+  const loaded = [];
+  const load = treeLoad(found, loaded);
+  const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
-  const warnings = [...found.warnings, ...merging];
-  const intermediates = [...new Set(found.followed.map(normalisedSource))].filter((s) => map.sources.includes(s));
-  return { merged, map, mapText, chain: labels, intermediates, warnings };
+  const passed = [...found.followed, ...loaded.map((l) => l.source)];
+  const intermediates = [...new Set(passed.map(normalisedSource))].filter((s) => map.sources.includes(s));
+  return { merged, map, mapText, chain: labels, intermediates, loaded, warnings };
 }
 
 // The sources of a map read on its own that are generated files with a map

@@ -7,6 +7,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const { spawn } = require('node:child_process');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
 const { display } = require('./files');
@@ -85,11 +86,39 @@ function defaultOutput(target) {
   return `${base}.view.html`;
 }
 
-async function runView(target, { output = null, open = false } = {}) {
+// The platform's program that opens a file or URL in its usual application.
+function opener(url) {
+  if (process.platform === 'darwin') return { command: 'open', args: [url] };
+  if (process.platform === 'win32') return { command: 'cmd', args: ['/c', 'start', '""', url] };
+  return { command: 'xdg-open', args: [url] };
+}
+
+// Starts the opener on `url` and leaves it running; true once it started,
+// false (said in one line) when it could not be started.
+function openPage(url, name) {
+  const { command, args } = opener(url);
+  return new Promise((resolve) => {
+    const child = spawn(command, args, { detached: true, stdio: 'ignore' });
+    child.once('error', (err) => {
+      process.stderr.write(`${name}: could not open the page with ${command} (${err.code || err.message}); open ${url} yourself\n`);
+      resolve(false);
+    });
+    child.once('spawn', () => {
+      child.unref();
+      resolve(true);
+    });
+  });
+}
+
+async function runView(target, { output = null, open = false, name = 'vornik-sourcemap' } = {}) {
   const file = output ?? defaultOutput(target);
   if (file === STDIN && open) throw new UsageError('--open needs a page file: give -o <page.html>');
   writeOutput(file, renderPage(target));
-  if (open) process.stdout.write(`${pathToFileURL(path.resolve(file)).href}\n`);
+  if (open) {
+    const url = pathToFileURL(path.resolve(file)).href;
+    process.stdout.write(`${url}\n`);
+    await openPage(url, name);
+  }
   return file;
 }
 

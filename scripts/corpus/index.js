@@ -9,6 +9,7 @@ const path = require('node:path');
 const { ROOT, babelTypeScriptModules } = require('./sources');
 const { runFileChain, runBundleChain } = require('../../tests/tools/corpus/chain');
 const step = require('../../tests/tools/corpus/steps');
+const { makeTree, MODULE_COUNT } = require('./tree');
 
 const CORPUS = path.join(ROOT, 'corpus');
 
@@ -199,16 +200,32 @@ function freshDir(name) {
   return dir;
 }
 
-function entry(name, group, about, made) {
-  const maps = made.maps.map((m) => `${name}/${m}`);
-  const bytes = maps.reduce((sum, m) => sum + fs.statSync(path.join(CORPUS, m)).size, 0);
-  return { name, group, about, steps: maps.length, maps, output: `${name}/${made.output}`, bytes };
+// `made.loads`, for a tree: the map file of each source that a merge loads.
+function entry(name, group, about, made, folder = name) {
+  const maps = made.maps.map((m) => `${folder}/${m}`);
+  const loads = made.loads && Object.fromEntries(Object.entries(made.loads).map(([source, m]) => [source, `${folder}/${m}`]));
+  const files = [...maps, ...Object.values(loads ?? {})];
+  const bytes = files.reduce((sum, m) => sum + fs.statSync(path.join(CORPUS, m)).size, 0);
+  return { name, group, about, steps: maps.length, maps, ...(loads && { loads }), output: `${folder}/${made.output}`, bytes };
+}
+
+// The tree and its linear twin (scripts/corpus/tree.js), from Babel's modules.
+const TREE = 'tree-500';
+async function makeTreeEntries(modules) {
+  const made = await makeTree(freshDir(TREE), modules);
+  const twice = Math.max(0, MODULE_COUNT - modules.length);
+  const from = `${MODULE_COUNT} TypeScript modules of Babel's packages${twice ? ` (${twice} of them twice)` : ''}`;
+  return [
+    entry(TREE, TREE, `${from}, each through tsc, bundled by esbuild without their maps; each module's map loaded for its source`, made),
+    entry(`${TREE}-linear`, `${TREE}-linear`, `the segments of ${TREE} as a linear chain of two maps: the bundle's map into the modules laid end to end, and their maps stacked`,
+      { maps: made.linear, output: made.output }, TREE),
+  ];
 }
 
 // The work, cut into jobs that take a few seconds each; the big chains first.
 const SMALL_SLICE = 25;
 function jobs() {
-  const list = CHAINS.map((c, i) => ({ chain: i }));
+  const list = [{ tree: true }, ...CHAINS.map((c, i) => ({ chain: i }))];
   SMALL_SETS.forEach((set, s) => {
     for (let from = 0; from < SMALL_COUNT; from += SMALL_SLICE) list.push({ set: s, from, to: from + SMALL_SLICE });
   });
@@ -216,6 +233,7 @@ function jobs() {
 }
 
 async function runJob(job, modules) {
+  if (job.tree) return makeTreeEntries(modules);
   if (job.chain !== undefined) {
     const chain = CHAINS[job.chain];
     const made = await chain.make(freshDir(chain.name), modules);
@@ -254,7 +272,7 @@ async function main() {
       worker.once('message', (msg) => {
         if (msg.error) { worker.terminate(); reject(new Error(msg.error)); return; }
         results[index] = msg.entries;
-        if (todo[index].chain !== undefined) report(msg.entries[0], Date.now() - t);
+        if (todo[index].chain !== undefined || todo[index].tree) for (const e of msg.entries) report(e, Date.now() - t);
         give();
       });
       worker.postMessage(todo[index]);

@@ -89,7 +89,7 @@ const char* statusName(napi_status status) noexcept {
 }
 
 CallError fromMapError(const MapError& error) {
-  return CallError{napi_generic_failure, mapErrorMessage(error), error.input, error.mappingsFault};
+  return CallError{napi_generic_failure, mapErrorMessage(error), error.input, error.mappingsFault, error.source};
 }
 
 napi_status makeWarningObject(napi_env env, const MergeWarning& warning, napi_value* result) {
@@ -108,6 +108,7 @@ void throwCallError(napi_env env, const CallError& error) noexcept {
   if (thrown != nullptr) {
     if (error.input) setNumber(env, thrown, "input", *error.input);
     if (error.mappingsFault) setDetail(env, thrown, *error.mappingsFault);
+    if (error.source) setString(env, thrown, "source", *error.source);
     napi_value warning = nullptr;
     try {
       if (error.warning && makeWarningObject(env, *error.warning, &warning) == napi_ok) {

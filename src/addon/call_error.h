@@ -23,6 +23,9 @@ struct CallError {
   // stopped (its `detail`).
   std::optional<std::size_t> input = {};
   std::optional<MappingsFault> mappingsFault = {};
+  // For a failure of a map loaded for a source: the source's path (the
+  // Error's `source`).
+  std::optional<std::string> source = {};
   // A warning of the merge that strict mode made a failure (its `warning`).
   std::optional<MergeWarning> warning = {};
 };

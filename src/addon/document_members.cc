@@ -30,9 +30,9 @@ OutputBuffer<char> writeDocument(const EncodedMap& encoded, const Parallelism& p
 // Encodes the map (sorting its lines), a large one on the pool, and writes
 // its JSON document. The encoding lives only inside this call, where no
 // collection could free it, so it is not reported to the host: a report of it
-// made the host step its marking inside every toString (bundle-5mb-3-steps:
-// 25% slower a merge and toString in a loop). It goes as soon as the document
-// is written: an object keeps no mappings text of its own.
+// made the host step its marking inside every toString (docs/benchmarks.md).
+// It goes as soon as the document is written: an object keeps no mappings
+// text of its own.
 OutputBuffer<char> documentOf(MapShare& share, const Parallelism& parallelism) {
   HeldMap& held = share.held();
   SourceMap& map = held.map;

@@ -9,6 +9,7 @@
 #include "addon/members.h"
 #include "addon/merge_options.h"
 #include "merge/merge_map_texts.h"
+#include "merge/source_tree.h"
 
 namespace vornik::addon {
 namespace {
@@ -35,6 +36,70 @@ std::optional<CallError> reportWarnings(napi_env env, const MergeCallOptions& op
   return std::nullopt;
 }
 
+// { importer, depth } of a request: importer null at the top.
+Result<napi_value, CallError> makeContext(napi_env env, const SourceRequest& request) {
+  napi_value context = nullptr;
+  napi_value importer = nullptr;
+  napi_value depth = nullptr;
+  napi_status status = napi_create_object(env, &context);
+  if (status == napi_ok) {
+    status = request.importer
+                 ? napi_create_string_utf8(env, request.importer->data(), request.importer->size(), &importer)
+                 : napi_get_null(env, &importer);
+  }
+  if (status == napi_ok) status = napi_set_named_property(env, context, "importer", importer);
+  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &depth);
+  if (status == napi_ok) status = napi_set_named_property(env, context, "depth", depth);
+  if (status != napi_ok) return CallError{status, "Failed to make the loader's context"};
+  return context;
+}
+
+// Calls load(source, context): the text of the source's map, or none for
+// null and undefined. What load throws propagates as it is.
+Result<std::optional<InputText>, CallError> callLoad(napi_env env, napi_value load, const SourceRequest& request) {
+  napi_value arguments[2] = {nullptr, nullptr};
+  napi_value global = nullptr;
+  napi_value returned = nullptr;
+  napi_status status = napi_create_string_utf8(env, request.path.data(), request.path.size(), &arguments[0]);
+  if (status != napi_ok) return CallError{status, "Failed to call load"};
+  Result<napi_value, CallError> context = makeContext(env, request);
+  if (!context) return std::move(context).error();
+  arguments[1] = context.value();
+  if (status = napi_get_global(env, &global); status == napi_ok) {
+    status = napi_call_function(env, global, load, 2, arguments, &returned);
+  }
+  if (status != napi_ok) return CallError{status, "Failed to call load"};
+  napi_valuetype type = napi_undefined;
+  if (status = napi_typeof(env, returned, &type); status != napi_ok) return CallError{status, "Failed to call load"};
+  if (type == napi_undefined || type == napi_null) return std::optional<InputText>();
+  if (type != napi_string) {
+    CallError error{napi_string_expected, "load must return a string, null or undefined"};
+    error.source = request.path;
+    return error;
+  }
+  Result<InputText, CallError> text = readString(env, returned);
+  if (!text) return std::move(text).error();
+  return std::optional<InputText>(std::move(text).value());
+}
+
+// The chained map's sources offered to load, level by level, and the maps
+// it gives merged in their places.
+Result<MergedMap, CallError> mergeTree(napi_env env, const MergeCallOptions& options, ChainedMap chained) {
+  SourceTree tree(std::move(chained), options.merge, Parallelism::process());
+  while (!tree.level().empty()) {
+    const std::size_t count = tree.level().size();
+    for (std::size_t i = 0; i < count; ++i) {
+      Result<std::optional<InputText>, CallError> text = callLoad(env, options.load, tree.level()[i]);
+      if (!text) return std::move(text).error();
+      if (text.value()) tree.provide(i, std::move(*text.value()));
+    }
+    if (std::optional<MapError> error = tree.advance()) return fromMapError(*error);
+  }
+  Result<MergedMap, MapError> merged = tree.merge();
+  if (!merged) return fromMapError(merged.error());
+  return std::move(merged).value();
+}
+
 }  // namespace
 
 napi_value mergeMaps(napi_env env, napi_callback_info info) {
@@ -54,11 +119,16 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (length.value() == 0) {
       return CallError{napi_invalid_arg, "Given array is empty: at least one source map is needed"};
     }
-    Result<MergedMap, MapError> merged = texts.merge();
-    if (!merged) return fromMapError(merged.error());
-    if (std::optional<CallError> failed = reportWarnings(env, options.value(), merged.value().warnings)) {
+    Result<ChainedMap, MapError> chained = texts.chain();
+    if (!chained) return fromMapError(chained.error());
+    if (std::optional<CallError> failed = reportWarnings(env, options.value(), chained.value().warnings)) {
       return std::move(*failed);
     }
+    Result<MergedMap, CallError> merged =
+        options.value().load == nullptr
+            ? Result<MergedMap, CallError>(finishMerge(std::move(chained).value(), options.value().merge))
+            : mergeTree(env, options.value(), std::move(chained).value());
+    if (!merged) return std::move(merged).error();
     HeldMap held{std::move(merged.value().map), std::move(options.value().file), std::move(merged.value().ignoreList)};
     return createInstance(env, call.value().receiver, "mergeMaps", std::move(held));
   });

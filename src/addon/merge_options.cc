@@ -54,17 +54,17 @@ std::optional<CallError> setOption(napi_env env, std::string_view key, napi_valu
     options.file = Text::copyOf(text.value().view());
     return std::nullopt;
   }
-  if (key == "onWarning") {
+  if (key == "onWarning" || key == "load") {
     if (type != napi_function) return wrongType(key, "a function");
-    options.onWarning = value;
+    (key == "load" ? options.load : options.onWarning) = value;
     return std::nullopt;
   }
   return invalid("Unknown option `" + std::string(key) + "`");
 }
 
 bool isKnown(std::string_view key) {
-  constexpr std::array<std::string_view, 6> kKnown = {"keepNames", "dropUnreferenced", "ignoreList", "strict",
-                                                      "file",      "onWarning"};
+  constexpr std::array<std::string_view, 7> kKnown = {"keepNames", "dropUnreferenced", "ignoreList", "strict",
+                                                      "file",      "onWarning",        "load"};
   return std::find(kKnown.begin(), kKnown.end(), key) != kKnown.end();
 }
 

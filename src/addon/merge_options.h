@@ -17,6 +17,7 @@ struct MergeCallOptions {
   std::optional<Text> file;        // written as the document's `file`
   napi_value onWarning = nullptr;  // called with each warning of the merge
   bool strict = false;             // a warning throws instead
+  napi_value load = nullptr;       // gives the map of a source, for trees
 };
 
 // Reads the options object: a value that is no object, or an array, gives

@@ -11,53 +11,37 @@
 
 namespace vornik {
 
-// The thresholds and piece counts, each with the figure that chose it where
-// one was measured (the corpus of `npm run bench`, a shared virtual machine
-// with 15 cores).
+// The thresholds and piece counts, each with its reason; the figures that
+// chose them are in docs/benchmarks.md ("Figures behind the code's decisions").
 struct ParallelPolicy {
   // Merges of fewer input bytes run wholly on the calling thread: waking the
-  // pool cost more than it saved (a small merge took 480 us on the pool,
-  // 190 us without it).
+  // pool costs more than it saves.
   std::size_t mergeBytes = 512 * 1024;
   // In a merge of two or more texts, a text of this size starts being read on
   // the pool as soon as the binding has copied it, while it copies the next.
-  // The size was not measured against others.
   std::size_t earlyReadBytes = 256 * 1024;
-  // Mappings texts of this size or more are decoded in pieces. Alone on the
-  // pool, pieces beat one pass from about 128 kB (a text of 256 kB: 0.35 to
-  // 0.47 ms in pieces, 1.1 to 1.8 ms in one pass); but in a merge, whose maps
-  // decode at once, 64 kB made no difference on chain-12, whose maps are of
-  // 100 to 250 kB (10.5 to 13.6 ms a merge against 11.1 to 12.6 ms).
+  // Mappings texts of this size or more are decoded in pieces: below it, the
+  // maps of a merge, which decode at once, keep the pool busy already.
   std::size_t decodeBytes = 256 * 1024;
   // Chaining steps whose two maps hold this many segments or more sort and
-  // rewrite on the pool: chain-12 merged about 10% faster than with 64k.
+  // rewrite on the pool, which pays off from this size.
   std::size_t chainSegments = 16 * 1024;
   // Chains of this many maps or more are chained in rounds of pairs, the
-  // fewest for which the rounds (2) are fewer than the steps one after another (3):
-  // the chain phase of chain-12 took 2.0 to 2.2 ms in rounds against 3.3 to
-  // 4.3 ms one step after another, and its merge 12.4 to 13.4 ms against 13.9
-  // to 15.3 ms (medians of three sets of runs interleaved).
+  // fewest for which the rounds (2) are fewer than the steps one after another (3).
   std::size_t roundsMaps = 4;
   // Maps of this many segments or more are encoded in pieces, cut inside
-  // long lines too: that took the encode phase of bundle-5mb from 9.1 to
-  // 4.7 ms, and a merge of bundle-1mb-minified, whose output is one line,
-  // from 4.2 to 3.4 ms. The size was not measured against others.
+  // long lines too, so that a one-line minified output is shared out as well.
   std::size_t encodeSegments = 64 * 1024;
   // Documents whose source contents add up to this many bytes or more are
-  // written in parts: writing chain-12's document went from 2.1 to 1.5 ms
-  // when this came down from 1 MB.
+  // written in parts, so that copying the contents is shared out.
   std::size_t documentContentBytes = 256 * 1024;
   // Texts of this size or more are converted to UTF-16 in pieces, each piece
-  // the first to touch its part of the output (zeroing the 16 MB of one on the
-  // calling thread had been 9.8 of its 11.5 ms). The size was not measured
-  // against others.
+  // the first to touch its part of the output, whose zeroing on the calling
+  // thread had cost most of the conversion.
   std::size_t utf16Bytes = 1024 * 1024;
 
   // Piece counts: more pieces than threads, so that a thread that is done
-  // takes over the pieces of one that is held up. Decoding a text of 1 MB
-  // alone on the pool took 0.88 to 1.0 ms with 2 pieces a thread, 0.95 to
-  // 2.1 ms with 1 and 0.96 to 1.5 ms with 4; the other counts were not
-  // measured against others.
+  // takes over the pieces of one that is held up.
   std::size_t decodePiecesPerThread = 2;
   std::size_t chainPiecesPerThread = 4;
   std::size_t encodePieces = 64;

@@ -11,10 +11,23 @@ MapError toMapError(std::size_t input, const ModelError& error) {
   return mapError;
 }
 
+namespace {
+
+std::string readDetail(std::string what, const ReadError& error) {
+  return what + ": " + error.message + " at line " + std::to_string(error.line) + " column " +
+         std::to_string(error.column);
+}
+
+}  // namespace
+
 MapError toMapError(std::size_t input, const ReadError& error) {
-  std::string detail = "input map " + std::to_string(input) + ": " + error.message + " at line " +
-                       std::to_string(error.line) + " column " + std::to_string(error.column);
-  return MapError{MapErrorKind::Internal, std::move(detail), input};
+  return MapError{MapErrorKind::Internal, readDetail("input map " + std::to_string(input), error), input};
+}
+
+MapError toMapError(const std::string& source, const ReadError& error) {
+  MapError mapError{MapErrorKind::Internal, readDetail("map of `" + source + "`", error)};
+  mapError.source = source;
+  return mapError;
 }
 
 const char* mapErrorKindText(MapErrorKind kind) noexcept {

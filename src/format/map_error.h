@@ -42,6 +42,9 @@ struct MapError {
   std::optional<std::size_t> input = {};
   // For a malformed mappings text of that input.
   std::optional<MappingsFault> mappingsFault = {};
+  // For an error of a map loaded for a source, instead of `input`: the
+  // source's path.
+  std::optional<std::string> source = {};
 
   friend bool operator==(const MapError&, const MapError&) = default;
 };
@@ -54,6 +57,9 @@ MapError toMapError(std::size_t input, const ModelError& error);
 // A read error of input `input`: kind Internal with the detail
 // "input map <input>: <reader message> at line <L> column <C>".
 MapError toMapError(std::size_t input, const ReadError& error);
+// A read error of the map loaded for source `source`: the same, with the
+// detail "map of `<source>`: ..." and the source instead of the input.
+MapError toMapError(const std::string& source, const ReadError& error);
 
 // "Internal SourceMap Error", "JSON Serialization Error", "UTF8 Encoding Error".
 const char* mapErrorKindText(MapErrorKind kind) noexcept;

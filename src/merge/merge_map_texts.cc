@@ -42,11 +42,11 @@ void warnOfSeveralSources(const std::vector<VlqMap>& records, std::vector<MergeW
 
 // The merge after reading: views, decoding, chaining, and what the options
 // ask for beyond the chain.
-Result<MergedMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> records, const MergeOptions& options,
-                                         const Parallelism& parallelism) {
+Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> records, const MergeOptions& options,
+                                          const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
-  MergedMap merged;
-  IgnoredSources ignored;
+  ChainedMap merged;
+  IgnoredSources& ignored = merged.ignored;
   if (options.ignoreList) {
     for (std::size_t i = 0; i < records.value().size(); ++i) {
       if (std::optional<MapError> error = ignored.addListed(i, records.value()[i])) return std::move(*error);
@@ -82,12 +82,17 @@ Result<MergedMap, MapError> mergeRecords(Result<std::vector<VlqMap>, MapError> r
   if (inputsMapSomething && !hasOriginalPosition(merged.map)) {
     merged.warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
   }
-  if (options.dropUnreferenced) dropUnreferenced(merged.map);
-  if (options.ignoreList) merged.ignoreList = ignored.indicesIn(merged.map);
   return merged;
 }
 
 }  // namespace
+
+MergedMap finishMerge(ChainedMap chained, const MergeOptions& options) {
+  MergedMap merged{std::move(chained.map), {}, std::move(chained.warnings)};
+  if (options.dropUnreferenced) dropUnreferenced(merged.map);
+  if (options.ignoreList) merged.ignoreList = chained.ignored.indicesIn(merged.map);
+  return merged;
+}
 
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts, const Parallelism& parallelism) {
   TextsAsTheyCome coming(parallelism);
@@ -163,6 +168,12 @@ void TextsAsTheyCome::add(InputText text) {
 }
 
 Result<MergedMap, MapError> TextsAsTheyCome::merge() {
+  Result<ChainedMap, MapError> chained = chain();
+  if (!chained) return std::move(chained).error();
+  return finishMerge(std::move(chained).value(), state_->options);
+}
+
+Result<ChainedMap, MapError> TextsAsTheyCome::chain() {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
   // Texts read early have taken the merge to the pool already.
@@ -170,7 +181,7 @@ Result<MergedMap, MapError> TextsAsTheyCome::merge() {
   const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
   Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
   s.texts.clear();
-  return mergeRecords(std::move(records), s.options, parallelism);
+  return chainRecords(std::move(records), s.options, parallelism);
 }
 
 }  // namespace vornik

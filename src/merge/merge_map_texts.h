@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "format/input_text.h"
 #include "format/map_error.h"
+#include "merge/ignored_sources.h"
 #include "merge/merge_options.h"
 #include "model/source_map.h"
 
@@ -20,6 +21,17 @@ namespace vornik {
 // read.
 Result<SourceMap, MapError> mergeMapTexts(std::vector<InputText> texts,
                                           const Parallelism& parallelism = Parallelism::process());
+
+// A chain merged, before what the options ask of the result as a whole.
+struct ChainedMap {
+  SourceMap map;
+  IgnoredSources ignored;  // read only with options.ignoreList
+  std::vector<MergeWarning> warnings;
+};
+
+// The merged map of `chained`: the unreferenced dropped and the ignored
+// sources listed, as the options ask.
+MergedMap finishMerge(ChainedMap chained, const MergeOptions& options);
 
 // A merge whose texts arrive one at a time on the calling thread (the binding
 // copies them out of JavaScript one by one): each large text starts being read
@@ -39,6 +51,8 @@ class TextsAsTheyCome {
   void add(InputText text);
   // Merges the texts added, as the options ask.
   Result<MergedMap, MapError> merge();
+  // Chains the texts added, leaving the result to finishMerge (or to a tree).
+  Result<ChainedMap, MapError> chain();
 
  private:
   struct State;

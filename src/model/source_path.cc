@@ -95,4 +95,20 @@ bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noe
   return joinsToItself(path);
 }
 
+std::string resolveAgainst(std::string_view importer, std::string_view path) {
+  if (path.empty() || hasFileUrlPrefix(path) || isAbsolute(path) || path.find(':') != std::string_view::npos) {
+    return std::string(path);
+  }
+  std::vector<std::string_view> components = splitPath(importer);
+  if (!components.empty()) components.pop_back();  // the importer's own name
+  for (std::string_view component : splitPath(path)) {
+    if (component == ".." && !components.empty() && components.back() != "..") {
+      components.pop_back();
+    } else {
+      components.push_back(component);
+    }
+  }
+  return joinPath(components);
+}
+
 }  // namespace vornik

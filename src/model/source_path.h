@@ -27,4 +27,10 @@ std::string storedSourcePath(std::string_view path, std::string_view projectRoot
 // already stored by a map with an empty root unless it starts with "file://".
 bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noexcept;
 
+// `path`, a source named by the map of the source `importer` (a stored path),
+// resolved against the directory of `importer`: joined to it with each ".."
+// taking off the component before it (a ".." above the root stays). A path
+// that is absolute, has a "file://" prefix or a ":" is returned as it is.
+std::string resolveAgainst(std::string_view importer, std::string_view path);
+
 }  // namespace vornik

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { pathToFileURL } = require('node:url');
 const { TraceMap, originalPositionFor, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMapGenerator } = require('source-map');
 const { SourceMap } = require('../..');
@@ -39,9 +40,10 @@ test.after(async () => {
 function writePage(target) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-view-'));
   dirs.push(dir);
-  const url = cli('view', target, '-o', path.join(dir, 'page.html'), '--open').trim();
-  assert.match(url, /^file:\/\/\/.*page\.html$/);
-  return url;
+  const page = path.join(dir, 'page.html');
+  cli('view', target, '-o', page);
+  assert.ok(fs.existsSync(page), page);
+  return pathToFileURL(page).href;
 }
 
 // A tab on the page that notes every request and every script error.

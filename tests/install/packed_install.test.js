@@ -163,7 +163,8 @@ test.after(() => {
 test('the tarball holds the entry points, the licence, each platform\'s binary with its oneTBB and the WebAssembly build, and no build output', () => {
   const files = w.packed.files.map((f) => f.path);
   const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
-  for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
+  for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'lib/files.js', 'lib/files.d.ts',
+    'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
     ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
     assert.ok(files.includes(required), `the tarball holds ${required}`);
   }

@@ -137,22 +137,22 @@ test('chain reads the generated file from standard input, its map named relative
   assert.deepStrictEqual(lines(r.stdout), ['basket.3.js.map', 'basket.2.js.map', 'basket.1.js.map']);
 });
 
-test('chain stops at a bundle whose sources have maps of their own, and says so in one line', async () => {
+test('chain goes on through the sources of a bundle that have maps of their own, without a warning', async () => {
   const dir = tmpDir(dirs);
   await bundleChain(dir, false);
   const dry = cli(['chain', 'bundle.2.js', '--dry-run'], { cwd: dir });
   assert.strictEqual(dry.status, 0, dry.stderr);
-  assert.deepStrictEqual(lines(dry.stdout), ['bundle.2.js.map', 'bundle.1.js.map']);
-  const warning = lines(dry.stderr);
-  assert.strictEqual(warning.length, 1, dry.stderr);
-  assert.match(warning[0], /^vornik-sourcemap: warning: bundle\.1\.js\.map has 3 sources, and 2 have maps of their own \(a\.1\.js, b\.1\.js\)/);
-  assert.match(warning[0], /esbuild, rollup and webpack/);
+  assert.strictEqual(dry.stderr, '');
+  assert.deepStrictEqual(lines(dry.stdout), ['bundle.2.js.map', 'bundle.1.js.map', '  a.1.js.map', '  b.1.js.map']);
 
   const r = cli(['chain', 'bundle.2.js'], { cwd: dir });
   assert.strictEqual(r.status, 0, r.stderr);
-  assert.strictEqual(lines(r.stderr).length, 1);
-  const texts = ['bundle.2.js.map', 'bundle.1.js.map'].map((m) => fs.readFileSync(path.join(dir, m), 'utf8'));
-  assert.strictEqual(r.stdout, `${SourceMap.mergeMaps(texts).toString()}\n`);
+  assert.strictEqual(r.stderr, '');
+  const read = (m) => fs.readFileSync(path.join(dir, m), 'utf8');
+  const load = (source) => ({ 'a.1.js': read('a.1.js.map'), 'b.1.js': read('b.1.js.map') })[source] ?? null;
+  assert.strictEqual(r.stdout, `${SourceMap.mergeMaps(['bundle.2.js.map', 'bundle.1.js.map'].map(read), { load }).toString()}\n`);
+  const { sources } = JSON.parse(r.stdout);
+  assert.ok(sources.includes('a.ts') && sources.includes('b.ts'), sources.join(', '));
 });
 
 test('chain says nothing about a bundle made by a bundler that read its inputs\' maps', async () => {

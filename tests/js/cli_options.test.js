@@ -95,7 +95,7 @@ test('a warning about an index map counts the sources of all its sections', () =
   assert.match(r.stderr, new RegExp(`^vornik-sourcemap: warning: ${indexed.replace(/[.]/g, '\\.')} lists 3 sources but is not the last map given`));
 });
 
-test('chain takes the merge flags, and --strict fails on a warning of the chain it follows', async () => {
+test('chain takes the merge flags, and --strict finds nothing to fail on in a tree it follows', async () => {
   const dir = tmpDir(dirs);
   const start = path.join(EXAMPLES, 'cart.3.js');
   const options = { keepNames: true, dropUnreferenced: true, file: 'cart.3.js', ignoreList: true };
@@ -103,12 +103,12 @@ test('chain takes the merge flags, and --strict fails on a warning of the chain 
   assert.strictEqual(r.status, 0, r.stderr);
   assert.strictEqual(r.stdout, `${SourceMap.mergeMaps(read(EXAMPLE_MAPS), options).toString()}\n`);
 
+  // The bundle's sources that have maps of their own are merged in their places, so nothing warns.
   await bundleChain(dir, false);
   for (const args of [['bundle.2.js', '--strict'], ['bundle.2.js', '--dry-run', '--strict']]) {
-    const failed = cli(['chain', ...args], { cwd: dir });
-    assert.strictEqual(failed.status, 1, `${args.join(' ')}: ${failed.stderr}`);
-    assert.strictEqual(failed.stdout, '', args.join(' '));
-    assert.match(failed.stderr, /^vornik-sourcemap: bundle\.1\.js\.map has 3 sources, and 2 have maps of their own/);
+    const passed = cli(['chain', ...args], { cwd: dir });
+    assert.strictEqual(passed.status, 0, `${args.join(' ')}: ${passed.stderr}`);
+    assert.strictEqual(passed.stderr, '', args.join(' '));
   }
   const usage = cli(['chain', start, '--dry-run', '--keep-names']);
   assert.strictEqual(usage.status, 2, usage.stderr);

@@ -1,23 +1,25 @@
 'use strict';
-// Cross-check of the merged map against @jridgewell/remapping on the same chain.
+// Cross-check of the merged map against @jridgewell/remapping on the same chain
+// (or tree).
 //
 // For every generated position of the merged map, both results are resolved
 // with trace-mapping. Where they differ, the position's segment is traced
-// through the chain twice, once by this add-on's rules and once by
-// remapping's, and the first step where the two rules part names the class of
-// the difference. Independently, every position of our result is checked
+// through the chain (and, for a tree, through the maps loaded for its
+// sources) twice, once by this add-on's rules and once by remapping's, and
+// the first step where the two rules part names the class of the
+// difference. Independently, every position of our result is checked
 // against the outcome our rules predict, so a fault of the add-on shows as
 // unexplained even where remapping happens to agree. `npm run crosscheck`
 // (scripts/crosscheck.js) runs it on the corpus.
 const { TraceMap, decodedMappings, originalPositionFor } = require('@jridgewell/trace-mapping');
 const remappingModule = require('@jridgewell/remapping');
-const { normalisedSource } = require('../../lib/cli/addon');
+const { normalisedSource, resolvedSource } = require('../../lib/cli/addon');
 const { COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/cli/vlq');
 
 const remapping = remappingModule.default || remappingModule;
 
-// Why our result and remapping's may differ at a position. The README's table
-// "How results differ from @jridgewell/remapping" explains each class.
+// Why our result and remapping's may differ at a position; docs/differences.md
+// explains each class.
 const CLASSES = {
   'kept-unmapped':
     'an earlier map has no segment on the line the position points into: we keep the segment with no original position, remapping drops it (so its result falls back to the segment before)',
@@ -32,7 +34,7 @@ const CLASSES = {
 };
 
 // ---------------------------------------------------------------------------
-// Our rules, as the README states them. How a source path is written is
+// Our rules, as docs/differences.md states them. How a source path is written is
 // the add-on's own (normalisedSource).
 
 // The segment chosen for column `column` of a column-sorted line: an exact hit
@@ -75,28 +77,45 @@ function theirLookup(line, column) {
 }
 
 // ---------------------------------------------------------------------------
-// One chain.
+// One chain, or one tree: the chain's maps, then the maps loaded for the
+// sources of the chain's result, and for theirs, and so on.
 
 // A decoded input map: its JSON, its lines sorted by column (stable), the way
-// both lookups see them.
-function readChainMap(text) {
+// both lookups see them. `k` is its place in the chain; a loaded map has
+// none (Infinity) and `path`, the source it was loaded for.
+function readChainMap(text, k = Infinity, path = null) {
   const json = JSON.parse(text);
   const lines = decodedMappings(new TraceMap(json));
-  return { json, lines };
+  return { json, lines, k, path };
 }
 
-// Follows segment `seg` of element 0 through the chain with both rules. Stops
-// at the first step where they part. Returns { ours, theirs, cls }: the
-// outcome by our rules ({source, line, column, name} or null) and, when the
-// rules part or the names differ, the class that explains it.
-function traceBoth(chain, seg) {
+// The stored path of the source that segment `seg` of `node` names.
+function sourceOf(node, seg) {
+  const source = node.json.sources[seg[SOURCES_INDEX]];
+  return node.path === null ? normalisedSource(source) : resolvedSource(node.path, source);
+}
+
+// The map that a segment of `node` is looked up in next: the next map of the
+// chain, or after the chain's last map the map loaded for its source; null
+// where there is none.
+function nextMap(walk, node, seg) {
+  if (node.k < walk.chain.length - 1) return walk.chain[node.k + 1];
+  return walk.loaded.get(sourceOf(node, seg)) ?? null;
+}
+
+// Follows segment `seg` of the last step's map through the chain and the
+// tree with both rules. Stops at the first step where they part. Returns
+// { ours, theirs, cls }: the outcome by our rules ({source, line, column,
+// name} or null) and, when the rules part or the names differ, the class that
+// explains it. With keepNames our name is the deepest one given, as theirs.
+function traceBoth(walk, seg) {
   if (seg.length === 1) return { ours: null, cls: null };
-  const last = chain.length - 1;
+  let node = walk.chain[0];
   let cur = seg;
-  let theirName = seg.length === 5 ? chain[0].json.names[seg[NAMES_INDEX]] : '';
+  let theirName = seg.length === 5 ? node.json.names[seg[NAMES_INDEX]] : '';
   let cls = null;
-  for (let k = 1; k <= last; k++) {
-    const line = chain[k].lines[cur[SOURCE_LINE]] || [];
+  for (let next = nextMap(walk, node, cur); next !== null; next = nextMap(walk, node, cur)) {
+    const line = next.lines[cur[SOURCE_LINE]] || [];
     const column = cur[SOURCE_COLUMN];
     const o = ourLookup(line, column);
     const t = theirLookup(line, column);
@@ -106,36 +125,42 @@ function traceBoth(chain, seg) {
       else if (line[o][COLUMN] === column && line[t][COLUMN] === column) cls = 'equal-columns';
       else cls = 'unexplained';
       // Our rules go on alone from here.
-      return { ours: followOurs(chain, k, line[o]), cls };
+      return { ours: followOurs(walk, next, line[o], theirName), cls };
     }
+    node = next;
     cur = line[o];
     if (cur.length === 1) return { ours: null, cls: null };
-    if (cur.length === 5) theirName = chain[k].json.names[cur[NAMES_INDEX]];
+    if (cur.length === 5) theirName = node.json.names[cur[NAMES_INDEX]];
   }
-  const ours = outcome(chain[last].json, cur);
+  const ours = outcome(node, cur, walk.keepNames ? theirName : null);
   if (ours.name === null && theirName) cls = 'name-from-later-map';
   return { ours, cls };
 }
 
-// Our outcome for a segment found in map k, followed through the maps after k.
-function followOurs(chain, k, found) {
+// Our outcome for a segment found in `node`, followed through the maps after
+// it; `kept` the name carried so far.
+function followOurs(walk, node, found, kept) {
   let cur = found;
-  for (let j = k + 1; j < chain.length; j++) {
+  let name = cur.length === 5 ? node.json.names[cur[NAMES_INDEX]] : kept;
+  for (let next = nextMap(walk, node, cur); next !== null; next = nextMap(walk, node, cur)) {
     if (cur.length === 1) return null;
-    const line = chain[j].lines[cur[SOURCE_LINE]] || [];
+    const line = next.lines[cur[SOURCE_LINE]] || [];
     const o = ourLookup(line, cur[SOURCE_COLUMN]);
     if (o === -1) return null;
+    node = next;
     cur = line[o];
+    if (cur.length === 5) name = node.json.names[cur[NAMES_INDEX]];
   }
-  return cur.length === 1 ? null : outcome(chain[chain.length - 1].json, cur);
+  return cur.length === 1 ? null : outcome(node, cur, walk.keepNames ? name : null);
 }
 
-function outcome(json, seg) {
+// `kept`: with keepNames, the name that a later map gave where this one gives none.
+function outcome(node, seg, kept = null) {
   return {
-    source: normalisedSource(json.sources[seg[SOURCES_INDEX]]),
+    source: sourceOf(node, seg),
     line: seg[SOURCE_LINE],
     column: seg[SOURCE_COLUMN],
-    name: seg.length === 5 ? json.names[seg[NAMES_INDEX]] : null,
+    name: seg.length === 5 ? node.json.names[seg[NAMES_INDEX]] : (kept || null),
   };
 }
 
@@ -155,28 +180,35 @@ function describe(p) {
 }
 
 // Compares `ourText` (our merged map) with remapping's merge of `texts` (last
-// step first). Returns counts per class and the unexplained differences.
-function crossCheckTexts(texts, ourText) {
-  const chain = texts.map(readChainMap);
+// step first). `tree`: the maps our merge loaded, by source path, and the
+// loader remapping is given (for a chain, none); `keepNames` as given to
+// ours. Returns counts per class and the unexplained differences.
+function crossCheckTexts(texts, ourText, { loaded = new Map(), load = () => null, keepNames = false } = {}) {
+  const walk = {
+    chain: texts.map((text, k) => readChainMap(text, k)),
+    loaded: new Map([...loaded].map(([source, text]) => [source, readChainMap(text, Infinity, source)])),
+    keepNames,
+  };
   const ourJson = JSON.parse(ourText);
   const ourTrace = new TraceMap(ourJson);
-  const theirJson = JSON.parse(remapping(texts, () => null).toString());
+  const theirJson = JSON.parse(remapping(texts, load).toString());
   const theirTrace = new TraceMap(theirJson);
   const ourLines = decodedMappings(ourTrace);
   const report = { positions: 0, agree: 0, classes: {}, unexplained: [] };
   const unexplained = (what) => {
     report.unexplained.push(what);
   };
+  const first = walk.chain[0].lines;
 
-  checkGeneratedPositions(chain[0].lines, ourLines, unexplained);
+  checkGeneratedPositions(first, ourLines, unexplained);
 
-  for (let l = 0; l < chain[0].lines.length; l++) {
-    const line = chain[0].lines[l];
+  for (let l = 0; l < first.length; l++) {
+    const line = first[l];
     for (let j = 0; j < line.length; j++) {
       const column = line[j][COLUMN];
       if (j > 0 && line[j - 1][COLUMN] === column) continue; // one position, resolved once
       report.positions++;
-      const { ours: predicted, cls } = traceBoth(chain, line[j]);
+      const { ours: predicted, cls } = traceBoth(walk, line[j]);
       const ours = ourOutcome(ourJson, ourLines[l], column);
       const where = `${l + 1}:${column}`;
       if (!sameOutcome(ours, predicted)) {
@@ -255,9 +287,22 @@ function checkContents(ourJson, theirJson, unexplained) {
   });
 }
 
-// Merges with the add-on and cross-checks. `texts`: map texts, last step first.
-function crossCheck(SourceMap, texts) {
-  return crossCheckTexts(texts, SourceMap.mergeMaps(texts).toString());
+// Merges with the add-on and cross-checks. `texts`: map texts, last step
+// first; `options`: the merge options, of which the crosscheck's rules know
+// `load` (given to remapping too) and `keepNames`.
+function crossCheck(SourceMap, texts, options = {}) {
+  if (options.load === undefined) {
+    const ourText = SourceMap.mergeMaps(texts, options).toString();
+    return crossCheckTexts(texts, ourText, { keepNames: Boolean(options.keepNames) });
+  }
+  const loaded = new Map();
+  const recording = (source, context) => {
+    const text = options.load(source, context);
+    if (typeof text === 'string') loaded.set(source, text);
+    return text;
+  };
+  const ourText = SourceMap.mergeMaps(texts, { ...options, load: recording }).toString();
+  return crossCheckTexts(texts, ourText, { loaded, load: options.load, keepNames: Boolean(options.keepNames) });
 }
 
 module.exports = { CLASSES, crossCheck };

@@ -6,10 +6,24 @@ const { UsageError } = require('../errors');
 const { NAME } = require('../help');
 const { OUTPUT, URL, mergeFlags, mergeOptions } = require('../args');
 const { writeOutput, STDIN } = require('../input');
-const { followChain } = require('../follow');
+const { followChain, findTree } = require('../follow');
 const { mergeFound } = require('../target');
-const { printWarnings, failOnWarning } = require('../warnings');
+const { printWarnings } = require('../warnings');
 const { mapComment } = require('../map_url');
+
+// The maps of the tree below the chain, each under the map that named its
+// file, indented two spaces a level.
+function treeLines(loaded) {
+  const lines = [];
+  const under = (importer, depth) => {
+    for (const map of loaded.filter((l) => l.importer === importer && l.depth === depth)) {
+      lines.push(`${'  '.repeat(depth + 1)}${map.label}`);
+      under(map.source, depth + 1);
+    }
+  };
+  under(null, 0);
+  return lines;
+}
 
 // The output file's code with its sourceMappingURL comment holding `url`.
 function inlined(start, url) {
@@ -25,7 +39,8 @@ module.exports = {
   about: `chain follows the chain from a generated file by itself: the file's last
 sourceMappingURL comment (a path relative to the file, or a data: URL), or
 else <file>.map beside it, then the same for the source of that map, and so
-on back to the original sources; then it merges the maps it found:
+on back to the original sources, through every source of a bundle that has
+a map of its own; then it merges the maps it found:
 
   ${NAME} chain app.min.js -o app.map`,
   options: {
@@ -41,7 +56,9 @@ output file itself is left as it is)`,
     'dry-run': {
       type: 'boolean',
       describe: `chain: print the maps found, one a line, in merge order
-(last step first), and merge nothing`,
+(last step first), then the maps of the sources below
+them, each indented under the map that names it; and
+merge nothing`,
     },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
   },
@@ -70,9 +87,7 @@ output file itself is left as it is)`,
     }
     const found = await followChain(opts.file);
     if (opts.dryRun) {
-      if (opts.merge.strict) failOnWarning(found.warnings);
-      printWarnings(NAME, found.warnings);
-      process.stdout.write(found.steps.map((s) => `${s.label}\n`).join(''));
+      process.stdout.write([...found.steps.map((s) => s.label), ...treeLines(findTree(found))].map((l) => `${l}\n`).join(''));
       return;
     }
     const { merged, warnings } = mergeFound(found, opts.merge);

@@ -15,7 +15,8 @@ generated code and the original sources side by side. Without -o the page is
 folder.`,
   options: {
     output: OUTPUT,
-    open: { type: 'boolean', describe: 'view: print the page\'s file:// URL' },
+    open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
+the platform's opener (xdg-open, open, start)` },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
   },
 
@@ -28,6 +29,6 @@ folder.`,
     const { runView } = require('../view');
     const target = await loadTarget(opts.file, opts.merge);
     printWarnings(NAME, target.warnings);
-    await runView(target, { output: opts.output, open: opts.open });
+    await runView(target, { output: opts.output, open: opts.open, name: NAME });
   },
 };

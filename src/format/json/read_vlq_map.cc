@@ -64,10 +64,11 @@ bool readMappings(JsonReader& json, JsonItem& item, Text& out) {
   return json.readTextInPlace(item, out);
 }
 
-// sources and sourcesContent (entries may be null), names (they may not).
-template <class Entry>
-bool readTextList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<Entry>>& out) {
-  constexpr bool kNullEntries = std::is_same_v<Entry, std::optional<Text>>;
+// A list: null, or an array whose every element `readEntry(element, entries)`
+// reads and appends.
+template <class Entry, class ReadEntry>
+bool readList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<Entry>>& out,
+              const ReadEntry& readEntry) {
   if (item.kind == JsonKind::Null) {
     out.reset();
     return readNull(json, item);
@@ -83,17 +84,28 @@ bool readTextList(JsonReader& json, JsonItem& item, int depth, std::optional<std
       case JsonStep::End: out = std::move(entries); return true;
       case JsonStep::Item: break;
     }
+    if (!readEntry(entry, entries)) return false;
+  }
+}
+
+// sources and sourcesContent (entries may be null), names (they may not).
+template <class Entry>
+bool readTextList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<Entry>>& out) {
+  constexpr bool kNullEntries = std::is_same_v<Entry, std::optional<Text>>;
+  return readList(json, item, depth, out, [&](JsonItem& entry, std::vector<Entry>& entries) {
     if (entry.kind == JsonKind::String) {
       Text text;
       if (!json.readText(entry, text)) return false;
       entries.emplace_back(std::move(text));
-    } else if (kNullEntries && entry.kind == JsonKind::Null) {
+      return true;
+    }
+    if (kNullEntries && entry.kind == JsonKind::Null) {
       if (!readNull(json, entry)) return false;
       entries.emplace_back();
-    } else {
-      return json.failInvalidType(entry, kExpectString);
+      return true;
     }
-  }
+    return json.failInvalidType(entry, kExpectString);
+  });
 }
 
 // An integer in the signed 64-bit range. Integers from 2^63 to 2^64-1 are
@@ -137,25 +149,12 @@ bool readIndex(JsonReader& json, JsonItem& item, std::uint32_t& out) {
 
 // ignoreList: null, or an array of source indices.
 bool readIndexList(JsonReader& json, JsonItem& item, int depth, std::optional<std::vector<std::uint32_t>>& out) {
-  if (item.kind == JsonKind::Null) {
-    out.reset();
-    return readNull(json, item);
-  }
-  if (item.kind != JsonKind::Array) return json.failInvalidType(item, kExpectSequence);
-  JsonArray array;
-  if (!json.enterArray(item, depth, array)) return false;
-  std::vector<std::uint32_t> entries;
-  JsonItem entry;
-  for (;;) {
-    switch (json.nextElement(array, entry)) {
-      case JsonStep::Fault: return false;
-      case JsonStep::End: out = std::move(entries); return true;
-      case JsonStep::Item: break;
-    }
+  return readList(json, item, depth, out, [&](JsonItem& entry, std::vector<std::uint32_t>& entries) {
     std::uint32_t index = 0;
     if (!readIndex(json, entry, index)) return false;
     entries.push_back(index);
-  }
+    return true;
+  });
 }
 
 // What the members of an object form held besides its fields.
@@ -250,56 +249,65 @@ bool readArrayForm(JsonReader& json, JsonItem& root, int depth, VlqMap& map) {
 bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,
                   std::vector<VlqSection>& sections);
 
-bool readIndexMap(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
+// Walks the members of an object: member(key, keyOffset, value) reads each
+// (or skips it), and end(object) checks what the object held at its close.
+template <class Member, class End>
+bool readMembers(JsonReader& json, JsonItem& item, int depth, const Member& member, const End& end) {
   JsonObject object;
-  if (!json.enterObject(root, depth, object)) return false;
-  bool seen = false;
+  if (!json.enterObject(item, depth, object)) return false;
   std::string_view key;
   std::size_t keyOffset = 0;
   JsonItem value;
   for (;;) {
     switch (json.nextMember(object, key, keyOffset, value)) {
       case JsonStep::Fault: return false;
-      case JsonStep::End: map.indexMap = true; return true;
+      case JsonStep::End: return end(object);
       case JsonStep::Item: break;
     }
-    if (key != "sections") {
-      if (!json.skip(value, depth + 1)) return false;
-      continue;
-    }
-    if (seen) return json.fail("duplicate field `sections`", keyOffset);
-    seen = true;
-    if (!readSections(json, value, depth + 1, options, map.sections)) return false;
+    if (!member(key, keyOffset, value)) return false;
   }
+}
+
+// Notes a field as read, failing when it was read before.
+bool firstTime(JsonReader& json, bool& seen, std::string_view key, std::size_t keyOffset) {
+  if (seen) return json.fail("duplicate field `" + std::string(key) + "`", keyOffset);
+  seen = true;
+  return true;
+}
+
+bool readIndexMap(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
+  bool seen = false;
+  return readMembers(
+      json, root, depth,
+      [&](std::string_view key, std::size_t keyOffset, JsonItem& value) {
+        if (key != "sections") return json.skip(value, depth + 1);
+        return firstTime(json, seen, key, keyOffset) && readSections(json, value, depth + 1, options, map.sections);
+      },
+      [&](const JsonObject&) {
+        map.indexMap = true;
+        return true;
+      });
 }
 
 // A section's offset: {"line": L, "column": C}, both required.
 bool readSectionOffset(JsonReader& json, JsonItem& item, int depth, VlqSection& section) {
   if (item.kind != JsonKind::Object) return json.failInvalidType(item, kExpectOffset);
-  JsonObject object;
-  if (!json.enterObject(item, depth, object)) return false;
-  std::array<bool, 2> seen{};
-  std::string_view key;
-  std::size_t keyOffset = 0;
-  JsonItem value;
-  for (;;) {
-    switch (json.nextMember(object, key, keyOffset, value)) {
-      case JsonStep::Fault: return false;
-      case JsonStep::End:
-        if (!seen[0]) return json.fail("missing field `line`", object.close);
-        if (!seen[1]) return json.fail("missing field `column`", object.close);
+  bool seenLine = false;
+  bool seenColumn = false;
+  return readMembers(
+      json, item, depth,
+      [&](std::string_view key, std::size_t keyOffset, JsonItem& value) {
+        if (key == "line") return firstTime(json, seenLine, key, keyOffset) && readIndex(json, value, section.line);
+        if (key == "column") {
+          return firstTime(json, seenColumn, key, keyOffset) && readIndex(json, value, section.column);
+        }
+        return json.skip(value, depth + 1);
+      },
+      [&](const JsonObject& object) {
+        if (!seenLine) return json.fail("missing field `line`", object.close);
+        if (!seenColumn) return json.fail("missing field `column`", object.close);
         return true;
-      case JsonStep::Item: break;
-    }
-    const int which = key == "line" ? 0 : key == "column" ? 1 : -1;
-    if (which < 0) {
-      if (!json.skip(value, depth + 1)) return false;
-      continue;
-    }
-    if (seen[which]) return json.fail("duplicate field `" + std::string(key) + "`", keyOffset);
-    seen[which] = true;
-    if (!readIndex(json, value, which == 0 ? section.line : section.column)) return false;
-  }
+      });
 }
 
 // A section's map: a record, which may not be an index map itself.
@@ -321,34 +329,26 @@ bool readSectionMap(JsonReader& json, JsonItem& item, int depth, const ReadOptio
 
 bool readSection(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options, VlqSection& section) {
   if (item.kind != JsonKind::Object) return json.failInvalidType(item, kExpectSection);
-  JsonObject object;
-  if (!json.enterObject(item, depth, object)) return false;
   bool seenOffset = false;
   bool seenMap = false;
-  std::string_view key;
-  std::size_t keyOffset = 0;
-  JsonItem value;
-  for (;;) {
-    switch (json.nextMember(object, key, keyOffset, value)) {
-      case JsonStep::Fault: return false;
-      case JsonStep::End:
+  return readMembers(
+      json, item, depth,
+      [&](std::string_view key, std::size_t keyOffset, JsonItem& value) {
+        if (key == "url") return json.fail("a section must hold its map: `url` is not supported", keyOffset);
+        if (key == "offset") {
+          return firstTime(json, seenOffset, key, keyOffset) && readSectionOffset(json, value, depth + 1, section);
+        }
+        if (key == "map") {
+          return firstTime(json, seenMap, key, keyOffset) &&
+                 readSectionMap(json, value, depth + 1, options, section.map);
+        }
+        return json.skip(value, depth + 1);
+      },
+      [&](const JsonObject& object) {
         if (!seenOffset) return json.fail("missing field `offset`", object.close);
         if (!seenMap) return json.fail("missing field `map`", object.close);
         return true;
-      case JsonStep::Item: break;
-    }
-    if (key == "url") return json.fail("a section must hold its map: `url` is not supported", keyOffset);
-    bool* seen = key == "offset" ? &seenOffset : key == "map" ? &seenMap : nullptr;
-    if (seen == nullptr) {
-      if (!json.skip(value, depth + 1)) return false;
-      continue;
-    }
-    if (*seen) return json.fail("duplicate field `" + std::string(key) + "`", keyOffset);
-    *seen = true;
-    const bool read = seen == &seenOffset ? readSectionOffset(json, value, depth + 1, section)
-                                          : readSectionMap(json, value, depth + 1, options, section.map);
-    if (!read) return false;
-  }
+      });
 }
 
 bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,

@@ -13,8 +13,9 @@ const ROOT = path.join(__dirname, '..', '..', '..');
 const CLI = path.join(ROOT, 'bin', 'vornik-sourcemap.js');
 const EXAMPLES = path.join(ROOT, 'examples');
 
-function cli(args, { input, cwd } = {}) {
-  const r = spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', input, cwd });
+// `env`: variables in place of the process's own, such as PATH.
+function cli(args, { input, cwd, env } = {}) {
+  const r = spawnSync(process.execPath, [CLI, ...args], { encoding: 'utf8', input, cwd, env: env && { ...process.env, ...env } });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 

@@ -1,0 +1,20 @@
+// Type declarations for vornik-sourcemap/files.
+import type { MergeOptions, SourceMap, SourceMapError } from '../index';
+
+/**
+ * Merges the maps of the generated file at `file`, as the command line's
+ * `chain` finds them: the file's map (its last `sourceMappingURL` comment, or
+ * `<file>.map` beside it), then the map of that map's source when it is a
+ * generated file with a map, and so on; then every source below the chain
+ * that has a map on disk, at any depth, merged in its place (`load`).
+ * `options` are `mergeMaps`'s, except `load`. A file or map that cannot be
+ * found or read throws an Error naming it; a failed merge throws a
+ * `FileMergeError`.
+ */
+export declare function mergeFromFile(file: string, options?: Omit<MergeOptions, 'load'> | null): SourceMap;
+
+/** A failed merge of mergeFromFile: the add-on's error, with the map at fault. */
+export interface FileMergeError extends SourceMapError {
+  /** The path of the map at fault (or its label, for a `data:` URL), when one map caused the failure. */
+  file?: string;
+}

@@ -1,0 +1,169 @@
+// Trees: the sources of a merged chain replaced by their own maps, loaded
+// level by level.
+#include "merge/source_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "format/document_writer.h"
+#include "format/encoded_map.h"
+#include "model/source_path.h"
+
+namespace vornik {
+namespace {
+
+struct ResolveCase {
+  const char* importer;
+  const char* path;
+  const char* resolved;
+};
+
+TEST(ResolveAgainst, JoinsToTheImportersDirectory) {
+  const std::vector<ResolveCase> cases = {
+      {"tsc/money.js", "../src/money.ts", "src/money.ts"},
+      {"a/b.js", "c.ts", "a/c.ts"},
+      {"a/b.js", "./c/../d.ts", "a/d.ts"},
+      {"x.js", "../y.ts", "../y.ts"},
+      {"../x.js", "../y.ts", "../../y.ts"},
+      {"a/b.js", "/abs/c.ts", "/abs/c.ts"},
+      {"a/b.js", "file:///abs/c.ts", "file:///abs/c.ts"},
+      {"a/b.js", "webpack://app/c.ts", "webpack://app/c.ts"},
+      {"a\\b.js", "c\\d.ts", "a/c/d.ts"},
+      {"a/b.js", "", ""},
+  };
+  for (const ResolveCase& c : cases) {
+    EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
+  }
+}
+
+struct Loaded {
+  std::string document;                // or the error's message
+  std::vector<SourceRequest> offered;  // in the order offered
+  std::optional<MapError> error;
+};
+
+// Merges `chain` and then the tree that `maps` (path -> text) gives.
+Loaded mergeTree(const std::vector<std::string>& chain, const std::map<std::string, std::string>& maps,
+                 const MergeOptions& options = {}, const Parallelism& parallelism = Parallelism()) {
+  TextsAsTheyCome texts(parallelism, options);
+  texts.expect(chain.size());
+  for (const std::string& text : chain) texts.add(InputText::copyOf(text));
+  Result<ChainedMap, MapError> chained = texts.chain();
+  EXPECT_TRUE(chained);
+  Loaded loaded;
+  SourceTree tree(std::move(chained).value(), options, parallelism);
+  while (!tree.level().empty()) {
+    for (std::size_t i = 0; i < tree.level().size(); ++i) {
+      const SourceRequest& request = tree.level()[i];
+      loaded.offered.push_back(request);
+      if (auto it = maps.find(request.path); it != maps.end()) tree.provide(i, InputText::copyOf(it->second));
+    }
+    if (std::optional<MapError> error = tree.advance()) {
+      loaded.document = mapErrorMessage(*error);
+      loaded.error = std::move(error);
+      return loaded;
+    }
+  }
+  Result<MergedMap, MapError> merged = tree.merge();
+  if (!merged) {
+    loaded.document = mapErrorMessage(merged.error());
+    loaded.error = merged.error();
+    return loaded;
+  }
+  EncodedMap encoded = encodeMappings(merged.value().map);
+  encoded.ignoreList = merged.value().ignoreList;
+  loaded.document = std::string(writeJsonDocument(encoded).view());
+  return loaded;
+}
+
+std::string document(const char* mappings, const char* names, const char* sources, const char* tail = "") {
+  return std::string(R"({"version":3,"mappings":")") + mappings + R"(","names":[)" + names + R"(],"sources":[)" +
+         sources + R"(],"sourcesContent":[],"file":null)" + tail + "}";
+}
+
+// bundle.js: column 0 from tsc/a.js 0:0, column 10 from tsc/b.js 0:4.
+const std::string kBundle = R"({"mappings":"AAAA,UCAI","sources":["tsc/a.js","tsc/b.js"],"names":[]})";
+// Each compiled module maps to its TypeScript; a.js names its segment.
+const std::map<std::string, std::string> kModules = {
+    {"tsc/a.js", R"({"mappings":"AAAAA","sources":["../src/a.ts"],"names":["alpha"]})"},
+    {"tsc/b.js", R"({"mappings":"AAAA,IAAI","sources":["../src/b.ts"],"names":[]})"},
+};
+
+TEST(SourceTree, MergesEachSourcesMapInItsPlace) {
+  const Loaded loaded = mergeTree({kBundle}, kModules);
+  EXPECT_EQ(loaded.document, document("AEAAA,UCAI", R"("alpha")", R"("tsc/a.js","tsc/b.js","src/a.ts","src/b.ts")"));
+  std::vector<std::string> offered;
+  for (const SourceRequest& request : loaded.offered) {
+    offered.push_back(request.path + "<" + request.importer.value_or("") + ":" + std::to_string(request.depth));
+  }
+  EXPECT_EQ(offered,
+            (std::vector<std::string>{"tsc/a.js<:0", "tsc/b.js<:0", "src/a.ts<tsc/a.js:1", "src/b.ts<tsc/b.js:1"}));
+  EXPECT_EQ(mergeTree({kBundle}, kModules, {}, Parallelism::process()).document, loaded.document) << "on the pool";
+}
+
+TEST(SourceTree, OptionsApplyToTheWholeTree) {
+  EXPECT_EQ(mergeTree({kBundle}, kModules, MergeOptions{.dropUnreferenced = true}).document,
+            document("AAAAA,UCAI", R"("alpha")", R"("src/a.ts","src/b.ts")"));
+  // A name of the bundle stays with keepNames where the module's map has none.
+  const std::string named = R"({"mappings":"AAAA,UCAIA","sources":["tsc/a.js","tsc/b.js"],"names":["bee"]})";
+  EXPECT_EQ(mergeTree({named}, kModules, MergeOptions{.keepNames = true, .dropUnreferenced = true}).document,
+            document("AAAAC,UCAID", R"("bee","alpha")", R"("src/a.ts","src/b.ts")"));
+  // An ignored module leads to its TypeScript; a module's own list is read.
+  const std::string ignoring = R"({"mappings":"AAAA,UCAI","sources":["tsc/a.js","tsc/b.js"],"ignoreList":[1]})";
+  EXPECT_EQ(mergeTree({ignoring}, kModules, MergeOptions{.dropUnreferenced = true, .ignoreList = true}).document,
+            document("AAAAA,UCAI", R"("alpha")", R"("src/a.ts","src/b.ts")", R"(,"ignoreList":[1])"));
+}
+
+TEST(SourceTree, LoadsASourceReachedTwiceOnce) {
+  const std::map<std::string, std::string> diamond = {
+      {"tsc/a.js", R"({"mappings":"AAAA","sources":["../src/shared.ts"]})"},
+      {"tsc/b.js", R"({"mappings":"AAAA","sources":["../src/shared.ts"]})"},
+      {"src/shared.ts", R"({"mappings":"AAAA;AACA;AACA;AACA;AACA","sources":["shared.orig"]})"},
+  };
+  const Loaded loaded = mergeTree({kBundle}, diamond, MergeOptions{.dropUnreferenced = true});
+  EXPECT_EQ(loaded.offered.size(), 4u);
+  EXPECT_EQ(loaded.document, document("AAAA,UAAA", "", R"("src/shared.orig")"));
+}
+
+struct TreeFailure {
+  const char* what;
+  std::map<std::string, std::string> maps;
+  std::string message;
+  std::string source;
+};
+
+TEST(SourceTree, FailuresNameTheSource) {
+  const std::vector<TreeFailure> cases = {
+      {"a cycle",
+       {{"tsc/a.js", R"({"mappings":"AAAA","sources":["x.js"]})"},
+        {"tsc/x.js", R"({"mappings":"AAAA","sources":["a.js"]})"}},
+       "[Vornik-SourceMap] Internal SourceMap Error, the maps of these sources form a cycle: tsc/a.js -> tsc/x.js -> "
+       "tsc/a.js",
+       "tsc/a.js"},
+      {"a map of its own source",
+       {{"tsc/b.js", R"({"mappings":"AAAA","sources":["b.js"]})"}},
+       "[Vornik-SourceMap] Internal SourceMap Error, the maps of these sources form a cycle: tsc/b.js -> tsc/b.js",
+       "tsc/b.js"},
+      {"a map that does not read",
+       {{"tsc/b.js", R"({"sources":[]})"}},
+       "[Vornik-SourceMap] Internal SourceMap Error, map of `tsc/b.js`: missing field `mappings` at line 1 column 14",
+       "tsc/b.js"},
+      {"a malformed mappings text",
+       {{"tsc/a.js", R"({"mappings":"A!","sources":["q"]})"}},
+       "[Vornik-SourceMap] Internal SourceMap Error",
+       "tsc/a.js"},
+  };
+  for (const TreeFailure& c : cases) {
+    const Loaded loaded = mergeTree({kBundle}, c.maps);
+    ASSERT_TRUE(loaded.error) << c.what;
+    EXPECT_EQ(loaded.document, c.message) << c.what;
+    EXPECT_EQ(loaded.error->source, c.source) << c.what;
+    EXPECT_FALSE(loaded.error->input) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vornik

@@ -1,0 +1,63 @@
+'use strict';
+// vornik-sourcemap/files: mergeFromFile merges what `chain` merges, from
+// JavaScript, on the real trees of tests/tools/corpus/tree.js.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { SourceMap } = require('../..');
+const { mergeFromFile } = require('../../lib/files');
+const { rollupTree, esbuildTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
+
+function tmpDir(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-files-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+test('mergeFromFile merges the chain and the tree below it, as mergeMaps does with the disk loader', async (t) => {
+  for (const make of [rollupTree, esbuildTree]) {
+    const tree = await make(tmpDir(t));
+    const output = path.join(tree.dir, tree.output);
+    for (const options of [undefined, {}, { keepNames: true, dropUnreferenced: true, ignoreList: true, file: 'app.js' }]) {
+      const label = `${make.name} ${JSON.stringify(options)}`;
+      const expected = SourceMap.mergeMaps(chainTexts(tree), { ...options, load: treeLoader(tree) }).toString();
+      const merged = mergeFromFile(output, options);
+      assert.ok(merged instanceof SourceMap, label);
+      assert.strictEqual(merged.toString(), expected, label);
+    }
+  }
+});
+
+test('mergeFromFile of a linear chain is the plain merge of its maps', () => {
+  const examples = path.join(__dirname, '..', '..', 'examples');
+  const texts = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'].map((f) => fs.readFileSync(path.join(examples, f), 'utf8'));
+  assert.strictEqual(mergeFromFile(path.join(examples, 'cart.3.js')).toString(), SourceMap.mergeMaps(texts).toString());
+});
+
+test('mergeFromFile names the file at fault, and takes no load of its own', async (t) => {
+  const tree = await rollupTree(tmpDir(t));
+  const output = path.join(tree.dir, tree.output);
+  assert.throws(() => mergeFromFile(output, { load: () => null }), (error) => error.code === 'InvalidArg' && /`load`/.test(error.message));
+  assert.throws(() => mergeFromFile(path.join(tree.dir, 'gone.js')), /gone\.js: cannot read: no such file/);
+  const tax = path.join(tree.dir, 'tsc', 'tax.js.map');
+  fs.writeFileSync(tax, '{"mappings":');
+  assert.throws(() => mergeFromFile(output), (error) => {
+    assert.strictEqual(error.code, 'GenericFailure');
+    assert.strictEqual(error.source, '../tsc/tax.js');
+    assert.strictEqual(error.file, tax);
+    return true;
+  });
+  const bundle = path.join(tree.dir, 'dist', 'bundle.js.map');
+  fs.writeFileSync(bundle, '{"mappings": 7}');
+  assert.throws(() => mergeFromFile(output), (error) => error.input === 1 && error.file === bundle);
+  fs.writeFileSync(bundle, '[');
+  assert.throws(() => mergeFromFile(output), new RegExp(`^Error: ${bundle}: not a valid source map`));
+});
+
+test('vornik-sourcemap/files is the package\'s export, for require and import', async () => {
+  assert.strictEqual(require('vornik-sourcemap/files').mergeFromFile, mergeFromFile);
+  const imported = await import('vornik-sourcemap/files');
+  assert.strictEqual(imported.mergeFromFile, mergeFromFile);
+});
