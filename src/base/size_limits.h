@@ -43,8 +43,8 @@ inline constexpr std::size_t kReusedParserBytes = 1 << 20;
 
 // Blocks of at least this size (segment stores of large maps) are kept for
 // reuse when freed (reused_blocks.h), so that the next one finds its pages
-// mapped: the first write to a fresh page costs a page fault, which made 28%
-// of a one-thread decode of 10 MB. Smaller blocks are malloc's to keep.
+// mapped: the first write to a fresh page costs a page fault
+// (docs/benchmarks.md). Smaller blocks are malloc's to keep.
 inline constexpr std::size_t kReusedBlockMinBytes = 1 << 20;
 // At most this much freed memory is kept, in at most this many blocks; what
 // the cap leaves out goes back to the system.
