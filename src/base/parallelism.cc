@@ -29,7 +29,12 @@ Pieces Parallelism::pieces(std::size_t atLeast, std::size_t threshold, std::size
   return Pieces{pool_->pieces(), perThread * static_cast<std::size_t>(pool_->threadCount())};
 }
 
-Pieces Parallelism::decoding(std::size_t bytes) const {
+Pieces Parallelism::decoding(std::size_t bytes, std::size_t allBytes) const {
+  if (parallel() && allBytes > bytes) {
+    // threads * bytes / allBytes < 1.5, in integers (allBytes fits in memory).
+    const auto threads = static_cast<std::size_t>(pool_->threadCount());
+    if (2 * threads * bytes < 3 * allBytes) return Pieces{};
+  }
   return pieces(bytes, policy_.decodeBytes, policy_.decodePiecesPerThread);
 }
 

@@ -69,8 +69,12 @@ class Parallelism {
   // The pool on which a text of `bytes`, one of `texts`, starts being read as
   // soon as it is at hand; null when it waits for the others.
   WorkPool* earlyReads(std::size_t texts, std::size_t bytes) const;
-  // Decoding a mappings text of `bytes`.
-  Pieces decoding(std::size_t bytes) const;
+  // Decoding a mappings text of `bytes`, alone or one of several decoded at
+  // once whose texts hold `allBytes` in all: a text with less than the pool's
+  // share of 1.5 threads of that is decoded in one pass, since the other
+  // texts keep the other threads busy and one pass does a quarter less work
+  // than pieces (counting, the ranges, rebasing).
+  Pieces decoding(std::size_t bytes, std::size_t allBytes = 0) const;
   // A chaining step whose maps hold `segments` in all.
   Pieces chainStep(std::size_t segments) const;
   // True when a chain of `maps` maps is chained in rounds of pairs.

@@ -10,24 +10,31 @@
 namespace vornik {
 namespace {
 
-ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism& parallelism) {
+ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes) {
   return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
                                 view.lineOffset.value_or(0), view.columnOffset.value_or(0),
-                                parallelism.decoding(view.mappings.size()));
+                                parallelism.decoding(view.mappings.size(), allBytes));
+}
+
+// The bytes of the mappings texts of `view`, its sections' included.
+std::size_t mappingsBytes(const VlqMapView& view) {
+  std::size_t bytes = view.mappings.size();
+  for (const VlqSectionView& section : view.sections) bytes += mappingsBytes(section.map);
+  return bytes;
 }
 
 // Decodes input `input` into `map`: an index map section by section, each
 // added to the map it flattens to.
 std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, SourceMap& map,
-                                    const Parallelism& parallelism) {
+                                    const Parallelism& parallelism, std::size_t allBytes) {
   if (!view.indexMap) {
-    ModelStatus status = decodeView(view, map, parallelism);
+    ModelStatus status = decodeView(view, map, parallelism, allBytes);
     if (!status) return toMapError(input, status.error());
     return std::nullopt;
   }
   for (std::size_t k = 0; k < view.sections.size(); ++k) {
     SourceMap section;
-    if (ModelStatus status = decodeView(view.sections[k].map, section, parallelism); !status) {
+    if (ModelStatus status = decodeView(view.sections[k].map, section, parallelism, allBytes); !status) {
       MapError error = toMapError(input, status.error());
       if (error.mappingsFault) error.mappingsFault->section = k;
       return error;
@@ -53,10 +60,12 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
   // Each piece keeps its maps in the list of its first index; the lists then
   // join in index order, so the maps stand in input order.
   std::vector<std::vector<SourceMap>> pieces(n);
+  std::size_t allBytes = 0;
+  for (const VlqMapView& view : views) allBytes += mappingsBytes(view);
   used.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
       SourceMap map;
-      std::optional<MapError> error = decodeInput(i, views[i], map, used);
+      std::optional<MapError> error = decodeInput(i, views[i], map, used, allBytes);
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
       views[i].sections.clear();
