@@ -1,5 +1,6 @@
 #include "merge/merge_map_texts.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
 #include "map_text_fixture.h"
+#include "merge/chain_maps.h"
+#include "merge/decode_vlq_maps.h"
+#include "merge/parse_vlq_maps.h"
+#include "merge/vlq_map_view.h"
 
 namespace vornik {
 namespace {
@@ -52,6 +57,70 @@ void BM_MergeEightInputs(benchmark::State& state) {
   bench::reportBytes(state, bytes);
 }
 BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same merge phase by phase (reading, decoding, chaining), each phase's
+// milliseconds per merge as a counter: which of them stops scaling with the
+// threads. The steps are those of mergeMapTexts without the options.
+void BM_MergeEightInputsByPhase(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto& texts = eightInputs();
+  std::optional<WorkPool> own;
+  if (state.range(0) != 0) own.emplace(static_cast<int>(state.range(0)));
+  WorkPool& pool = own ? *own : WorkPool::process();
+  const Parallelism parallelism(pool);
+  double readMs = 0, decodeMs = 0, chainMs = 0;
+  auto msSince = [](Clock::time_point& start) {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<InputText> inputs;
+    for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
+    state.ResumeTiming();
+    Clock::time_point start = Clock::now();
+    ReadResults results(inputs.size());
+    Result<std::vector<VlqMap>, MapError> records = parseVlqMaps(inputs, results, parallelism);
+    readMs += msSince(start);
+    if (!records) {
+      state.SkipWithError(mapErrorMessage(records.error()).c_str());
+      break;
+    }
+    std::vector<VlqMapView> views = makeViews(records.value());
+    for (VlqMap& record : records.value()) record.mappings = Text();
+    Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
+    views.clear();
+    records = std::vector<VlqMap>();
+    decodeMs += msSince(start);
+    if (!decoded) {
+      state.SkipWithError(mapErrorMessage(decoded.error()).c_str());
+      break;
+    }
+    std::vector<std::optional<SourceMap>> slots;
+    for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
+    Result<SourceMap, MapError> chained = chainMaps(slots, parallelism);
+    chainMs += msSince(start);
+    state.PauseTiming();
+    chained = MapError{MapErrorKind::Internal, std::nullopt};  // frees the maps outside the timing
+    decoded = MapError{MapErrorKind::Internal, std::nullopt};
+    state.ResumeTiming();
+  }
+  const auto merges = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["threads"] = pool.threadCount();
+  state.counters["read_ms"] = readMs / merges;
+  state.counters["decode_ms"] = decodeMs / merges;
+  state.counters["chain_ms"] = chainMs / merges;
+}
+BENCHMARK(BM_MergeEightInputsByPhase)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The fixed cost of a merge, natively: a chain of two one-segment maps
 // merged, encoded and written as a document, as mergeMaps and toString do
