@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/reused_blocks.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 
@@ -16,8 +17,12 @@ namespace vornik {
 InputText::InputText(std::size_t size) : size_(size) {
   if (size > SIZE_MAX - kPadding) throw std::bad_alloc();
   const std::size_t bytes = size + kPadding;
-  bytes_ = std::shared_ptr<char[]>(static_cast<char*>(reused_blocks::take(bytes)),
-                                   [bytes](char* p) noexcept { reused_blocks::give(p, bytes); });
+  if (bytes < kReusedBlockMinBytes) {
+    bytes_ = std::make_shared_for_overwrite<char[]>(bytes);
+  } else {
+    bytes_ = std::shared_ptr<char[]>(static_cast<char*>(reused_blocks::take(bytes)),
+                                     [bytes](char* p) noexcept { reused_blocks::give(p, bytes); });
+  }
   std::memset(bytes_.get() + size, 0, kPadding);
 }
 

@@ -12,13 +12,14 @@
 #include <string_view>
 
 #include "base/reused_blocks.h"
+#include "base/size_limits.h"
 
 namespace vornik {
 
-// Frees an OutputBuffer's array: one that make() gave goes back to
-// reused_blocks (a large one is kept there, so that a document or a string's
-// units reuse the pages a freed store left, and leave theirs to the next);
-// one adopted from malloc (bytes 0) goes to free().
+// Frees an OutputBuffer's array: a large one goes back to reused_blocks,
+// which keeps it, so that a document or a string's units reuse the pages a
+// freed store left and leave theirs to the next; a small one (bytes 0) is
+// malloc's.
 struct FreeBytes {
   std::size_t bytes = 0;
   void operator()(void* p) const noexcept {
@@ -39,6 +40,11 @@ struct OutputBuffer {
   static OutputBuffer make(std::size_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     const std::size_t bytes = count == 0 ? 1 : count * sizeof(T);
+    if (bytes < kReusedBlockMinBytes) {
+      void* p = std::malloc(bytes);
+      if (p == nullptr) throw std::bad_alloc();
+      return OutputBuffer{std::unique_ptr<T[], FreeBytes>(static_cast<T*>(p)), count};
+    }
     void* p = reused_blocks::take(bytes);
     return OutputBuffer{std::unique_ptr<T[], FreeBytes>(static_cast<T*>(p), FreeBytes{bytes}), count};
   }
