@@ -11,6 +11,7 @@ void* take(std::size_t bytes) { return ::operator new(bytes); }
 void give(void* block, std::size_t /*bytes*/) noexcept { ::operator delete(block); }
 void release() noexcept {}
 std::size_t keptBytes() noexcept { return 0; }
+bool growsBlocks() noexcept { return false; }
 }  // namespace vornik::reused_blocks
 
 #else
@@ -21,6 +22,19 @@ std::size_t keptBytes() noexcept { return 0; }
 #include <mutex>
 
 #include "base/size_limits.h"
+
+// On Linux a large block is mapped from the system and unmapped when it goes,
+// so that its pages leave the process then, and a kept block too small for a
+// request grows in place of a new one, keeping the pages it has. From malloc,
+// a block freed on one of the pool's threads stayed resident in that thread's
+// arena, where the calling thread's next large buffer could not use it
+// (docs/benchmarks.md). Under AddressSanitizer blocks come from operator new,
+// which it checks, and do not grow.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define VORNIK_MAPPED_BLOCKS 1
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace vornik::reused_blocks {
 namespace {
@@ -45,30 +59,85 @@ Kept& kept() noexcept {
 void* payload(Header* header) noexcept { return header + 1; }
 Header* headerOf(void* block) noexcept { return static_cast<Header*>(block) - 1; }
 
+#if defined(VORNIK_MAPPED_BLOCKS)
+std::size_t mappedBytes(std::size_t bytes) noexcept {
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return (sizeof(Header) + bytes + page - 1) / page * page;
+}
+
+Header* newBlock(std::size_t bytes) {
+  if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
+  void* p = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto* header = static_cast<Header*>(p);
+  header->bytes = bytes;
+  return header;
+}
+
+// `header`'s block made `bytes` long, its pages kept (the mapping may move);
+// null, the block untouched, when the system refuses.
+Header* grownBlock(Header* header, std::size_t bytes) noexcept {
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  void* p = mremap(header, mappedBytes(header->bytes), mappedBytes(bytes), MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return nullptr;
+  auto* grown = static_cast<Header*>(p);
+  grown->bytes = bytes;
+  return grown;
+}
+
+void freeBlock(Header* header) noexcept {
+  if (header != nullptr) munmap(header, mappedBytes(header->bytes));
+}
+#else
+Header* newBlock(std::size_t bytes) {
+  if (bytes > SIZE_MAX - sizeof(Header)) throw std::bad_alloc();
+  auto* header = static_cast<Header*>(::operator new(sizeof(Header) + bytes));
+  header->bytes = bytes;
+  return header;
+}
+
+Header* grownBlock(Header* /*header*/, std::size_t /*bytes*/) noexcept { return nullptr; }
+
+void freeBlock(Header* header) noexcept { ::operator delete(header); }
+#endif
+
+// Takes out of `k` the kept block for a request of `bytes`: the smallest one
+// that holds it, else the largest one (to be grown); null when none is kept.
+Header* pick(Kept& k, std::size_t bytes) noexcept {
+  Header** fits = nullptr;
+  Header** largest = nullptr;
+  for (Header*& slot : k.blocks) {
+    if (slot == nullptr) continue;
+    if (slot->bytes >= bytes && (fits == nullptr || slot->bytes < (*fits)->bytes)) fits = &slot;
+    if (largest == nullptr || slot->bytes > (*largest)->bytes) largest = &slot;
+  }
+  Header** chosen = fits != nullptr ? fits : largest;
+  if (chosen == nullptr) return nullptr;
+  Header* header = *chosen;
+  *chosen = nullptr;
+  k.bytes -= header->bytes;
+  return header;
+}
+
 }  // namespace
 
 void* take(std::size_t bytes) {
   if (bytes < kReusedBlockMinBytes) return ::operator new(bytes);
+  Header* header = nullptr;
   {
     Kept& k = kept();
     std::lock_guard lock(k.mutex);
-    Header** best = nullptr;
-    for (Header*& slot : k.blocks) {
-      // Not more than twice the size, so that a small store does not take the
-      // block a large one needs next.
-      if (slot == nullptr || slot->bytes < bytes || slot->bytes / 2 > bytes) continue;
-      if (best == nullptr || slot->bytes < (*best)->bytes) best = &slot;
-    }
-    if (best != nullptr) {
-      Header* header = *best;
-      *best = nullptr;
-      k.bytes -= header->bytes;
-      return payload(header);
+    header = pick(k, bytes);
+  }
+  if (header != nullptr && header->bytes < bytes) {
+    if (Header* grown = grownBlock(header, bytes)) {
+      header = grown;
+    } else {
+      freeBlock(header);
+      header = nullptr;
     }
   }
-  if (bytes > SIZE_MAX - sizeof(Header)) throw std::bad_alloc();
-  auto* header = static_cast<Header*>(::operator new(sizeof(Header) + bytes));
-  header->bytes = bytes;
+  if (header == nullptr) header = newBlock(bytes);
   return payload(header);
 }
 
@@ -91,7 +160,7 @@ void give(void* block, std::size_t bytes) noexcept {
       }
     }
   }
-  ::operator delete(header);
+  freeBlock(header);
 }
 
 void release() noexcept {
@@ -102,13 +171,21 @@ void release() noexcept {
     std::swap(blocks, k.blocks);
     k.bytes = 0;
   }
-  for (Header* header : blocks) ::operator delete(header);
+  for (Header* header : blocks) freeBlock(header);
 }
 
 std::size_t keptBytes() noexcept {
   Kept& k = kept();
   std::lock_guard lock(k.mutex);
   return k.bytes;
+}
+
+bool growsBlocks() noexcept {
+#if defined(VORNIK_MAPPED_BLOCKS)
+  return true;
+#else
+  return false;
+#endif
 }
 
 }  // namespace vornik::reused_blocks

@@ -7,8 +7,10 @@
 
 namespace vornik::reused_blocks {
 
-// A block of at least `bytes`, aligned for any type: a kept one if one is
-// large enough, else a new one. Throws std::bad_alloc when there is no memory.
+// A block of at least `bytes`, aligned for any type: the smallest kept one
+// that holds it, else the largest kept one grown to `bytes` where blocks can
+// grow (growsBlocks()), else a new one. Throws std::bad_alloc when there is no
+// memory.
 void* take(std::size_t bytes);
 // Gives back a block that take(bytes) gave, with the same `bytes`; it is kept
 // while the cap allows, else freed.
@@ -17,5 +19,8 @@ void give(void* block, std::size_t bytes) noexcept;
 void release() noexcept;
 // The bytes kept now, for tests and the memory report.
 std::size_t keptBytes() noexcept;
+// Whether a kept block too small for a request grows to serve it, keeping its
+// pages (blocks mapped from the system: Linux, not under AddressSanitizer).
+bool growsBlocks() noexcept;
 
 }  // namespace vornik::reused_blocks

@@ -41,15 +41,19 @@ inline constexpr std::size_t kReusedParserBytes = 1 << 20;
 
 // ---- Memory ----
 
-// Blocks of at least this size (segment stores of large maps) are kept for
-// reuse when freed (reused_blocks.h), so that the next one finds its pages
-// mapped: the first write to a fresh page costs a page fault
-// (docs/benchmarks.md). Smaller blocks are malloc's to keep.
+// Blocks of at least this size (the segment stores of large maps, the copies
+// of large input texts, their long strings, documents and the units of large
+// strings) are kept for reuse when freed (reused_blocks.h), so that the next
+// one finds its pages mapped: the first write to a fresh page costs a page
+// fault (docs/benchmarks.md). Smaller blocks are malloc's to keep.
 inline constexpr std::size_t kReusedBlockMinBytes = 1 << 20;
 // At most this much freed memory is kept, in at most this many blocks; what
-// the cap leaves out goes back to the system.
-inline constexpr std::size_t kReusedBlocksMaxBytes = 64 << 20;
-inline constexpr std::size_t kReusedBlocksMaxCount = 4;
+// the cap leaves out goes back to the system. A merge of three large maps and
+// its document pass about a dozen large blocks through; with fewer slots the
+// blocks that did not fit went back to the system and the next merge mapped
+// them again, fault by fault.
+inline constexpr std::size_t kReusedBlocksMaxBytes = 128 << 20;
+inline constexpr std::size_t kReusedBlocksMaxCount = 32;
 
 // ---- Error messages ----
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -25,33 +26,47 @@ class ReusedBlocks : public ::testing::Test {
   void TearDown() override { reused_blocks::release(); }
 };
 
-TEST_F(ReusedBlocks, AFreedLargeBlockServesTheNextRequestUpToTwiceSmaller) {
-  void* block = reused_blocks::take(kLarge);
-  reused_blocks::give(block, kLarge);
-  EXPECT_EQ(reused_blocks::keptBytes(), kLarge);
-
+// A kept block serves any request it holds, the smallest such block first;
+// a request larger than every kept block grows the largest one, which keeps
+// what was written to it (where blocks can grow), else gets a new block.
+TEST_F(ReusedBlocks, AKeptBlockServesWhatItHoldsAndTheLargestGrowsForMore) {
   struct Case {
     const char* label;
     std::size_t bytes;
-    bool reused;
+    int servedBy;  // index into the kept blocks; -1: a new block
   };
+  // Blocks of kLarge and 2 * kLarge kept, each filled with its own byte.
+  const std::size_t sizes[] = {kLarge, 2 * kLarge};
   const Case cases[] = {
-      {"larger than the block", kLarge + 1, false},
-      {"less than half of it", kLarge / 2 - 1, false},
-      {"half of it", kLarge / 2, true},
-      {"all of it", kLarge, true},
+      {"as small as may be kept", kReusedBlockMinBytes, 0},
+      {"the smaller block exactly", kLarge, 0},
+      {"more than the smaller block", kLarge + 1, 1},
+      {"the larger block exactly", 2 * kLarge, 1},
+      {"more than either", 2 * kLarge + 1, reused_blocks::growsBlocks() ? 1 : -1},
   };
   for (const Case& c : cases) {
-    void* got = reused_blocks::take(c.bytes);
-    EXPECT_EQ(got == block, c.reused) << c.label;
+    void* blocks[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      blocks[k] = reused_blocks::take(sizes[k]);
+      std::memset(blocks[k], 0x50 + k, sizes[k]);
+    }
+    for (int k = 0; k < 2; ++k) reused_blocks::give(blocks[k], sizes[k]);
+    ASSERT_EQ(reused_blocks::keptBytes(), 3 * kLarge) << c.label;
+
+    auto* got = static_cast<unsigned char*>(reused_blocks::take(c.bytes));
+    if (c.servedBy >= 0 && c.bytes <= sizes[c.servedBy]) {
+      EXPECT_EQ(got, blocks[c.servedBy]) << c.label;
+    }
+    if (c.servedBy >= 0) {
+      // A served block still holds its bytes, grown ones up to their old size.
+      const std::size_t kept = std::min(c.bytes, sizes[c.servedBy]);
+      const auto fill = static_cast<unsigned char>(0x50 + c.servedBy);
+      EXPECT_EQ(got[0], fill) << c.label;
+      EXPECT_EQ(got[kept - 1], fill) << c.label;
+    }
     std::memset(got, 0x5A, c.bytes);  // the whole request is usable (the sanitizer build checks)
     reused_blocks::give(got, c.bytes);
-    if (got != block) {
-      // Keep only `block` for the next case.
-      reused_blocks::release();
-      block = reused_blocks::take(kLarge);
-      reused_blocks::give(block, kLarge);
-    }
+    reused_blocks::release();
   }
 }
 

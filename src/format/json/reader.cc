@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/reused_blocks.h"
 #include "base/size_limits.h"
 #include "format/json/diagnosis.h"
 #include "format/json/number.h"
@@ -67,6 +68,16 @@ simdjson::ondemand::parser* threadParser() noexcept {
   thread_local simdjson::ondemand::parser parser;
   thread_local bool ready = parser.allocate(kReusedParserBytes, kMaxJsonDepth + 1) == simdjson::SUCCESS;
   return ready ? &parser : nullptr;
+}
+
+// The buffer of a long string. A large one (a mappings text, a large
+// source) comes from reused_blocks: these are made on the pool's threads and
+// freed once decoded, and from malloc their pages stayed in those threads'
+// arenas.
+std::shared_ptr<char[]> ownBuffer(std::size_t bytes) {
+  if (bytes < kReusedBlockMinBytes) return std::make_shared_for_overwrite<char[]>(bytes);
+  return std::shared_ptr<char[]>(static_cast<char*>(reused_blocks::take(bytes)),
+                                 [bytes](char* p) noexcept { reused_blocks::give(p, bytes); });
 }
 
 }  // namespace
@@ -156,7 +167,7 @@ bool JsonReader::unescapeText(const JsonItem& item, ondemand::raw_json_string ra
     if (!unescape(item, raw, shortTexts_.reserve(room), value)) return false;
     out = shortTexts_.commit(value.size());
   } else {
-    auto buffer = std::make_shared_for_overwrite<char[]>(room);
+    std::shared_ptr<char[]> buffer = ownBuffer(room);
     if (!unescape(item, raw, buffer.get(), value)) return false;
     out = Text::sharing(std::shared_ptr<const void>(std::move(buffer)), value);
   }
