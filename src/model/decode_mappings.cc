@@ -195,26 +195,29 @@ class StoreSink {
     const auto line = static_cast<std::size_t>(line_);
     std::vector<GeneratedLine>& lines = map_.lines;
     if (line >= lines.size()) {
-      // A line after every line of the map: its run starts at the cursor.
+      // A line after every line of the map: its run starts at the cursor,
+      // and it is sorted so far.
+      const auto first = static_cast<std::uint32_t>(written());
       if (line == lines.size()) {
-        lines.emplace_back();
+        lines.push_back(GeneratedLine{first, 0, 0, true});
       } else {
         lines.resize(line + 1);
+        lines.back().first = first;
       }
       open_ = &lines.back();
-      open_->first = static_cast<std::uint32_t>(written());
+      unsorted_ = false;
     } else {
       // A line that the map holds already (a second decoding into it): its
       // run moves to the end of the store, which holds only what was written
-      // meanwhile.
+      // meanwhile. Its order so far, and that of this segment after its last
+      // one.
       store_.resize(written());
       roomOpen_ = false;
       open_ = &map_.openLineForAppend(line);
       openRoom();
+      unsorted_ = !open_->isSorted || open_->lastColumn > column;
     }
     openLine_ = line_;
-    // The line's order so far, and that of this segment after its last one.
-    unsorted_ = !open_->isSorted || open_->lastColumn > column;
     openedAt_ = out_;
     return true;
   }

@@ -83,8 +83,10 @@ VORNIK_INLINE bool readNumber(const char*& p, const char* end, std::int64_t& num
     }
     digit = kDigitValue[static_cast<unsigned char>(*p)];
   }
+  // The sign without a branch: signs change too often to be predicted.
   const auto magnitude = static_cast<std::int64_t>(value >> 1);
-  number = (value & 1) ? -magnitude : magnitude;
+  const std::int64_t sign = -static_cast<std::int64_t>(value & 1);  // all ones if negative
+  number = (magnitude ^ sign) - sign;
   return true;
 }
 
