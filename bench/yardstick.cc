@@ -12,6 +12,7 @@
 #include "format/encoded_map.h"
 #include "mappings_fixture.h"
 #include "model/decode_mappings.h"
+#include "plain_codec.h"
 #include "reference_lines.h"
 #include "reference_vlq.h"
 
@@ -109,6 +110,39 @@ void decodeReference(benchmark::State& state, const TextSet& set) {
   report(state, set);
 }
 
+// The plain codec into a fresh array per text, as ours decodes into a fresh
+// map.
+void decodePlain(benchmark::State& state, const TextSet& set) {
+  for (auto _ : state) {
+    for (const CorpusMappings& map : set.maps) {
+      plain::Map out;
+      if (plain::decode(map.text, map.sources, map.names, out).fault != plain::Fault::None) {
+        state.SkipWithError("a text does not decode");
+        return;
+      }
+      benchmark::DoNotOptimize(out.segments.get());
+    }
+  }
+  report(state, set);
+}
+
+// The plain codec into the array the last run left: the yardstick of
+// ours-store-reused.
+void decodePlainStoreReused(benchmark::State& state, const TextSet& set) {
+  std::vector<plain::Map> stores(set.maps.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < set.maps.size(); ++i) {
+      const CorpusMappings& map = set.maps[i];
+      if (plain::decode(map.text, map.sources, map.names, stores[i]).fault != plain::Fault::None) {
+        state.SkipWithError("a text does not decode");
+        return;
+      }
+      benchmark::DoNotOptimize(stores[i].segments.get());
+    }
+  }
+  report(state, set);
+}
+
 // The maps of the set, decoded by ours, for the encoders.
 std::vector<SourceMap> decoded(const TextSet& set) {
   const std::vector<Tables> tables = tablesOf(set);
@@ -141,6 +175,71 @@ void encodeReference(benchmark::State& state, const TextSet& set) {
     }
   }
   report(state, set);
+}
+
+// A map of ours in the plain codec's form: the same segments, lines and
+// order, so that both encoders write the same text.
+plain::Map plainMapOf(const SourceMap& map) {
+  plain::Map out;
+  out.capacity = map.segmentCount();
+  out.segments.reset(new plain::Segment[out.capacity]);
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    out.lineStarts.push_back(static_cast<std::uint32_t>(out.count));
+    for (const Segment& s : map.segments(l)) {
+      out.segments[out.count++] = {s.generatedColumn, s.hasOriginal() ? s.source : plain::kNone, s.originalLine,
+                                   s.originalColumn, s.hasName() ? s.name : plain::kNone};
+    }
+  }
+  if (out.lineStarts.empty()) out.lineStarts.push_back(0);
+  return out;
+}
+
+// The plain codec into the bytes the last run left: a fresh array of the
+// longest text a large map can give (36 bytes a segment) would be mapped
+// afresh by every run, while ours takes the heap's memory again.
+void encodePlain(benchmark::State& state, const TextSet& set) {
+  std::vector<plain::Map> maps;
+  for (const SourceMap& map : decoded(set)) maps.push_back(plainMapOf(map));
+  std::vector<plain::Encoded> texts(maps.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+      plain::encode(maps[i], texts[i]);
+      benchmark::DoNotOptimize(texts[i].bytes.get());
+    }
+  }
+  report(state, set);
+}
+
+// Stops the run when the plain codec reads a text of the set otherwise than
+// the reference codec, or writes a map otherwise than ours: a yardstick that
+// does less than ours would measure nothing.
+void checkPlainCodec(const TextSet& set) {
+  std::vector<SourceMap> ours = decoded(set);
+  for (std::size_t i = 0; i < set.maps.size(); ++i) {
+    const CorpusMappings& map = set.maps[i];
+    plain::Map read;
+    const plain::Decoded result = plain::decode(map.text, map.sources, map.names, read);
+    const ReferenceDecoded reference = testing_support::referenceDecode(map.text, {map.sources, map.names, 0});
+    bool same = result.fault == plain::Fault::None && reference.fault == ReferenceFault::None &&
+                read.lineStarts.size() == reference.lines.size();
+    for (std::size_t l = 0, at = 0; same && l < reference.lines.size(); ++l) {
+      same = read.lineStarts[l] == at;
+      for (const testing_support::ReferenceSegment& want : reference.lines[l]) {
+        const plain::Segment& got = read.segments[at++];
+        same = same && got.column == want.generatedColumn &&
+               (want.fields == 1 ? got.source == plain::kNone
+                                 : got.source == want.source && got.line == want.originalLine &&
+                                       got.originalColumn == want.originalColumn &&
+                                       (want.fields == 5 ? got.name == want.name : got.name == plain::kNone));
+      }
+      if (l + 1 == reference.lines.size()) same = same && at == read.count;
+    }
+    same = same && plain::encode(plainMapOf(ours[i])).view() == encodeMappings(ours[i]).mappings.view();
+    if (!same) {
+      std::fprintf(stderr, "yardstick: the plain codec and the reference or ours differ on %s\n", map.path.c_str());
+      std::exit(1);
+    }
+  }
 }
 
 TextSet fromCorpus(std::string name, const std::string& relative) {
@@ -180,16 +279,21 @@ void registerYardstickBenchmarks() {
       std::fprintf(stderr, "yardstick: %s is not in the corpus (npm run corpus); left out\n", set.name.c_str());
       continue;
     }
+    checkPlainCodec(set);
     const std::string decode = "Yardstick/decode/" + set.name + "/";
     const std::string encode = "Yardstick/encode/" + set.name + "/";
     const auto add = [&set](const std::string& name, void (*body)(benchmark::State&, const TextSet&)) {
+      YardstickReporter::registered().push_back(name);
       benchmark::RegisterBenchmark(name.c_str(), [body, &set](benchmark::State& state) {
         body(state, set);
       })->Unit(benchmark::kMicrosecond);
     };
+    add(decode + "plain", decodePlain);
+    add(decode + "plain-store-reused", decodePlainStoreReused);
     add(decode + "reference", decodeReference);
     add(decode + "ours", decodeOurs);
     add(decode + "ours-store-reused", decodeOursStoreReused);
+    add(encode + "plain", encodePlain);
     add(encode + "reference", encodeReference);
     add(encode + "ours", encodeOurs);
   }
@@ -200,35 +304,45 @@ void YardstickReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
     const std::string name = run.benchmark_name();
-    auto [at, added] = times_.try_emplace(name);
-    if (added) order_.push_back(name);
-    at->second.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-    ++at->second.runs;
+    Time& time = times_[name];
+    time.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
+    ++time.runs;
     if (const auto segments = run.counters.find("segments"); segments != run.counters.end()) {
-      at->second.segments = segments->second.value;
+      time.segments = segments->second.value;
     }
   }
 }
 
 void YardstickReporter::Finalize() {
   ConsoleReporter::Finalize();
+  const auto perSegment = [](const Time& time) {
+    return time.segments > 0 ? time.seconds / time.runs / time.segments * 1e9 : 0.0;
+  };
+  const auto mean = [](const Time& time) { return time.seconds / time.runs; };
   bool header = false;
-  for (const std::string& name : order_) {
+  // In the order of registration: random interleaving runs them in any.
+  for (const std::string& name : registered()) {
+    if (times_.count(name) == 0) continue;
+    // Each of ours ("ours", "ours-store-reused") against the plain codec's
+    // run of the same kind, and against the reference codec.
     const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos || name.compare(slash + 1, std::string::npos, "reference") == 0) continue;
-    const auto yardstick = times_.find(name.substr(0, slash + 1) + "reference");
-    if (yardstick == times_.end()) continue;
+    if (slash == std::string::npos || name.compare(slash + 1, 4, "ours") != 0) continue;
+    const std::string prefix = name.substr(0, slash + 1);
+    const auto plain = times_.find(prefix + "plain" + name.substr(slash + 5));
+    const auto reference = times_.find(prefix + "reference");
+    if (plain == times_.end()) continue;
     if (!header) {
-      std::printf("\nTime to the reference codec's in the same run (below 1: faster), and per segment\n");
-      std::printf("  %-60s %6s %10s %10s\n", "", "ratio", "ns/seg", "ref ns/seg");
+      std::printf(
+          "\nTime of ours to the plain codec's and to the reference codec's in the same run (below 1: faster),\n"
+          "and per segment\n");
+      std::printf("  %-58s %8s %8s %10s %8s %10s\n", "", "to plain", "ns/seg", "plain ns", "to ref", "ref ns");
       header = true;
     }
     const Time& ours = times_[name];
-    const double ratio = (ours.seconds / ours.runs) / (yardstick->second.seconds / yardstick->second.runs);
-    const auto perSegment = [](const Time& time) {
-      return time.segments > 0 ? time.seconds / time.runs / time.segments * 1e9 : 0.0;
-    };
-    std::printf("  %-60s %6.2f %10.1f %10.1f\n", name.c_str(), ratio, perSegment(ours), perSegment(yardstick->second));
+    const double toReference = reference == times_.end() ? 0.0 : mean(ours) / mean(reference->second);
+    const double referenceNs = reference == times_.end() ? 0.0 : perSegment(reference->second);
+    std::printf("  %-58s %8.2f %8.1f %10.1f %8.2f %10.1f\n", name.c_str(), mean(ours) / mean(plain->second),
+                perSegment(ours), perSegment(plain->second), toReference, referenceNs);
   }
   std::fflush(stdout);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The codec's benchmarks against the reference codec (tests/support), and the
-// report of their ratios.
+// The codec's benchmarks against the plain codec (plain_codec.h) and the
+// reference codec (tests/support), and the report of their ratios.
 //
-// A benchmark named ".../reference" is the yardstick of every benchmark of
-// the same name up to its last "/": the ratio of each one's time to it is
-// printed after the run.
+// A benchmark named ".../plain" is the yardstick of ".../ours" and
+// ".../plain-store-reused" that of ".../ours-store-reused" (the same name up
+// to its last "/"); ".../reference", the codec written for clarity, is a
+// second column. The ratio of each of ours to both is printed after the run.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,9 @@
 namespace vornik::bench {
 
 // Registers the decode and encode benchmarks of the corpus texts and the
-// synthetic 10 MB text, each beside the reference codec on the same text.
+// synthetic 10 MB text, each beside the plain and the reference codec on the
+// same text. Exits when the plain codec reads a text otherwise than the
+// reference codec or writes one otherwise than ours.
 void registerYardstickBenchmarks();
 
 // The console's report, then every ratio to a yardstick.
@@ -24,6 +27,12 @@ class YardstickReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
 
+  // The yardstick benchmarks' names in the order they were registered.
+  static std::vector<std::string>& registered() {
+    static std::vector<std::string> names;
+    return names;
+  }
+
  private:
   struct Time {
     double seconds = 0;  // real time per iteration, summed over repetitions
@@ -31,7 +40,6 @@ class YardstickReporter : public benchmark::ConsoleReporter {
     double segments = 0;  // per iteration
   };
   std::map<std::string, Time> times_;  // by benchmark name
-  std::vector<std::string> order_;     // names in the order they ran
 };
 
 }  // namespace vornik::bench

@@ -18,8 +18,27 @@ std::string lineLimitDetail(std::int64_t line) {
          " lines";
 }
 
+// The error of a walk of `mappings` that stopped at `offset`, its line
+// counted from the text (the ";" before it).
+ModelStatus faultStatus(std::string_view mappings, ModelErrorKind kind, std::size_t offset, bool beyondLineLimit,
+                        std::int64_t line) {
+  std::optional<std::string> detail;
+  if (beyondLineLimit) detail = lineLimitDetail(line);
+  const auto text = static_cast<std::size_t>(std::count(mappings.begin(), mappings.begin() + offset, ';'));
+  return ModelError{kind, std::move(detail), MappingsPosition{offset, text}};
+}
+
 // The sink of the walk that decodes in one pass: every value is checked as
 // it is read, and every segment goes straight to the end of the map's store.
+//
+// The store is written through a cursor: it is sized to its capacity while
+// the walk runs (the allocator leaves the room unwritten) and cut back to
+// the segments written when it ends (finish) or must push to the store. A
+// segment costs one store and one test, of the cursor against `room_`,
+// which a ";" sets to the cursor so that the next segment opens its line; the
+// open line's count, last column and order are written back to it when it
+// closes. The state that the loop touches is kept small, and the sink's
+// address reaches no call, so that the compiler can keep it in registers.
 class StoreSink {
  public:
   StoreSink(SourceMap& map, const std::vector<std::uint32_t>& sourceIndex, const std::vector<std::uint32_t>& nameIndex,
@@ -30,24 +49,30 @@ class StoreSink {
         sourceCount_(sourceIndex.size()),
         nameIndex_(nameIndex.data()),
         nameCount_(nameIndex.size()),
-        line_(lineOffset) {}
+        line_(lineOffset) {
+    openRoom();
+    room_ = out_;  // the first segment opens its line
+  }
 
   VORNIK_INLINE void nextLine() noexcept {
     // Counting stops at the largest value rather than overflow; such a line
     // is far beyond the limit anyway.
     if (line_ < std::numeric_limits<std::int64_t>::max()) ++line_;
+    room_ = out_;
   }
 
   VORNIK_INLINE bool moveColumn(std::int64_t& column, std::int64_t delta, ModelErrorKind& error) noexcept {
     return mappings_walk::addDelta(column, delta, error);
   }
 
+  // These running values start at 0 and stay in range, unlike the column,
+  // which starts at the column offset.
   VORNIK_INLINE bool add(Field field, std::int64_t delta, ModelErrorKind& error) noexcept {
     switch (field) {
-      case Field::Source: return mappings_walk::addDelta(source_, delta, error);
-      case Field::OriginalLine: return mappings_walk::addDelta(originalLine_, delta, error);
-      case Field::OriginalColumn: return mappings_walk::addDelta(originalColumn_, delta, error);
-      case Field::Name: return mappings_walk::addDelta(name_, delta, error);
+      case Field::Source: return mappings_walk::addDeltaInRange(source_, delta, error);
+      case Field::OriginalLine: return mappings_walk::addDeltaInRange(originalLine_, delta, error);
+      case Field::OriginalColumn: return mappings_walk::addDeltaInRange(originalColumn_, delta, error);
+      case Field::Name: return mappings_walk::addDeltaInRange(name_, delta, error);
     }
     return false;
   }
@@ -66,31 +91,27 @@ class StoreSink {
 
   VORNIK_INLINE bool segment(std::int64_t fullColumn, std::uint32_t fields, ModelErrorKind& error) {
     const auto column = static_cast<std::uint32_t>(fullColumn);  // within 32 bits: moveColumn checked it
-    Segment segment = Segment::columnOnly(column);
+    if (__builtin_expect(out_ == room_, 0)) {
+      const Room room = makeRoom(column, error);
+      if (room != Room::Made) return room == Room::Dropped;
+    } else {
+      unsorted_ |= out_[-1].generatedColumn > column;  // the line's segment before
+    }
+    // Field by field into the store: a segment built aside first would go
+    // through the stack.
+    Segment* const segment = out_++;
+    segment->generatedColumn = column;
     if (fields >= 4) {
-      segment.source = sourceIndex_[static_cast<std::size_t>(source_)];
-      segment.originalLine = static_cast<std::uint32_t>(originalLine_);
-      segment.originalColumn = static_cast<std::uint32_t>(originalColumn_);
-      if (fields == 5) segment.name = nameIndex_[static_cast<std::size_t>(name_)];
+      segment->source = sourceIndex_[static_cast<std::size_t>(source_)];
+      segment->originalLine = static_cast<std::uint32_t>(originalLine_);
+      segment->originalColumn = static_cast<std::uint32_t>(originalColumn_);
+      segment->name = fields == 5 ? nameIndex_[static_cast<std::size_t>(name_)] : kNoIndex;
+    } else {
+      segment->source = kNoIndex;
+      segment->originalLine = 0;
+      segment->originalColumn = 0;
+      segment->name = kNoIndex;
     }
-    if (line_ < 0) return true;  // read and validated, but before the first line
-    if (line_ >= kMaxGeneratedLines) {
-      beyondLineLimit_ = true;
-      error = ModelErrorKind::ValueTooLarge;
-      return false;
-    }
-    if (line_ != openLine_) {
-      open_ = &map_.openLineForAppend(static_cast<std::size_t>(line_));
-      openLine_ = line_;
-    }
-    if (store_.size() >= kMaxSegments) {
-      error = ModelErrorKind::ValueTooLarge;
-      return false;
-    }
-    if (open_->isSorted && open_->lastColumn > column) open_->isSorted = false;
-    store_.push_back(segment);
-    open_->lastColumn = column;
-    ++open_->count;
     return true;
   }
 
@@ -103,17 +124,119 @@ class StoreSink {
     return false;
   }
 
-  // Success, or the error of where the walk of `mappings` stopped, its line
-  // counted from the text (the ";" before it).
-  ModelStatus status(std::string_view mappings) const {
+  // Also when an allocation throws: the store never holds unwritten
+  // segments beyond the walk.
+  ~StoreSink() { finish(); }
+
+  // Leaves the store holding the segments written and the open line its
+  // count, last column and order. Called once the walk is over (again makes
+  // no change).
+  VORNIK_INLINE void finish() noexcept {
+    closeLine();
+    if (roomOpen_) store_.resize(written());
+    roomOpen_ = false;
+  }
+
+  // Success, or the error of where the walk of `mappings` stopped. Hands
+  // over values only (see above).
+  VORNIK_INLINE ModelStatus status(std::string_view mappings) const {
     if (!stopped_) return {};
-    std::optional<std::string> detail;
-    if (beyondLineLimit_) detail = lineLimitDetail(line_);
-    const auto line = static_cast<std::size_t>(std::count(mappings.begin(), mappings.begin() + faultOffset_, ';'));
-    return ModelError{faultKind_, std::move(detail), MappingsPosition{faultOffset_, line}};
+    return faultStatus(mappings, faultKind_, faultOffset_, beyondLineLimit_, line_);
   }
 
  private:
+  enum class Room { Made, Dropped, Refused };
+
+  VORNIK_INLINE std::size_t written() const noexcept { return static_cast<std::size_t>(out_ - store_.data()); }
+
+  // Sizes the store to its capacity (leaving the room unwritten) for the
+  // cursor, which starts after its segments; no more than kMaxSegments are
+  // written.
+  VORNIK_INLINE void openRoom() {
+    const std::size_t size = store_.size();
+    store_.resize(store_.capacity());
+    roomOpen_ = true;
+    out_ = store_.data() + size;
+    room_ = capacityEnd_ = store_.data() + std::min(store_.size(), kMaxSegments);
+  }
+
+  VORNIK_INLINE void closeLine() noexcept {
+    if (open_ == nullptr) return;
+    open_->count = static_cast<std::uint32_t>(out_ - (store_.data() + open_->first));
+    if (out_ != openedAt_) open_->lastColumn = out_[-1].generatedColumn;
+    open_->isSorted = !unsorted_;
+  }
+
+  // The cursor met `room_`: the first segment of a line (at `column`), or a
+  // full store. Notes the segment's order on its line, as the loop does.
+  VORNIK_INLINE Room makeRoom(std::uint32_t column, ModelErrorKind& error) {
+    if (line_ != openLine_) {
+      // Read and validated, but before the first line: dropped.
+      if (line_ < 0) return Room::Dropped;
+      if (!openLine(column, error)) return Room::Refused;
+    } else if (out_ != openedAt_) {
+      unsorted_ |= out_[-1].generatedColumn > column;
+    }
+    room_ = capacityEnd_;
+    if (out_ == room_ && !grow(error)) return Room::Refused;
+    return Room::Made;
+  }
+
+  // Line `line_` (not before line 0) becomes the last run of the store, as
+  // openLineForAppend makes it, for a segment at `column`.
+  VORNIK_INLINE bool openLine(std::uint32_t column, ModelErrorKind& error) {
+    if (line_ >= kMaxGeneratedLines) {
+      beyondLineLimit_ = true;
+      error = ModelErrorKind::ValueTooLarge;
+      return false;
+    }
+    closeLine();
+    open_ = nullptr;
+    const auto line = static_cast<std::size_t>(line_);
+    std::vector<GeneratedLine>& lines = map_.lines;
+    if (line >= lines.size()) {
+      // A line after every line of the map: its run starts at the cursor,
+      // and it is sorted so far.
+      const auto first = static_cast<std::uint32_t>(written());
+      if (line == lines.size()) {
+        lines.push_back(GeneratedLine{first, 0, 0, true});
+      } else {
+        lines.resize(line + 1);
+        lines.back().first = first;
+      }
+      open_ = &lines.back();
+      unsorted_ = false;
+    } else {
+      // A line that the map holds already (a second decoding into it): its
+      // run moves to the end of the store, which holds only what was written
+      // meanwhile. Its order so far, and that of this segment after its last
+      // one.
+      store_.resize(written());
+      roomOpen_ = false;
+      open_ = &map_.openLineForAppend(line);
+      openRoom();
+      unsorted_ = !open_->isSorted || open_->lastColumn > column;
+    }
+    openLine_ = line_;
+    openedAt_ = out_;
+    return true;
+  }
+
+  // More room when the cursor reached the store's capacity: twice the
+  // capacity, as a push_back takes; refused at kMaxSegments.
+  VORNIK_INLINE bool grow(ModelErrorKind& error) {
+    const std::size_t size = written();
+    if (size >= kMaxSegments) {
+      error = ModelErrorKind::ValueTooLarge;
+      return false;
+    }
+    store_.resize(size);
+    roomOpen_ = false;
+    store_.reserve(std::max<std::size_t>(2 * size, 1));
+    openRoom();
+    return true;
+  }
+
   SourceMap& map_;
   SegmentStore& store_;
   const std::uint32_t* sourceIndex_;  // the input's source i -> its index in the map
@@ -122,8 +245,14 @@ class StoreSink {
   std::uint64_t nameCount_;
   std::int64_t line_;
   std::int64_t source_ = 0, originalLine_ = 0, originalColumn_ = 0, name_ = 0;
-  GeneratedLine* open_ = nullptr;  // the line appended to; `lines` changes only in openLineForAppend
-  std::int64_t openLine_ = -1;
+  Segment* out_ = nullptr;          // the cursor
+  Segment* room_ = nullptr;         // where the cursor stops for makeRoom
+  Segment* capacityEnd_ = nullptr;  // the end of the store's capacity (or kMaxSegments)
+  GeneratedLine* open_ = nullptr;   // the line appended to; `lines` changes only in openLine
+  Segment* openedAt_ = nullptr;     // the cursor when it opened
+  std::int64_t openLine_ = std::numeric_limits<std::int64_t>::min();  // no line
+  bool unsorted_ = false;                                             // the open line is known not to be sorted
+  bool roomOpen_ = false;  // the store is sized to its capacity, written up to the cursor
   bool stopped_ = false;
   bool beyondLineLimit_ = false;
   ModelErrorKind faultKind_ = ModelErrorKind::VlqInvalidDigit;
@@ -158,6 +287,7 @@ ModelStatus decodeSequentially(SourceMap& map, std::string_view mappings, const 
   map.segmentStore.reserve(map.segmentStore.size() + mappings.size() / 5 + 1);
   StoreSink sink(map, sourceIndex, nameIndex, lineOffset);
   mappings_walk::walkMappings(mappings, columnOffset, columnOffset, sink);
+  sink.finish();
   return sink.status(mappings);
 }
 
