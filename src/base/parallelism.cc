@@ -16,7 +16,7 @@ Parallelism Parallelism::forMerge(std::size_t texts, std::size_t bytes) const {
 }
 
 ForEachPiece Parallelism::perItem(std::size_t items) const {
-  if (!parallel() || items < 2) return onCallingThread;
+  if (!perItemOnPool(items)) return onCallingThread;
   return pool_->pieces();
 }
 

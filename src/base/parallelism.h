@@ -66,6 +66,8 @@ class Parallelism {
   // One piece per item (the inputs of a parsing or decoding step, the pairs of
   // a round of chaining), on the pool for two items or more.
   ForEachPiece perItem(std::size_t items) const;
+  // Whether perItem(items) hands the items to the pool.
+  bool perItemOnPool(std::size_t items) const noexcept { return parallel() && items >= 2; }
   // The pool on which a text of `bytes`, one of `texts`, starts being read as
   // soon as it is at hand; null when it waits for the others.
   WorkPool* earlyReads(std::size_t texts, std::size_t bytes) const;

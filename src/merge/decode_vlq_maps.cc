@@ -56,33 +56,51 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
   const Parallelism used = n < 2 ? Parallelism() : parallelism;
   // Views before a failure still decode (one of them may fail too); views
   // after it are skipped.
-  LowestFailure<MapError> failure;
-  // Each piece keeps its maps in the list of its first index; the lists then
-  // join in index order, so the maps stand in input order.
-  std::vector<std::vector<SourceMap>> pieces(n);
   std::size_t allBytes = 0;
   for (const VlqMapView& view : views) allBytes += mappingsBytes(view);
-  used.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
-      SourceMap map;
+  struct Job {
+    std::vector<VlqMapView>& views;
+    const Parallelism& used;
+    std::size_t allBytes;
+    LowestFailure<MapError> failure;
+    // Decodes view i into `map`; false when it failed (recorded).
+    bool decode(std::size_t i, SourceMap& map) {
       std::optional<MapError> error = decodeInput(i, views[i], map, used, allBytes);
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
       views[i].sections.clear();
-      if (error) {
-        failure.record(i, std::move(*error));
-        return;
-      }
-      pieces[begin].push_back(std::move(map));
+      if (!error) return true;
+      failure.record(i, std::move(*error));
+      return false;
     }
-  });
-  if (std::optional<MapError> error = std::move(failure).take()) return std::move(*error);
-
+  } job{views, used, allBytes, {}};
   std::vector<SourceMap> joined;
   joined.reserve(n);
-  for (std::vector<SourceMap>& piece : pieces) {
-    for (SourceMap& map : piece) joined.push_back(std::move(map));
+  if (!used.perItemOnPool(n)) {
+    // The calling thread alone: the maps go straight into the list.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!job.decode(i, joined.emplace_back())) break;
+    }
+  } else {
+    // Each piece keeps its maps in the list of its first index; the lists
+    // then join in index order, so the maps stand in input order.
+    std::vector<std::vector<SourceMap>> pieces(n);
+    struct Shared {
+      Job& job;
+      std::vector<std::vector<SourceMap>>& pieces;
+    } shared{job, pieces};
+    used.perItem(n)(n, [&shared](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end && !shared.job.failure.skips(i); ++i) {
+        SourceMap map;
+        if (!shared.job.decode(i, map)) return;
+        shared.pieces[begin].push_back(std::move(map));
+      }
+    });
+    for (std::vector<SourceMap>& piece : pieces) {
+      for (SourceMap& map : piece) joined.push_back(std::move(map));
+    }
   }
+  if (std::optional<MapError> error = std::move(job.failure).take()) return std::move(*error);
   if (joined.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};
   return joined;
 }

@@ -12,20 +12,27 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
   LowestFailure<MapError> failure;
-  const auto failed = [&](std::size_t i) { failure.record(i, toMapError(i, results[i]->error())); };
   for (std::size_t i = 0; i < n; ++i) {
     if (results[i] && !results[i]->ok()) {
-      failed(i);
+      failure.record(i, toMapError(i, results[i]->error()));
       break;
     }
   }
 
-  parallelism.perItem(n)(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
-      if (results[i]) continue;  // read already
-      results[i].emplace(readVlqMap(texts[i], options));
-      texts[i] = InputText();
-      if (!results[i]->ok()) failed(i);
+  // The body refers to one record of what it needs, so that it fits in the
+  // function object without an allocation of its own.
+  struct Job {
+    std::vector<InputText>& texts;
+    ReadResults& results;
+    const ReadOptions& options;
+    LowestFailure<MapError>& failure;
+  } job{texts, results, options, failure};
+  parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && !job.failure.skips(i); ++i) {
+      if (job.results[i]) continue;  // read already
+      job.results[i].emplace(readVlqMap(job.texts[i], job.options));
+      job.texts[i] = InputText();
+      if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
     }
   });
   if (std::optional<MapError> error = std::move(failure).take()) return std::move(*error);

@@ -264,7 +264,10 @@ class StoreSink {
 ModelStatus addTables(SourceMap& map, std::span<const Text> sources, std::span<const Text> sourcesContent,
                       std::span<const Text> names, std::vector<std::uint32_t>& sourceIndex,
                       std::vector<std::uint32_t>& nameIndex) {
+  // The tables take room for what they are given, no more: a small map's
+  // first growth would otherwise take room for eight entries.
   sourceIndex.reserve(sources.size());
+  map.sources.reserve(map.sources.size() + sources.size());
   for (const Text& source : sources) sourceIndex.push_back(internSource(map, source));
 
   nameIndex.reserve(names.size());

@@ -57,22 +57,43 @@ std::size_t TextTable::memoryBytes() const noexcept {
 }
 
 void TextTable::reserve(std::size_t count) {
+  if (count == 0) return;
+  if (slots_.empty() && count <= kScannedEntries) {
+    // A table that is scanned takes room for all it can hold at once.
+    entries_.reserve(kScannedEntries);
+    hashes_.reserve(kScannedEntries);
+    return;
+  }
   entries_.reserve(count);
   hashes_.reserve(count);
   if (slots_.size() >= 2 * count) return;
   const std::size_t wanted = std::bit_ceil(2 * count + 2);
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(wanted, Slot{});
-  for (const Slot& slot : old) {
-    if (slot.entryPlusOne == 0) continue;
+  const auto place = [this](const Slot& slot) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = slot.hash & mask;
     while (slots_[i].entryPlusOne != 0) i = (i + 1) & mask;
     slots_[i] = slot;
+  };
+  if (old.empty()) {
+    // The entries of a table that was scanned until now.
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(Slot{static_cast<std::uint32_t>(i + 1), hashes_[i]});
+    return;
+  }
+  for (const Slot& slot : old) {
+    if (slot.entryPlusOne != 0) place(slot);
   }
 }
 
-void TextTable::grow() { reserve(slots_.empty() ? 8 : slots_.size()); }
+void TextTable::grow() { reserve(slots_.size()); }
+
+std::uint32_t TextTable::scan(std::string_view text, std::uint32_t hash) const noexcept {
+  for (std::size_t i = 0; i < hashes_.size(); ++i) {
+    if (hashes_[i] == hash && entries_[i].view() == text) return static_cast<std::uint32_t>(i);
+  }
+  return kNoIndex;
+}
 
 std::uint32_t TextTable::intern(const Text& text) { return internHashed(text, hashText(text.view())); }
 
@@ -88,18 +109,33 @@ std::vector<std::uint32_t> TextTable::internAll(const TextTable& other) {
 }
 
 std::uint32_t TextTable::internHashed(const Text& text, std::uint32_t hash) {
-  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  if (slots_.empty()) {
+    if (const std::uint32_t found = scan(text.view(), hash); found != kNoIndex) return found;
+    if (entries_.size() < kScannedEntries) {
+      reserve(entries_.size() + 1);
+      return append(text, hash);
+    }
+    // One entry more than a scan covers: the table gets its index.
+    reserve(2 * kScannedEntries);
+  } else if (2 * (entries_.size() + 1) > slots_.size()) {
+    grow();
+  }
   const std::size_t at = probe(text.view(), hash);
   if (slots_[at].entryPlusOne != 0) return slots_[at].entryPlusOne - 1;
-  const auto index = static_cast<std::uint32_t>(entries_.size());
-  entries_.push_back(text);
-  hashes_.push_back(hash);
+  const std::uint32_t index = append(text, hash);
   slots_[at] = Slot{index + 1, hash};
   return index;
 }
 
+std::uint32_t TextTable::append(const Text& text, std::uint32_t hash) {
+  const auto index = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(text);
+  hashes_.push_back(hash);
+  return index;
+}
+
 std::uint32_t TextTable::find(std::string_view text) const {
-  if (slots_.empty()) return kNoIndex;
+  if (slots_.empty()) return scan(text, hashText(text));
   const Slot& slot = slots_[probe(text, hashText(text))];
   return slot.entryPlusOne == 0 ? kNoIndex : slot.entryPlusOne - 1;
 }

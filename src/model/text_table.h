@@ -5,6 +5,8 @@
 // distinct texts costs O(n) instead of O(n^2): a map with 100,000 names would
 // otherwise stall for seconds. The observable behaviour is that of the scan:
 // the index of the first (only) equal entry, byte for byte, else an append.
+// A table of a few entries has no index: a scan of their hashes finds them
+// as quickly, and a small map's tables then take one allocation fewer each.
 
 #include <cstdint>
 #include <span>
@@ -47,13 +49,19 @@ class TextTable {
     std::uint32_t hash = 0;
   };
 
+  // Entries a table holds before it gets its index.
+  static constexpr std::size_t kScannedEntries = 8;
+
   std::size_t probe(std::string_view text, std::uint32_t hash) const noexcept;
+  // Index of the entry equal to `text` in a table without an index, or kNoIndex.
+  std::uint32_t scan(std::string_view text, std::uint32_t hash) const noexcept;
   std::uint32_t internHashed(const Text& text, std::uint32_t hash);
+  std::uint32_t append(const Text& text, std::uint32_t hash);
   void grow();
 
   std::vector<Text> entries_;
   std::vector<std::uint32_t> hashes_;  // hash of each entry, kept for tables merged into others
-  std::vector<Slot> slots_;            // size is 0 or a power of two, at most half full
+  std::vector<Slot> slots_;            // empty (a scanned table) or a power of two in size, at most half full
 };
 
 }  // namespace vornik

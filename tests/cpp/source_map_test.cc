@@ -63,6 +63,35 @@ TEST(InternName, AWholeTableMergesAsEntryByEntry) {
   EXPECT_EQ(whole.find("n999"), 1005u);
 }
 
+// A small table is scanned and a larger one indexed: on either side of the
+// change, whether it came from interning or from a reserve, every entry keeps
+// its index, a repeat finds it, and an absent text is not found.
+TEST(TextTable, KeepsIndicesWhereItChangesFromScanningToAnIndex) {
+  struct Case {
+    std::size_t count;
+    std::size_t reserved;  // reserve() before the first intern; 0: none
+  };
+  for (const Case& c : {Case{1, 0}, Case{8, 0}, Case{9, 0}, Case{17, 0}, Case{40, 0}, Case{3, 1}, Case{9, 8},
+                        Case{9, 9}, Case{12, 30}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " entries, " << c.reserved << " reserved");
+    TextTable table;
+    table.reserve(c.reserved);
+    const auto name = [](std::size_t i) { return Text::copyOf(std::string("e").append(std::to_string(i))); };
+    for (std::size_t i = 0; i < c.count; ++i) {
+      ASSERT_EQ(table.intern(name(i)), i);
+      // Each entry so far, again: none is appended twice.
+      for (std::size_t j = 0; j <= i; ++j) ASSERT_EQ(table.intern(name(j)), j);
+    }
+    EXPECT_EQ(table.size(), c.count);
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(table.find(name(i).view()), i);
+    EXPECT_EQ(table.find("absent"), kNoIndex);
+    EXPECT_EQ(table.find(""), kNoIndex);
+    table.reserve(2 * c.count);
+    EXPECT_EQ(table.intern(name(c.count - 1)), c.count - 1);
+    EXPECT_EQ(table.intern(T("")), c.count);
+  }
+}
+
 TEST(SetSourceContent, PadsWithEmptyTextsAndRefusesUnknownSources) {
   SourceMap map;
   for (const char* s : {"a", "b", "c"}) internSource(map, T(s));
