@@ -15,7 +15,7 @@
 //   --calls <n>  calls per sample (5000)   --samples <n>  samples (21)   --rounds <n>  rounds of --lines (1)
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { collect, turn, pause, median, now } = require('./measure');
+const { makeRun, sample, perRun, median } = require('./measure');
 
 const LAST = JSON.stringify({ version: 3, sources: ['b.js'], names: [], mappings: 'AAAA' });
 const FIRST = JSON.stringify({ version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' });
@@ -38,53 +38,30 @@ function parseArgs(argv) {
   return opts;
 }
 
-async function collectAndTurn() {
-  const t = now();
-  collect();
-  await turn();
-  return now() - t;
-}
-
-// One sample: the ms of `calls` merges, and of the collection and turn after
-// them and on the idle heap before them.
-async function sample(SourceMap, texts, calls) {
-  await collectAndTurn();
-  await pause();
-  const idle = await collectAndTurn();
-  await pause();
-  let length = 0;
-  const t0 = now();
-  for (let i = 0; i < calls; i++) length += SourceMap.mergeMaps(texts).toString().length;
-  const work = now() - t0;
-  const after = await collectAndTurn();
-  if (length === 0) throw new Error('the merge gave empty outputs');
-  return { work, after, idle };
-}
-
-// µs per call of each sample list: total, the calls alone, and the release.
-function summary(samples, calls) {
-  const idle = median(samples.map((s) => s.idle));
-  const per = (ms) => (ms * 1000) / calls;
-  return {
-    us: median(samples.map((s) => per(s.work + s.after - idle))),
-    workUs: median(samples.map((s) => per(s.work))),
-    releaseUs: median(samples.map((s) => per(s.after - idle))),
-  };
+// µs per call of each sample list: total, the calls alone, and the release
+// (a sample's runs are its calls).
+function summary(samples) {
+  const calls = perRun(samples);
+  const us = (key) => median(calls.map((c) => c[key])) * 1000;
+  return { us: us('total'), workUs: us('work'), releaseUs: us('release') };
 }
 
 // Times each add-on in this process, their samples interleaved.
 async function measureHere(opts) {
   const addons = opts.addons ?? [path.resolve(__dirname, '..')];
-  const classes = addons.map((file) => require(file).SourceMap);
   const texts = [LAST, FIRST];
+  const calls = addons.map((file) => {
+    const { SourceMap } = require(file);
+    return makeRun(() => SourceMap.mergeMaps(texts).toString(), 1, false);
+  });
   const samples = addons.map(() => []);
   for (let s = 0; s < WARMUP_SAMPLES + opts.samples; s++) {
     for (let a = 0; a < addons.length; a++) {
-      const taken = await sample(classes[a], texts, opts.calls);
+      const taken = await sample(calls[a], opts.calls, false);
       if (s >= WARMUP_SAMPLES) samples[a].push(taken);
     }
   }
-  return addons.map((file, a) => ({ addon: file, ...summary(samples[a], opts.calls) }));
+  return addons.map((file, a) => ({ addon: file, ...summary(samples[a]) }));
 }
 
 function print(node, results) {

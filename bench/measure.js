@@ -146,4 +146,4 @@ async function measure(merge, count, { isAsync = false, quick = false } = {}) {
   };
 }
 
-module.exports = { measure, median, runsFor, collect, turn, pause, now, SAMPLE_MS, SLOW_RUN_MS, PLANS };
+module.exports = { measure, makeRun, sample, perRun, median, runsFor, collect, turn, pause, now, SAMPLE_MS, SLOW_RUN_MS, PLANS };

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "base/size_limits.h"
+
 #if defined(__wasi__)
 
 // WebAssembly's memory is written once and never given back, so freed
@@ -20,8 +22,6 @@ bool growsBlocks() noexcept { return false; }
 #include <array>
 #include <cstdint>
 #include <mutex>
-
-#include "base/size_limits.h"
 
 // On Linux a large block is mapped from the system and unmapped when it goes,
 // so that its pages leave the process then, and a kept block too small for a
@@ -191,3 +191,12 @@ bool growsBlocks() noexcept {
 }  // namespace vornik::reused_blocks
 
 #endif
+
+namespace vornik::reused_blocks {
+
+std::shared_ptr<char[]> sharedBuffer(std::size_t bytes) {
+  if (bytes < kReusedBlockMinBytes) return std::make_shared_for_overwrite<char[]>(bytes);
+  return std::shared_ptr<char[]>(static_cast<char*>(take(bytes)), [bytes](char* p) noexcept { give(p, bytes); });
+}
+
+}  // namespace vornik::reused_blocks

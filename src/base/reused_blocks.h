@@ -4,6 +4,7 @@
 // once per map (see kReusedBlockMinBytes). Thread-safe.
 
 #include <cstddef>
+#include <memory>
 
 namespace vornik::reused_blocks {
 
@@ -22,5 +23,11 @@ std::size_t keptBytes() noexcept;
 // Whether a kept block too small for a request grows to serve it, keeping its
 // pages (blocks mapped from the system: Linux, not under AddressSanitizer).
 bool growsBlocks() noexcept;
+
+// A buffer of `bytes` (not initialised) owned by the shared pointers to it: a
+// large one comes from take() and goes back through give(), so that once
+// freed it serves the next large buffer instead of staying in the arena of
+// the thread that freed it; a small one is malloc's.
+std::shared_ptr<char[]> sharedBuffer(std::size_t bytes);
 
 }  // namespace vornik::reused_blocks

@@ -6,23 +6,14 @@
 #include <new>
 
 #include "base/reused_blocks.h"
-#include "base/size_limits.h"
 
 namespace vornik {
 
-// Only the padding is zeroed: the text itself is written by the caller. The
-// buffer comes from reused_blocks, so that a large one, once freed, leaves
-// the process or serves the next large buffer instead of staying in malloc's
-// arena.
+// Only the padding is zeroed: the text itself is written by the caller. A
+// large buffer, once freed, serves the next large one (reused_blocks).
 InputText::InputText(std::size_t size) : size_(size) {
   if (size > SIZE_MAX - kPadding) throw std::bad_alloc();
-  const std::size_t bytes = size + kPadding;
-  if (bytes < kReusedBlockMinBytes) {
-    bytes_ = std::make_shared_for_overwrite<char[]>(bytes);
-  } else {
-    bytes_ = std::shared_ptr<char[]>(static_cast<char*>(reused_blocks::take(bytes)),
-                                     [bytes](char* p) noexcept { reused_blocks::give(p, bytes); });
-  }
+  bytes_ = reused_blocks::sharedBuffer(size + kPadding);
   std::memset(bytes_.get() + size, 0, kPadding);
 }
 

@@ -70,16 +70,6 @@ simdjson::ondemand::parser* threadParser() noexcept {
   return ready ? &parser : nullptr;
 }
 
-// The buffer of a long string. A large one (a mappings text, a large
-// source) comes from reused_blocks: these are made on the pool's threads and
-// freed once decoded, and from malloc their pages stayed in those threads'
-// arenas.
-std::shared_ptr<char[]> ownBuffer(std::size_t bytes) {
-  if (bytes < kReusedBlockMinBytes) return std::make_shared_for_overwrite<char[]>(bytes);
-  return std::shared_ptr<char[]>(static_cast<char*>(reused_blocks::take(bytes)),
-                                 [bytes](char* p) noexcept { reused_blocks::give(p, bytes); });
-}
-
 }  // namespace
 
 JsonReader::JsonReader(const InputText& input) noexcept
@@ -167,7 +157,10 @@ bool JsonReader::unescapeText(const JsonItem& item, ondemand::raw_json_string ra
     if (!unescape(item, raw, shortTexts_.reserve(room), value)) return false;
     out = shortTexts_.commit(value.size());
   } else {
-    std::shared_ptr<char[]> buffer = ownBuffer(room);
+    // A long string's own buffer. A large one (a mappings text, a large
+    // source) is made on a pool thread and freed once decoded: reused_blocks
+    // keeps its pages for the next.
+    std::shared_ptr<char[]> buffer = reused_blocks::sharedBuffer(room);
     if (!unescape(item, raw, buffer.get(), value)) return false;
     out = Text::sharing(std::shared_ptr<const void>(std::move(buffer)), value);
   }
