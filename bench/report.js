@@ -139,6 +139,28 @@ function printTimes(rows, names) {
       ratio(ours, r.cells.floor),
     ];
   }), ['l']);
+  printBySize(rows);
+}
+
+// The ratio to remapping, as a range over the small merges (a module's maps)
+// and over the large ones (bundles, long chains, trees) apart: the two differ
+// several-fold, so one range over both says little about either.
+const LARGE_MERGE_BYTES = 1e6;
+function printBySize(rows) {
+  const mb = LARGE_MERGE_BYTES / 1e6;
+  const kinds = [
+    { label: `merges of under ${mb} MB of maps each`, test: (bytes) => bytes < LARGE_MERGE_BYTES },
+    { label: `merges of ${mb} MB or more`, test: (bytes) => bytes >= LARGE_MERGE_BYTES },
+  ];
+  const parts = kinds.map(({ label, test }) => {
+    const timed = rows.filter((r) => test(r.inputBytes / r.merges) && r.cells.remapping?.ms && r.cells.ours.ms);
+    if (timed.length === 0) return null;
+    const ratios = timed.map((r) => r.cells.remapping.ms / r.cells.ours.ms);
+    const low = Math.min(...ratios).toFixed(2);
+    const high = Math.max(...ratios).toFixed(2);
+    return `${low === high ? low : `${low}–${high}`}× on ${label} (${timed.map((r) => r.name).join(', ')})`;
+  }).filter(Boolean);
+  if (parts.length) console.log(`\nvs remapping: ${parts.join('; ')}`);
 }
 
 // The WebAssembly build against remapping and against the native build.
