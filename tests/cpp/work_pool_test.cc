@@ -45,7 +45,8 @@ TEST(WorkPool, RunsJobsStartedInsidePieces) {
   for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << i;
 }
 
-// Callers on several threads share one pool, each waiting for its own job.
+// Callers on several threads share one pool, each waiting for its own jobs:
+// flat ones, ones with jobs inside their pieces, and tasks.
 TEST(WorkPool, ServesSeveralCallersAtOnce) {
   WorkPool pool(4);
   std::atomic<int> wrong{0};
@@ -55,9 +56,24 @@ TEST(WorkPool, ServesSeveralCallersAtOnce) {
       for (int round = 0; round < 200; ++round) {
         const std::size_t n = 1 + static_cast<std::size_t>((c * 7 + round) % 40);
         std::vector<int> runs(n, 0);
-        pool.forEachPiece(n, [&](std::size_t begin, std::size_t end) {
-          for (std::size_t i = begin; i < end; ++i) ++runs[i];
-        });
+        if (round % 3 == 0) {
+          pool.forEachPiece(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) ++runs[i];
+          });
+        } else if (round % 3 == 1) {
+          pool.forEachPiece(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+              std::atomic<int> inner{0};
+              pool.forEachPiece(3,
+                                [&](std::size_t first, std::size_t last) { inner += static_cast<int>(last - first); });
+              runs[i] += inner.load() == 3 ? 1 : 100;
+            }
+          });
+        } else {
+          PoolTasks tasks(pool);
+          for (int& run : runs) tasks.start([&run] { ++run; });
+          tasks.wait();
+        }
         for (int r : runs) wrong += r != 1;
       }
     });
