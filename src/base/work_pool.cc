@@ -33,6 +33,17 @@ char poolHandover;
 #define VORNIK_HANDOVER_TAKE() ((void)0)
 #endif
 
+namespace {
+// The hand-over sent, or taken, however a scope ends: an exception that a
+// piece or task throws reaches the waiting thread through oneTBB too.
+struct HandoverOnExit {
+  ~HandoverOnExit() { VORNIK_HANDOVER_SEND(); }
+};
+struct TakeoverOnExit {
+  ~TakeoverOnExit() { VORNIK_HANDOVER_TAKE(); }
+};
+}  // namespace
+
 namespace vornik {
 
 struct WorkPool::Arena {
@@ -62,18 +73,18 @@ bool WorkPool::isStarted() const { return arena_->arena.is_active(); }
 void WorkPool::forEachPiece(std::size_t n, const PieceBody& body) {
   auto piece = [&](const tbb::blocked_range<std::size_t>& range) {
     VORNIK_HANDOVER_TAKE();
+    const HandoverOnExit handover;
     body(range.begin(), range.end());
-    VORNIK_HANDOVER_SEND();
   };
   auto job = [&] {
     VORNIK_HANDOVER_TAKE();
+    const HandoverOnExit handover;
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), piece, tbb::simple_partitioner());
-    VORNIK_HANDOVER_SEND();
   };
   // When the arena is full, another thread may run `job` for us.
   VORNIK_HANDOVER_SEND();
+  const TakeoverOnExit takeover;
   arena_->arena.execute(job);
-  VORNIK_HANDOVER_TAKE();
 }
 
 ForEachPiece WorkPool::pieces() {
@@ -84,21 +95,32 @@ PoolTasks::PoolTasks(WorkPool& pool) : pool_(pool), group_(std::make_unique<Grou
 
 PoolTasks::~PoolTasks() { wait(); }
 
+// As in forEachPiece, a full arena may hand `job` (and the wait) to another
+// thread.
 void PoolTasks::start(std::function<void()> task) {
   auto job = [this, &task] {
+    VORNIK_HANDOVER_TAKE();
+    const HandoverOnExit handover;
     group_->group.run([task = std::move(task)] {
       VORNIK_HANDOVER_TAKE();
+      const HandoverOnExit handover;
       task();
-      VORNIK_HANDOVER_SEND();
     });
   };
   VORNIK_HANDOVER_SEND();
+  const TakeoverOnExit takeover;
   pool_.arena_->arena.execute(job);
 }
 
 void PoolTasks::wait() {
-  pool_.arena_->arena.execute([this] { group_->group.wait(); });
-  VORNIK_HANDOVER_TAKE();
+  auto job = [this] {
+    VORNIK_HANDOVER_TAKE();
+    const HandoverOnExit handover;
+    group_->group.wait();
+  };
+  VORNIK_HANDOVER_SEND();
+  const TakeoverOnExit takeover;
+  pool_.arena_->arena.execute(job);
 }
 
 }  // namespace vornik

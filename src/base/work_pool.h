@@ -1,7 +1,9 @@
 #pragma once
 // WorkPool: the data-parallel work pool that merges read and decode on, with a
-// fixed number of threads. The one file that knows the pool is oneTBB; all
-// other code reaches it through this class and ForEachPiece.
+// fixed number of threads. The build picks one file behind it: oneTBB
+// (work_pool.cc), threads of its own (work_pool_threads.cc, Windows) or the
+// calling thread alone (work_pool_serial.cc, WebAssembly); all other code
+// reaches it through this class and ForEachPiece.
 
 #include <cstddef>
 #include <functional>

@@ -7,8 +7,11 @@
 // gives. With VORNIK_TEST_ARM64=1 (scripts/test-arm64 has cross-built the
 // add-on and set up qemu) the tarball carries linux-arm64 too, and the arm64
 // lines of tools/node-lines-arm64 do the same with it under emulation. With
-// the native binaries taken away (and for platforms without one) the package
-// merges through its WebAssembly build, on every line.
+// VORNIK_TEST_WINDOWS=1 (scripts/test-windows has cross-built the add-on and
+// set up Wine) it carries win32-x64 too, and the win32-x64 lines of
+// tools/node-lines-windows merge with it under Wine. With the native binaries
+// taken away (and for platforms without one) the package merges through its
+// WebAssembly build, on every line.
 //
 // One tarball and one installed project serve every test below (the `before`
 // hook makes them), in a temporary workspace that holds all the installing
@@ -20,13 +23,16 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { nodeLines, arm64NodeLines } = require('../tools/node_lines');
+const { nodeLines, arm64NodeLines, windowsNodeLines } = require('../tools/node_lines');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
 const CHAIN = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'];
 const TUPLE = `${process.platform}-${process.arch}`;
 const ARM64 = process.env.VORNIK_TEST_ARM64 === '1';
+const WINDOWS = process.env.VORNIK_TEST_WINDOWS === '1';
+// Runs a Windows program under Wine, in the checkout's Wine prefix.
+const WINE = path.join(ROOT, 'scripts', 'wine-windows');
 // What each shipped binary is built for, as readelf names it, and the nm that
 // reads it.
 const BINARY_KINDS = {
@@ -47,6 +53,13 @@ import fs from 'node:fs';
 import { SourceMap } from 'vornik-sourcemap';
 const texts = JSON.parse(process.argv[2]).map((f) => fs.readFileSync(f, 'utf8'));
 process.stdout.write(SourceMap.mergeMaps(texts).toString());`;
+// Prints the binary the package resolves and whether it loaded its WebAssembly build.
+const WHICH_BUILD = `
+const path = require('path');
+require('vornik-sourcemap');
+const dir = path.dirname(require.resolve('vornik-sourcemap'));
+const wasm = Object.keys(require.cache).some((file) => file.includes(path.join('lib', 'wasm')));
+process.stdout.write(JSON.stringify({ binary: require('node-gyp-build').resolve(dir), wasm }));`;
 // Preloaded: the run fails (status 3) unless the package loaded its WebAssembly build.
 const LOADED_WASM = `
 process.on('exit', () => {
@@ -164,7 +177,7 @@ test('the tarball holds the entry points, the licence, each platform\'s binary w
   const files = w.packed.files.map((f) => f.path);
   const tuples = [TUPLE, ...(ARM64 ? ['linux-arm64'] : [])];
   for (const required of ['LICENSE', 'index.js', 'index.mjs', 'index.d.ts', 'lib/files.js', 'lib/files.d.ts',
-    'prebuilds/wasm32-wasi/vornik_sourcemap.wasm',
+    'prebuilds/wasm32-wasi/vornik_sourcemap.wasm', ...(WINDOWS ? ['prebuilds/win32-x64/node.napi.node'] : []),
     ...tuples.flatMap((tuple) => [`prebuilds/${tuple}/node.napi.glibc.node`, `prebuilds/${tuple}/libtbb.so.12`])]) {
     assert.ok(files.includes(required), `the tarball holds ${required}`);
   }
@@ -217,6 +230,42 @@ test('on every Node.js line the prebuilt binary is loaded and merges the example
   }
 });
 
+// Runs node.exe of a win32-x64 line under Wine in the installed project, its
+// output in a file (under Wine a node.exe whose output is a pipe fails to
+// write it); gives { status, stdout }.
+function onWindows(node, args) {
+  const out = path.join(w.dir, 'windows.out');
+  const fd = fs.openSync(out, 'w');
+  try {
+    const run = spawnSync(WINE, [node, ...args], { cwd: w.project, stdio: ['ignore', fd, fd], timeout: 300000 });
+    return { status: run.status, stdout: fs.readFileSync(out, 'utf8') };
+  } finally {
+    fs.closeSync(fd);
+  }
+}
+
+test('under Wine, on every win32-x64 line, the package loads its win32-x64 binary, not WebAssembly, and merges the example chain through require and import', { skip: !WINDOWS, timeout: 600000 }, () => {
+  assertInstalled();
+  const lines = windowsNodeLines();
+  assert.ok(lines.length > 0, 'tools/node-lines-windows is installed (bash scripts/setup-windows)');
+  const binary = path.join(w.installed, 'prebuilds', 'win32-x64', 'node.napi.node');
+  const exported = execFileSync('x86_64-w64-mingw32-objdump', ['-p', binary], { encoding: 'utf8' })
+    .split(/^\[Ordinal\/Name Pointer\] Table$/m)[1].split('\n\n')[0].trim().split('\n').map((row) => row.split(' ').pop()).sort();
+  assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
+  for (const line of lines) {
+    for (const script of ['merge.cjs', 'merge.mjs']) {
+      const run = onWindows(line.node, [script, w.chainArg]);
+      assert.strictEqual(run.status, 0, `${line.name} ${script}: ${run.stdout}`);
+      assert.strictEqual(run.stdout, w.expected, `${line.name} ${script} gives the document of this checkout`);
+    }
+    const run = onWindows(line.node, ['-e', WHICH_BUILD]);
+    assert.strictEqual(run.status, 0, `${line.name}: ${run.stdout}`);
+    const { binary: resolved, wasm } = JSON.parse(run.stdout);
+    assert.match(resolved, /[\\/]node_modules[\\/]vornik-sourcemap[\\/]prebuilds[\\/]win32-x64[\\/]node\.napi\.node$/, line.name);
+    assert.strictEqual(wasm, false, `${line.name} does not load the WebAssembly build`);
+  }
+});
+
 // Moves the prebuilt binaries of `tuples` aside; returns what puts them back.
 function away(tuples) {
   const prebuilds = path.join(w.installed, 'prebuilds');
@@ -231,7 +280,8 @@ function pretendPlatform(platform, arch) {
   return `for (const [key, value] of [['platform', '${platform}'], ['arch', '${arch}']]) {
     Object.defineProperty(process, key, { value }); require('os')[key] = () => value; }\n`;
 }
-const PLATFORMS_WITHOUT_BINARY = [['darwin', 'arm64'], ['win32', 'x64'], ['linux', 'riscv64'], ['freebsd', 'x64']];
+const PLATFORMS_WITHOUT_BINARY = [['darwin', 'arm64'], ...(WINDOWS ? [] : [['win32', 'x64']]), ['linux', 'riscv64'],
+  ['freebsd', 'x64']];
 
 test('without a native binary, on every line and on platforms that have none, the package merges through its WebAssembly build, in silence', { timeout: 600000 }, () => {
   assertInstalled();
