@@ -8,10 +8,16 @@ import type { MergeOptions, SourceMap, SourceMapError } from '../index';
  * generated file with a map, and so on; then every source below the chain
  * that has a map on disk, at any depth, merged in its place (`load`).
  * `options` are `mergeMaps`'s, except `load`. A file or map that cannot be
- * found or read throws an Error naming it; a failed merge throws a
- * `FileMergeError`.
+ * found, read or parsed throws a `FileError` naming it; a failed merge
+ * throws a `FileMergeError`.
  */
 export declare function mergeFromFile(file: string, options?: Omit<MergeOptions, 'load'> | null): SourceMap;
+
+/** A file that mergeFromFile cannot read or follow: a plain Error whose message starts with the file. */
+export interface FileError extends Error {
+  /** The path of the file at fault, where there is one. */
+  file?: string;
+}
 
 /** A failed merge of mergeFromFile: the add-on's error, with the map at fault. */
 export interface FileMergeError extends SourceMapError {

@@ -2,7 +2,8 @@
 // vornik-sourcemap/files: merging the maps of a build on disk, from
 // JavaScript, as the command line's `chain` finds them.
 const { SourceMap } = require('..');
-const { findChainOfFile, treeLoad } = require('./chain_on_disk');
+const { findChainOfFile } = require('./disk/chain');
+const { treeLoad } = require('./disk/loader');
 
 // Merges the maps of the generated file `file` (a path): its map (its last
 // sourceMappingURL comment, or <file>.map beside it), the map of that map's
@@ -18,8 +19,7 @@ function mergeFromFile(file, options = {}) {
     throw error;
   }
   const found = findChainOfFile(file);
-  const loaded = [];
-  const load = treeLoad(found, loaded);
+  const { load, loaded } = treeLoad(found);
   try {
     return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...options, load });
   } catch (err) {

@@ -33,7 +33,7 @@ function optionLines(name, { short, value, describe }) {
     .join('\n');
 }
 
-// `commands` as commands/index.js lists them; `common` the options every
+// `commands` as main.js lists them; `common` the options every
 // command takes.
 function helpText(commands, common) {
   const usage = commands.map((c, i) => `${i === 0 ? 'Usage: ' : '       '}${NAME} ${c.usage}`).join('\n');

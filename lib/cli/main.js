@@ -3,7 +3,16 @@
 const { UsageError } = require('./errors');
 const { NAME, helpText } = require('./help');
 const { readArgs, COMMON } = require('./args');
-const COMMANDS = require('./commands');
+
+// The commands, in the order the help lists them. Each is a table of its own
+// (name, usage line, help paragraph, options, parse, run) in commands/: a new
+// command is a new file there and one entry here.
+const COMMANDS = [
+  require('./commands/merge'),
+  require('./commands/chain'),
+  require('./commands/lookup'),
+  require('./commands/view'),
+];
 
 async function run(argv) {
   const { command, opts } = readArgs(argv, COMMANDS);

@@ -1,12 +1,25 @@
 'use strict';
-// Loads what `lookup` and `view` work on: a map file, a generated file whose
-// chain is followed and merged, or '-' (standard input, either of the two).
+// What `chain`, `lookup` and `view` work on: the chain of a generated file
+// (a path, or '-' for standard input) with the tree below it, merged; or, for
+// `lookup` and `view`, a map file given as it is.
 const fs = require('node:fs');
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { followChain, treeLoad, sourcesWithMaps } = require('./follow');
-const { display, parseMap, isMapDocument } = require('./files');
-const { mergeTexts, normalisedSource } = require('./addon');
+const { mergeTexts } = require('./addon');
+const { display } = require('../disk/read');
+const { parseMap } = require('../disk/map_json');
+const { findChain, sourcesWithMaps } = require('../disk/chain');
+const { treeLoad } = require('../disk/loader');
+const { storedSourcePath } = require('../disk/source_path');
+
+// The chain of the generated file `file` (its text `code` when read
+// already): { start, steps, followed } as findChain gives it.
+async function followChain(file, code) {
+  const start = file === STDIN
+    ? { path: null, label: STDIN_LABEL, code: code ?? await readInput(STDIN) }
+    : { path: path.resolve(file), label: display(path.resolve(file)), code: code ?? await readInput(file) };
+  return findChain(start);
+}
 
 // Merges the maps that followChain found, and the tree below them, with
 // mergeMaps' `options`: { merged (a SourceMap), map, mapText, chain,
@@ -14,20 +27,19 @@ const { mergeTexts, normalisedSource } = require('./addon');
 // treeLoad notes it.
 function mergeFound(found, options = {}) {
   const labels = found.steps.map((s) => s.label);
-  const loaded = [];
-  const load = treeLoad(found, loaded);
+  const { load, loaded } = treeLoad(found);
   const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
   const passed = [...found.followed, ...loaded.map((l) => l.source)];
-  const intermediates = [...new Set(passed.map(normalisedSource))].filter((s) => map.sources.includes(s));
+  const intermediates = [...new Set(passed.map((s) => storedSourcePath(s)))].filter((s) => map.sources.includes(s));
   return { merged, map, mapText, chain: labels, intermediates, loaded, warnings };
 }
 
 // The sources of a map read on its own that are generated files with a map
 // of their own.
 function intermediatesOf(raw, dir, map) {
-  const out = sourcesWithMaps(raw, dir).map((s) => normalisedSource(s.source));
+  const out = sourcesWithMaps(raw, dir).map((s) => storedSourcePath(s.source));
   return [...new Set(out)].filter((s) => map.sources.includes(s));
 }
 
@@ -47,6 +59,11 @@ function loadMap(label, text, dir, options) {
   return { generated, map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map), warnings: [] };
 }
 
+function isMapDocument(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value)
+    && ('mappings' in value || 'sections' in value);
+}
+
 function looksLikeMap(text) {
   if (!/^\s*[{[]/.test(text)) return false;
   try {
@@ -56,7 +73,8 @@ function looksLikeMap(text) {
   }
 }
 
-// `options`: mergeMaps' options for the merge of the chain (or of the map alone).
+// What `lookup` and `view` show: the merged map of a generated file's chain,
+// or of a map file. `options`: mergeMaps' options.
 async function loadTarget(file, options = {}) {
   const text = await readInput(file);
   const label = file === STDIN ? STDIN_LABEL : display(path.resolve(file));
@@ -70,4 +88,4 @@ async function loadTarget(file, options = {}) {
   };
 }
 
-module.exports = { loadTarget, mergeFound };
+module.exports = { followChain, loadTarget, mergeFound };

@@ -1,7 +1,7 @@
 'use strict';
 // The view command: one self-contained HTML page that shows a merged map, the
 // generated code beside the original sources. The page's template, style and
-// scripts are in view_page/ and are inlined here, with the VLQ codec (vlq.js);
+// scripts are in view_page/ and are inlined here, with the VLQ codec (../vlq.js);
 // the map goes in as JSON, and the page decodes its mappings itself, as far as
 // it shows them.
 const fs = require('node:fs');
@@ -10,11 +10,11 @@ const { pathToFileURL } = require('node:url');
 const { spawn } = require('node:child_process');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
-const { display } = require('./files');
-const { SOURCES_INDEX, forEachSegment } = require('./vlq');
+const { display } = require('../disk/read');
+const { SOURCES_INDEX, forEachSegment } = require('../vlq');
 
 // The page's scripts, in this order: each uses what those before it define.
-const SCRIPTS = ['vlq.js', 'view_page/decoder.js', 'view_page/rows.js', 'view_page/window.js', 'view_page/page.js'];
+const SCRIPTS = ['../vlq.js', 'view_page/decoder.js', 'view_page/rows.js', 'view_page/window.js', 'view_page/page.js'];
 
 function pagePart(name) {
   return fs.readFileSync(path.join(__dirname, name), 'utf8');

@@ -16,7 +16,7 @@ const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMap } = require('../..');
 const { CLASSES, crossCheck } = require('../tools/crosscheck');
 const { rollupTree, esbuildTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
-const { encodeMappings } = require('../../lib/cli/vlq');
+const { encodeMappings } = require('../../lib/vlq');
 const { storedSourcePath } = require('../../lib/disk/source_path');
 
 const MESSAGE = '[Vornik-SourceMap] Internal SourceMap Error';

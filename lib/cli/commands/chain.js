@@ -6,10 +6,10 @@ const { UsageError } = require('../errors');
 const { NAME } = require('../help');
 const { OUTPUT, URL, mergeFlags, mergeOptions } = require('../args');
 const { writeOutput, STDIN } = require('../input');
-const { followChain, findTree } = require('../follow');
-const { mergeFound } = require('../target');
+const { followChain, mergeFound } = require('../target');
 const { printWarnings } = require('../warnings');
-const { mapComment } = require('../map_url');
+const { mapComment } = require('../../disk/map_url');
+const { findTree } = require('../../disk/loader');
 
 // The maps of the tree below the chain, each under the map that named its
 // file, indented two spaces a level.
@@ -87,7 +87,8 @@ merge nothing`,
     }
     const found = await followChain(opts.file);
     if (opts.dryRun) {
-      process.stdout.write([...found.steps.map((s) => s.label), ...treeLines(findTree(found))].map((l) => `${l}\n`).join(''));
+      const lines = [...found.steps.map((s) => s.label), ...treeLines(findTree(found))];
+      process.stdout.write(lines.map((l) => `${l}\n`).join(''));
       return;
     }
     const { merged, warnings } = mergeFound(found, opts.merge);

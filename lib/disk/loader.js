@@ -1,0 +1,100 @@
+'use strict';
+// The tree below a chain on disk: the `load` that SourceMap.mergeMaps calls
+// for each source of the chain's last map, and then for each source of a map
+// it loads, which gives the map of that source's file on disk (its comment,
+// or <file>.map beside it), or null; and the same walk without a merge, for
+// `chain --dry-run`.
+const { parseMap } = require('./map_json');
+const { sourceBase, mapOfSource } = require('./find');
+const { storedSourcePath } = require('./source_path');
+const { forEachSegment, SOURCES_INDEX } = require('../vlq');
+
+// The sources of the chain's last map where the tree starts, as the merged
+// document stores them: those that a segment of the map names (all of them
+// for an index map). A source that no segment names leads nowhere, as the
+// files a merged map lists after the chain it went through.
+function topSources(found) {
+  const { map } = found.steps[found.steps.length - 1];
+  const sources = Array.isArray(map.sources) ? map.sources : [];
+  let named = null;
+  if (typeof map.mappings === 'string') {
+    named = new Set();
+    try {
+      forEachSegment(map.mappings, (fields, length) => {
+        if (length >= 4) named.add(fields[SOURCES_INDEX]);
+      });
+    } catch {
+      named = null; // the merge says what is wrong with the text
+    }
+  }
+  return sources.filter((s, i) => typeof s === 'string' && (named === null || named.has(i))).map((s) => storedSourcePath(s));
+}
+
+// The tree below a chain that findChain found: { load, loaded, top }. `load`
+// is mergeMaps's option, which gives for each source of the chain's last map
+// that a segment names (topSources), and then for each source of a map it
+// loads, the map of that file on disk, or null; the other sources of the
+// merged chain (the files the chain passed through) are not loaded. Both
+// mergeMaps and remapping resolve a loaded map's sources against the source
+// it was loaded for, so every path they offer is relative to the folder of
+// the chain's last map. `loaded` collects each map it gives, as { source,
+// importer, depth, label, file } (file null for a data: URL); `top` is the
+// paths that mergeMaps offers first and that may have a map.
+function treeLoad(found) {
+  const last = found.steps[found.steps.length - 1];
+  const base = sourceBase(last.map, last.dir);
+  const top = topSources(found);
+  const loaded = [];
+  const load = (source, { importer, depth }) => {
+    if (depth === 0 && !top.includes(source)) return null;
+    const hit = mapOfSource(source, base);
+    if (hit === null) return null;
+    const { map } = hit;
+    loaded.push({ source, importer, depth, label: map.label, file: map.file });
+    return map.text;
+  };
+  return { load, loaded, top };
+}
+
+// The sources a map lists, in all its sections for an index map.
+function mapSources(map) {
+  if (map === null || typeof map !== 'object') return [];
+  if (Array.isArray(map.sections)) return map.sections.flatMap((section) => mapSources(section && section.map));
+  return (Array.isArray(map.sources) ? map.sources : []).filter((s) => typeof s === 'string');
+}
+
+// The maps of the tree below a chain, found as treeLoad finds them and in the
+// order mergeMaps asks for them (breadth first, each path once), without
+// merging: [{ source, importer, depth, label, file }]. A map that names a
+// source on its own import path (itself included) is refused, as the merge
+// refuses it.
+function findTree(found) {
+  const { load, loaded, top } = treeLoad(found);
+  const offered = new Set();
+  const labels = new Map();
+  let level = top.map((source) => ({ source, importer: null, depth: 0, path: [source] }));
+  while (level.length > 0) {
+    const next = [];
+    for (const request of level) {
+      if (offered.has(request.source)) continue;
+      offered.add(request.source);
+      const text = load(request.source, request);
+      if (text === null) continue;
+      labels.set(request.source, loaded[loaded.length - 1].label);
+      for (const named of mapSources(parseMap(labels.get(request.source), text))) {
+        const source = storedSourcePath(named, { importer: request.source });
+        if (source === '') continue;
+        const back = request.path.indexOf(source);
+        if (back !== -1) {
+          const cycle = [...request.path.slice(back), source];
+          throw new Error(`${labels.get(cycle[0])}: the tree loops (${cycle.join(' -> ')}), so it cannot be merged`);
+        }
+        next.push({ source, importer: request.source, depth: request.depth + 1, path: [...request.path, source] });
+      }
+    }
+    level = next;
+  }
+  return loaded;
+}
+
+module.exports = { treeLoad, findTree };
