@@ -49,6 +49,51 @@ function mergeOptions(values) {
   return options;
 }
 
+// The flags of the files read, for the commands that read the disk.
+const DISK = {
+  root: {
+    type: 'string', value: 'dir',
+    describe: `read the files that maps name only inside <dir> (by
+default the nearest folder at or above the file given
+that holds a package.json or .git, else the current
+folder, or the file's own when it lies elsewhere)`,
+  },
+  'max-file-size': {
+    type: 'string', value: 'n',
+    describe: `read no file larger than <n> bytes (k, M and G count
+1024s; by default 1G)`,
+  },
+};
+
+// The words of the messages that name the flag widening each rule.
+const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size' };
+
+// The disk flags named in `names`, as a command's table takes them.
+function diskFlags(...names) {
+  return Object.fromEntries(names.map((name) => [name, DISK[name]]));
+}
+
+const UNITS = { '': 1, k: 2 ** 10, M: 2 ** 20, G: 2 ** 30 };
+
+// A whole number of bytes of the flag `name`, with a unit.
+function byteCount(name, text) {
+  const m = /^(\d+)([kMG]?)$/.exec(text);
+  const value = m === null ? NaN : Number(m[1]) * UNITS[m[2]];
+  if (!Number.isSafeInteger(value)) {
+    throw new UsageError(`--${name} takes a whole number of bytes (k, M or G after it count 1024s), not "${text}"`);
+  }
+  return value;
+}
+
+// What the disk flags among parseArgs' `values` ask for: { read }, the
+// options of readRules.
+function diskOptions(values) {
+  const read = { hints: DISK_HINTS };
+  if (values.root !== undefined) read.root = values.root;
+  if (values['max-file-size'] !== undefined) read.maxFileSize = byteCount('max-file-size', values['max-file-size']);
+  return { read };
+}
+
 // The options every command takes, answered before any command runs.
 const COMMON = {
   version: { type: 'boolean', short: 'V', describe: 'print the version' },
@@ -92,4 +137,4 @@ function readArgs(argv, commands) {
   return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs, mergeFlags, mergeOptions, OUTPUT, URL, COMMON };
+module.exports = { readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON };

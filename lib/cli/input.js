@@ -16,9 +16,11 @@ async function readStdin() {
   return stdinText;
 }
 
-// The text of a file given on the command line, '-' meaning standard input.
-async function readInput(file) {
-  return file === STDIN ? readStdin() : readFile(file);
+// The text of a file given on the command line, '-' meaning standard input;
+// `rules` as read.js makes them. The user named the file, so it may be of
+// any type (a pipe of process substitution) and lie anywhere.
+async function readInput(file, rules) {
+  return file === STDIN ? readStdin() : readFile(file, rules, { given: true });
 }
 
 function label(file) {

@@ -10,12 +10,12 @@ const { sourceBase, mapOf, mapOfSource } = require('./find');
 
 // The sources of a map that are generated files with a map of their own:
 // [{ index, source, generated, found }]; `dir` is the map's folder.
-function sourcesWithMaps(map, dir) {
+function sourcesWithMaps(map, dir, rules) {
   const out = [];
   const base = sourceBase(map, dir);
   const sources = Array.isArray(map.sources) ? map.sources : [];
   sources.forEach((source, index) => {
-    const found = mapOfSource(source, base);
+    const found = mapOfSource(source, base, rules);
     if (found !== null) out.push({ index, source, generated: found.generated, found: found.map });
   });
   return out;
@@ -27,8 +27,8 @@ function sourcesWithMaps(map, dir) {
 // through maps of one source; a map of several (a bundle's) is its last step,
 // and its sources are the tree's. A chain that comes back to a file it has
 // passed is refused.
-function findChain(start) {
-  const first = mapOf(start);
+function findChain(start, rules) {
+  const first = mapOf(start, rules);
   if (first === null) {
     const beside = start.path === null ? '' : ` and there is no ${start.label}.map beside it`;
     throw new Error(`${start.label}: has no sourceMappingURL comment${beside}`);
@@ -42,7 +42,7 @@ function findChain(start) {
     const map = parseMap(found.label, found.text);
     steps.push({ label: found.label, text: found.text, map, file: found.file, dir: found.dir });
     if (!Array.isArray(map.sources) || map.sources.length !== 1) break;
-    const [next] = sourcesWithMaps(map, found.dir);
+    const [next] = sourcesWithMaps(map, found.dir, rules);
     if (next === undefined) break;
     const loop = visited.findIndex((g) => g.path !== null && g.path === next.generated.path);
     if (loop !== -1) {
@@ -56,11 +56,12 @@ function findChain(start) {
   return { start, steps, followed };
 }
 
-// The chain of the generated file at `file`; `code`, when given, is its text.
-function findChainOfFile(file, code) {
+// The chain of the generated file at `file`, which the caller names (so it
+// may lie outside the root); `code`, when given, is its text.
+function findChainOfFile(file, rules, code) {
   const resolved = path.resolve(file);
-  const text = code ?? readFile(resolved);
-  return findChain({ path: resolved, label: display(resolved), code: text });
+  const text = code ?? readFile(resolved, rules, { given: true });
+  return findChain({ path: resolved, label: display(resolved), code: text }, rules);
 }
 
 module.exports = { findChain, findChainOfFile, sourcesWithMaps };

@@ -1,7 +1,8 @@
 'use strict';
 // Finding the map of a generated file on disk: the one its last
 // sourceMappingURL comment names (a path relative to the file, a file: URL,
-// or a data: URL), or else `<file>.map` beside it.
+// or a data: URL), or else `<file>.map` beside it. Every file is read under
+// the rules of read.js (`rules`).
 const path = require('node:path');
 const { fileURLToPath } = require('node:url');
 const { findMapComment, isDataUrl, dataUrlText } = require('./map_url');
@@ -49,7 +50,7 @@ function sourceBase(map, mapDir) {
 // names none and has no `<file>.map` beside it. `dir` is the map's folder;
 // `comment` where the code names the map. A comment that names a map that
 // cannot be read throws, naming the file.
-function mapOf(generated) {
+function mapOf(generated, rules) {
   const comment = findMapComment(generated.code);
   const base = generated.path === null ? process.cwd() : path.dirname(generated.path);
   if (comment !== null) {
@@ -65,29 +66,29 @@ function mapOf(generated) {
     if (!isFile(target)) {
       throw new Error(`${generated.label}: its sourceMappingURL names ${display(target)}, which cannot be read`);
     }
-    return { label: display(target), text: readFile(target), dir: path.dirname(target), file: target, comment };
+    return { label: display(target), text: readFile(target, rules), dir: path.dirname(target), file: target, comment };
   }
   const beside = generated.path === null ? null : `${generated.path}.map`;
   if (beside !== null && isFile(beside)) {
-    return { label: display(beside), text: readFile(beside), dir: path.dirname(beside), file: beside, comment: null };
+    return { label: display(beside), text: readFile(beside, rules), dir: path.dirname(beside), file: beside, comment: null };
   }
   return null;
 }
 
 // A generated file read from disk, or null when the path is not a file.
-function generatedFile(file) {
+function generatedFile(file, rules) {
   if (!isFile(file)) return null;
-  return { path: file, label: display(file), code: readFile(file) };
+  return { path: file, label: display(file), code: readFile(file, rules) };
 }
 
 // The generated file that `source` names against `base`, and its map (as
 // generatedFile and mapOf give them): { generated, map }; null when there is
 // no such file or it has no map.
-function mapOfSource(source, base) {
+function mapOfSource(source, base, rules) {
   if (typeof source !== 'string' || source === '' || base === null) return null;
   const file = pathOnDisk(source, base);
-  const generated = file === null ? null : generatedFile(file);
-  const map = generated === null ? null : mapOf(generated);
+  const generated = file === null ? null : generatedFile(file, rules);
+  const map = generated === null ? null : mapOf(generated, rules);
   return map === null ? null : { generated, map };
 }
 

@@ -40,14 +40,14 @@ function topSources(found) {
 // the chain's last map. `loaded` collects each map it gives, as { source,
 // importer, depth, label, file } (file null for a data: URL); `top` is the
 // paths that mergeMaps offers first and that may have a map.
-function treeLoad(found) {
+function treeLoad(found, rules) {
   const last = found.steps[found.steps.length - 1];
   const base = sourceBase(last.map, last.dir);
   const top = topSources(found);
   const loaded = [];
   const load = (source, { importer, depth }) => {
     if (depth === 0 && !top.includes(source)) return null;
-    const hit = mapOfSource(source, base);
+    const hit = mapOfSource(source, base, rules);
     if (hit === null) return null;
     const { map } = hit;
     loaded.push({ source, importer, depth, label: map.label, file: map.file });
@@ -68,8 +68,8 @@ function mapSources(map) {
 // merging: [{ source, importer, depth, label, file }]. A map that names a
 // source on its own import path (itself included) is refused, as the merge
 // refuses it.
-function findTree(found) {
-  const { load, loaded, top } = treeLoad(found);
+function findTree(found, rules) {
+  const { load, loaded, top } = treeLoad(found, rules);
   const offered = new Set();
   const labels = new Map();
   let level = top.map((source) => ({ source, importer: null, depth: 0, path: [source] }));

@@ -17,6 +17,7 @@ const ts = require('typescript');
 const rollup = require('rollup');
 const esbuild = require('esbuild');
 const terser = require('terser');
+const { readRules } = require('../../../lib/disk/read');
 const { mapOfSource } = require('../../../lib/disk/find');
 
 // Five modules: main imports cart and money, cart imports money and tax, and
@@ -78,6 +79,8 @@ export function taxFor(cents: number): number {
 };
 
 function writeModules(dir, modules = MODULES) {
+  // A project's package.json: the disk tools read no file above it.
+  fs.writeFileSync(path.join(dir, 'package.json'), '{ "private": true }\n');
   for (const [file, code] of Object.entries(modules)) {
     fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
     fs.writeFileSync(path.join(dir, file), code);
@@ -165,9 +168,10 @@ function chainTexts(tree) {
 // beside their files, every path they offer is relative to that folder.
 // `calls` (when given) collects each [source, context] it is asked.
 function treeLoader(tree, calls = null) {
+  const rules = readRules({ root: tree.dir });
   return (source, context) => {
     if (calls) calls.push([source, context]);
-    const found = mapOfSource(source, tree.root);
+    const found = mapOfSource(source, tree.root, rules);
     return found === null ? null : found.map.text;
   };
 }

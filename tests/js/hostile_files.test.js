@@ -1,0 +1,196 @@
+'use strict';
+// Builds that name what they should not: a map or source outside the build,
+// a link out of it, a FIFO, a device, /proc, a file too large, a map that
+// is not JSON. The command line and mergeFromFile read only regular files of
+// the build, refuse the rest in one line that names the file and the option
+// that allows it, and quote no file's content.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { SourceMap } = require('../..');
+const { mergeFromFile } = require('../../lib/files');
+const { encodeMappings } = require('../../lib/vlq');
+const { cli } = require('./support/cli_chains');
+
+const SECRET = 'TOKEN-9f3c1a77e2b4d6';
+
+function tmpDir(t, prefix = 'vornik-hostile-') {
+  const dir = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), prefix)));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+function map(sources, lines = [sources.map((_, i) => [i * 2, i, 0, 0])], extra = {}) {
+  return JSON.stringify({ version: 3, sources, names: [], mappings: encodeMappings(lines), ...extra });
+}
+
+// Writes `files` ({ path: text }) into `dir`; a value { link } is a symbolic
+// link, { fifo: true } a named pipe.
+function write(dir, files) {
+  for (const [name, content] of Object.entries(files)) {
+    const file = path.join(dir, name);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    if (typeof content === 'string') fs.writeFileSync(file, content);
+    else if (content.link) fs.symlinkSync(content.link, file);
+    else if (spawnSync('mkfifo', [file]).status !== 0) throw new Error(`mkfifo ${file}`);
+  }
+}
+
+// A build: its package.json, and a folder beside it that is outside it,
+// with a valid map and a secret in it.
+function build(t) {
+  const top = tmpDir(t);
+  const dir = path.join(top, 'build');
+  const outside = path.join(top, 'elsewhere');
+  write(dir, { 'package.json': '{}' });
+  write(outside, {
+    'secret.map': map(['secret.ts'], undefined, { sourcesContent: [SECRET] }),
+    'lib.js': 'lib();\n//# sourceMappingURL=lib.js.map\n',
+    'lib.js.map': map(['lib.ts'], undefined, { sourcesContent: [SECRET] }),
+    'secret.txt': SECRET,
+  });
+  return { dir, outside };
+}
+
+const bundle = (sources) => ({ 'app.js': 'app();\n//# sourceMappingURL=app.js.map\n', 'app.js.map': map(sources) });
+
+// [what, the build's files ({ dir, outside } => files), command-line flags,
+// the file the refusal names, why, the option that allows it (null: none)].
+const REFUSED = [
+  ['a sourceMappingURL that leaves the build', ({ outside }) => ({
+    'app.js': `app();\n//# sourceMappingURL=../${path.basename(outside)}/secret.map\n`,
+  }), [], 'secret.map', 'outside', 'root'],
+  ['an absolute sourceMappingURL', ({ outside }) => ({
+    'app.js': `app();\n//# sourceMappingURL=${outside}/secret.map\n`,
+  }), [], 'secret.map', 'outside', 'root'],
+  ['a file: sourceMappingURL', ({ outside }) => ({
+    'app.js': `app();\n//# sourceMappingURL=file://${outside}/secret.map\n`,
+  }), [], 'secret.map', 'outside', 'root'],
+  ['a map beside the file that links out of the build', ({ outside }) => ({
+    'app.js': 'app();\n', 'app.js.map': { link: path.join(outside, 'secret.map') },
+  }), [], 'app.js.map', 'a link to', 'root'],
+  ['a relative source of a bundle that leaves the build', ({ outside }) => bundle([`../${path.basename(outside)}/lib.js`, 'b.js']),
+    [], 'lib.js', 'outside', 'root'],
+  ['a map larger than the limit', () => bundle(['a.js', 'b.js']), ['--max-file-size', '50'],
+    'app.js.map', 'larger than 50 bytes', 'maxFileSize'],
+  ['a map of /proc, with the root at the top', () => ({
+    'app.js': 'app();\n//# sourceMappingURL=/proc/self/environ\n',
+  }), ['--root', '/'], 'environ', 'a file of the system', null],
+];
+
+const HINTS = {
+  cli: { root: '(--root allows another)', maxFileSize: '(--max-file-size raises the limit)' },
+  api: { root: '(the `root` option allows another)', maxFileSize: '(the `maxFileSize` option raises the limit)' },
+};
+const API_OPTIONS = { '--max-file-size': ['maxFileSize', Number], '--root': ['root', String] };
+
+function apiOptions(flags) {
+  const options = {};
+  for (let i = 0; i < flags.length; i += 2) options[API_OPTIONS[flags[i]][0]] = API_OPTIONS[flags[i]][1](flags[i + 1]);
+  return options;
+}
+
+test('the command line refuses, in one line naming the file and the option, what lies outside the rules', (t) => {
+  for (const [what, files, flags, file, why, option] of REFUSED) {
+    if (why === 'a file of the system' && process.platform !== 'linux') continue;
+    const b = build(t);
+    write(b.dir, files(b));
+    for (const args of [['chain', 'app.js'], ['chain', 'app.js', '--dry-run'], ['lookup', 'app.js', '1:1'], ['view', 'app.js', '-o', '-']]) {
+      const r = cli([...args, ...flags], { cwd: b.dir });
+      const label = `${what}: ${args.join(' ')}`;
+      assert.strictEqual(r.status, 1, `${label}: ${r.stderr}`);
+      assert.strictEqual(r.stdout, '', label);
+      const lines = r.stderr.split('\n').filter(Boolean);
+      assert.strictEqual(lines.length, 1, `${label}: ${r.stderr}`);
+      assert.match(lines[0], new RegExp(`^vornik-sourcemap: \\S*${file.replace('.', '\\.')}: cannot read: .*${why}`), label);
+      if (option !== null) assert.ok(lines[0].endsWith(HINTS.cli[option]), `${label}: ${lines[0]}`);
+      assert.ok(!r.stderr.includes(SECRET), label);
+    }
+  }
+});
+
+test('mergeFromFile refuses the same, with the path as error.file and the files API\'s option named', (t) => {
+  for (const [what, files, flags, file, why, option] of REFUSED) {
+    if (why === 'a file of the system' && process.platform !== 'linux') continue;
+    const b = build(t);
+    write(b.dir, files(b));
+    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), apiOptions(flags)), (error) => {
+      assert.ok(error instanceof Error && error.constructor === Error, what);
+      assert.match(error.message, new RegExp(`${file.replace('.', '\\.')}: cannot read: .*${why}`), what);
+      if (option !== null) assert.ok(error.message.endsWith(HINTS.api[option]), `${what}: ${error.message}`);
+      assert.strictEqual(path.basename(error.file), file, what);
+      return true;
+    }, what);
+  }
+});
+
+test('the root option and --root let a build read a folder beside it', (t) => {
+  const b = build(t);
+  write(b.dir, {
+    'app.js': `app();\n//# sourceMappingURL=../${path.basename(b.outside)}/secret.map\n`,
+  });
+  const expected = SourceMap.mergeMaps([fs.readFileSync(path.join(b.outside, 'secret.map'), 'utf8')]).toString();
+  const r = cli(['chain', 'app.js', '--root', '..'], { cwd: b.dir });
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.strictEqual(r.stdout, `${expected}\n`);
+  assert.strictEqual(mergeFromFile(path.join(b.dir, 'app.js'), { root: path.dirname(b.dir) }).toString(), expected);
+  assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), { root: 7 }), { code: 'InvalidArg', message: 'Option `root` must be a path to a folder' });
+  assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), { maxFileSize: -1 }),
+    { code: 'InvalidArg', message: 'Option `maxFileSize` must be a whole number of bytes' });
+  const bad = cli(['chain', 'app.js', '--max-file-size', '1T'], { cwd: b.dir });
+  assert.strictEqual(bad.status, 2);
+  assert.match(bad.stderr, /--max-file-size takes a whole number of bytes/);
+});
+
+test('a map that is not JSON is refused with where it stops being JSON, never its text', (t) => {
+  const b = build(t);
+  const cases = [
+    [SECRET, 'line 1 column 1'],
+    [`{"version": 3,\n  "mappings": ${SECRET}}`, 'line 2 column 15'],
+    [`{"sources": ["${SECRET}"`, `line 1 column ${16 + SECRET.length}`],
+  ];
+  for (const [text, where] of cases) {
+    write(b.dir, { 'app.js': 'app();\n', 'app.js.map': text });
+    const r = cli(['chain', 'app.js'], { cwd: b.dir });
+    assert.strictEqual(r.status, 1, r.stderr);
+    assert.strictEqual(r.stderr, `vornik-sourcemap: app.js.map: not a valid source map: not JSON at ${where}\n`);
+    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js')), (error) => {
+      assert.ok(error.message.endsWith(`: not a valid source map: not JSON at ${where}`), error.message);
+      assert.ok(!error.message.includes(SECRET));
+      return true;
+    });
+    fs.rmSync(path.join(b.dir, 'app.js.map'));
+  }
+});
+
+// [what the map's "file" names, whether view and lookup then refuse].
+const GENERATED_FILES = [
+  ['a FIFO', () => ({ 'gen.js': { fifo: true } }), 'gen.js', false],
+  ['/dev/zero', () => ({}), '/dev/zero', false],
+  ['a file outside the build', () => ({}), ({ outside }) => path.join(outside, 'secret.txt'), true],
+  ['/proc/self/environ', () => ({}), '/proc/self/environ', true],
+];
+
+test('view and lookup of a map read its "file" only when it is a regular file of the build', (t) => {
+  if (process.platform !== 'linux') return;
+  for (const [what, files, generated, refused] of GENERATED_FILES) {
+    const b = build(t);
+    const file = typeof generated === 'function' ? generated(b) : generated;
+    write(b.dir, { ...files(b), 'gen.js.map': map(['a.ts'], undefined, { file }) });
+    const view = cli(['view', 'gen.js.map', '-o', 'page.html'], { cwd: b.dir });
+    const lookup = cli(['lookup', 'gen.js.map', '1:1'], { cwd: b.dir });
+    assert.strictEqual(lookup.status, 0, `${what}: lookup reads no generated file: ${lookup.stderr}`);
+    if (refused) {
+      assert.strictEqual(view.status, 1, what);
+      assert.match(view.stderr, /^vornik-sourcemap: \S+: cannot read: (a link to \S+, )?outside .* \(--root allows another\)\n$/, what);
+    } else {
+      assert.strictEqual(view.status, 0, `${what}: ${view.stderr}`);
+      const page = fs.readFileSync(path.join(b.dir, 'page.html'), 'utf8');
+      assert.match(page, /"generated":\{"name":null,"code":null\}/, what);
+    }
+    assert.ok(!view.stderr.includes(SECRET) && !lookup.stdout.includes(SECRET), what);
+  }
+});
