@@ -49,7 +49,8 @@ function mergeOptions(values) {
   return options;
 }
 
-// The flags of the files read, for the commands that read the disk.
+// The flags of the files read and the tree followed, for the commands that
+// read the disk. `option`, for those that mergeMaps takes too, is its key.
 const DISK = {
   root: {
     type: 'string', value: 'dir',
@@ -63,10 +64,18 @@ folder, or the file's own when it lies elsewhere)`,
     describe: `read no file larger than <n> bytes (k, M and G count
 1024s; by default 1G)`,
   },
+  'max-depth': {
+    type: 'string', value: 'n', option: 'maxDepth',
+    describe: 'follow a tree of maps at most <n> maps deep (256)',
+  },
+  'max-maps': {
+    type: 'string', value: 'n', option: 'maxMaps',
+    describe: 'follow a tree of at most <n> maps (100000)',
+  },
 };
 
 // The words of the messages that name the flag widening each rule.
-const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size' };
+const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size', maxDepth: '--max-depth', maxMaps: '--max-maps' };
 
 // The disk flags named in `names`, as a command's table takes them.
 function diskFlags(...names) {
@@ -75,23 +84,27 @@ function diskFlags(...names) {
 
 const UNITS = { '': 1, k: 2 ** 10, M: 2 ** 20, G: 2 ** 30 };
 
-// A whole number of bytes of the flag `name`, with a unit.
-function byteCount(name, text) {
-  const m = /^(\d+)([kMG]?)$/.exec(text);
+// A whole number of the flag `name`, with a unit when `units`.
+function wholeNumber(name, text, units = false) {
+  const m = (units ? /^(\d+)([kMG]?)$/ : /^(\d+)()$/).exec(text);
   const value = m === null ? NaN : Number(m[1]) * UNITS[m[2]];
   if (!Number.isSafeInteger(value)) {
-    throw new UsageError(`--${name} takes a whole number of bytes (k, M or G after it count 1024s), not "${text}"`);
+    throw new UsageError(`--${name} takes a whole number${units ? ' of bytes (k, M or G after it count 1024s)' : ''}, not "${text}"`);
   }
   return value;
 }
 
-// What the disk flags among parseArgs' `values` ask for: { read }, the
-// options of readRules.
+// What the disk flags among parseArgs' `values` ask for: { read, limits }:
+// the options of readRules, and the limits of the tree (also mergeMaps's).
 function diskOptions(values) {
   const read = { hints: DISK_HINTS };
   if (values.root !== undefined) read.root = values.root;
-  if (values['max-file-size'] !== undefined) read.maxFileSize = byteCount('max-file-size', values['max-file-size']);
-  return { read };
+  if (values['max-file-size'] !== undefined) read.maxFileSize = wholeNumber('max-file-size', values['max-file-size'], true);
+  const limits = {};
+  for (const name of ['max-depth', 'max-maps']) {
+    if (values[name] !== undefined) limits[DISK[name].option] = wholeNumber(name, values[name]);
+  }
+  return { read, limits };
 }
 
 // The options every command takes, answered before any command runs.

@@ -4,7 +4,7 @@
 // back to a map of the original sources, or of several sources (a bundle's),
 // whose sources are the tree's (loader.js).
 const path = require('node:path');
-const { display, readFile } = require('./read');
+const { display, readFile, realPath } = require('./read');
 const { parseMap } = require('./map_json');
 const { sourceBase, mapOf, mapOfSource } = require('./find');
 
@@ -26,7 +26,7 @@ function sourcesWithMaps(map, dir, rules) {
 // followed: [raw source names of the intermediate files] }. The chain goes on
 // through maps of one source; a map of several (a bundle's) is its last step,
 // and its sources are the tree's. A chain that comes back to a file it has
-// passed is refused.
+// passed, by its real path, is refused.
 function findChain(start, rules) {
   const first = mapOf(start, rules);
   if (first === null) {
@@ -36,7 +36,7 @@ function findChain(start, rules) {
   start.comment = first.comment;
   const steps = [];
   const followed = [];
-  const visited = [start];
+  const visited = [{ label: start.label, real: start.path === null ? null : realPath(start.path) }];
   let found = first;
   for (;;) {
     const map = parseMap(found.label, found.text);
@@ -44,13 +44,14 @@ function findChain(start, rules) {
     if (!Array.isArray(map.sources) || map.sources.length !== 1) break;
     const [next] = sourcesWithMaps(map, found.dir, rules);
     if (next === undefined) break;
-    const loop = visited.findIndex((g) => g.path !== null && g.path === next.generated.path);
+    const real = realPath(next.generated.path);
+    const loop = visited.findIndex((g) => g.real === real);
     if (loop !== -1) {
       const files = [...visited.slice(loop).map((g) => g.label), next.generated.label];
       throw new Error(`${found.label}: the chain loops (${files.join(' -> ')}), so it cannot be merged`);
     }
     followed.push(next.source);
-    visited.push(next.generated);
+    visited.push({ label: next.generated.label, real });
     found = next.found;
   }
   return { start, steps, followed };

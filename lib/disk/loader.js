@@ -4,10 +4,14 @@
 // it loads, which gives the map of that source's file on disk (its comment,
 // or <file>.map beside it), or null; and the same walk without a merge, for
 // `chain --dry-run`.
+const { realPath } = require('./read');
 const { parseMap } = require('./map_json');
 const { sourceBase, mapOfSource } = require('./find');
 const { storedSourcePath } = require('./source_path');
 const { forEachSegment, SOURCES_INDEX } = require('../vlq');
+
+const DEFAULT_MAX_DEPTH = 256;
+const DEFAULT_MAX_MAPS = 100000;
 
 // The sources of the chain's last map where the tree starts, as the merged
 // document stores them: those that a segment of the map names (all of them
@@ -30,6 +34,23 @@ function topSources(found) {
   return sources.filter((s, i) => typeof s === 'string' && (named === null || named.has(i))).map((s) => storedSourcePath(s));
 }
 
+// Refuses a file that is already on its own import path, which goes up from
+// `node` (null for the chain's last map): by its real path, so that neither
+// a link nor a percent-encoded "..", which a stored path keeps, makes an
+// endless tree. The error names the files of the cycle, in one line.
+function refuseLoop(real, node) {
+  const path = [];
+  for (let above = node; above !== null; above = above.parent) {
+    path.unshift(above);
+    if (above.real === real) {
+      const files = [...path.map((n) => n.shown), path[0].shown];
+      const error = new Error(`${node.label}: the tree loops (${files.join(' -> ')}), so it cannot be merged`);
+      error.file = node.mapFile;
+      throw error;
+    }
+  }
+}
+
 // The tree below a chain that findChain found: { load, loaded, top }. `load`
 // is mergeMaps's option, which gives for each source of the chain's last map
 // that a segment names (topSources), and then for each source of a map it
@@ -44,12 +65,17 @@ function treeLoad(found, rules) {
   const last = found.steps[found.steps.length - 1];
   const base = sourceBase(last.map, last.dir);
   const top = topSources(found);
+  const nodes = new Map();
   const loaded = [];
   const load = (source, { importer, depth }) => {
     if (depth === 0 && !top.includes(source)) return null;
     const hit = mapOfSource(source, base, rules);
     if (hit === null) return null;
-    const { map } = hit;
+    const { generated, map } = hit;
+    const parent = importer === null ? null : nodes.get(importer) ?? null;
+    const real = realPath(generated.path);
+    refuseLoop(real, parent);
+    nodes.set(source, { parent, real, shown: generated.label, label: map.label, mapFile: map.file });
     loaded.push({ source, importer, depth, label: map.label, file: map.file });
     return map.text;
   };
@@ -63,16 +89,28 @@ function mapSources(map) {
   return (Array.isArray(map.sources) ? map.sources : []).filter((s) => typeof s === 'string');
 }
 
+// Refuses a source whose stored path is on the import path of `request`
+// (the request itself included), as the merge refuses it.
+function refuseStoredLoop(source, request, labels) {
+  const path = [];
+  for (let above = request; above !== null; above = above.above) {
+    path.unshift(above.source);
+    if (above.source === source) {
+      throw new Error(`${labels.get(source)}: the tree loops (${[...path, source].join(' -> ')}), so it cannot be merged`);
+    }
+  }
+}
+
 // The maps of the tree below a chain, found as treeLoad finds them and in the
 // order mergeMaps asks for them (breadth first, each path once), without
-// merging: [{ source, importer, depth, label, file }]. A map that names a
-// source on its own import path (itself included) is refused, as the merge
-// refuses it.
-function findTree(found, rules) {
+// merging: [{ source, importer, depth, label, file }]. Refuses what the merge
+// refuses: a map that names a source on its own import path (itself
+// included), a tree deeper than `maxDepth` maps or of more than `maxMaps`.
+function findTree(found, rules, { maxDepth = DEFAULT_MAX_DEPTH, maxMaps = DEFAULT_MAX_MAPS } = {}) {
   const { load, loaded, top } = treeLoad(found, rules);
   const offered = new Set();
   const labels = new Map();
-  let level = top.map((source) => ({ source, importer: null, depth: 0, path: [source] }));
+  let level = top.map((source) => ({ source, importer: null, depth: 0, above: null }));
   while (level.length > 0) {
     const next = [];
     for (const request of level) {
@@ -80,16 +118,19 @@ function findTree(found, rules) {
       offered.add(request.source);
       const text = load(request.source, request);
       if (text === null) continue;
-      labels.set(request.source, loaded[loaded.length - 1].label);
-      for (const named of mapSources(parseMap(labels.get(request.source), text))) {
+      const { label } = loaded[loaded.length - 1];
+      if (request.depth >= maxDepth) {
+        throw new Error(`${label}: the tree is deeper than ${maxDepth} maps (maxDepth; ${rules.hints.maxDepth} raises it)`);
+      }
+      if (loaded.length > maxMaps) {
+        throw new Error(`${label}: the tree holds more than ${maxMaps} maps (maxMaps; ${rules.hints.maxMaps} raises it)`);
+      }
+      labels.set(request.source, label);
+      for (const named of mapSources(parseMap(label, text))) {
         const source = storedSourcePath(named, { importer: request.source });
         if (source === '') continue;
-        const back = request.path.indexOf(source);
-        if (back !== -1) {
-          const cycle = [...request.path.slice(back), source];
-          throw new Error(`${labels.get(cycle[0])}: the tree loops (${cycle.join(' -> ')}), so it cannot be merged`);
-        }
-        next.push({ source, importer: request.source, depth: request.depth + 1, path: [...request.path, source] });
+        refuseStoredLoop(source, request, labels);
+        next.push({ source, importer: request.source, depth: request.depth + 1, above: request });
       }
     }
     level = next;
@@ -97,4 +138,4 @@ function findTree(found, rules) {
   return loaded;
 }
 
-module.exports = { treeLoad, findTree };
+module.exports = { treeLoad, findTree, DEFAULT_MAX_DEPTH, DEFAULT_MAX_MAPS };

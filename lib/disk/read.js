@@ -21,7 +21,9 @@ const ROOT_MARKERS = ['package.json', '.git'];
 // (statfs magic numbers): proc and sysfs.
 const SYSTEM_FILE_SYSTEMS = new Set([0x9fa0, 0x62656572]);
 // The options that widen each rule, as the files API names them.
-const API_HINTS = { root: 'the `root` option', maxFileSize: 'the `maxFileSize` option' };
+const API_HINTS = {
+  root: 'the `root` option', maxFileSize: 'the `maxFileSize` option', maxDepth: 'the `maxDepth` option', maxMaps: 'the `maxMaps` option',
+};
 
 const REASONS = { ENOENT: 'no such file', ENOTDIR: 'no such file', EISDIR: 'is a directory', EACCES: 'permission denied' };
 
@@ -152,4 +154,14 @@ function readFile(file, rules, { given = false } = {}) {
   }
 }
 
-module.exports = { DEFAULT_MAX_FILE_SIZE, display, fileError, isFile, readRules, readFile };
+// A file's real path (links followed), which names it whatever the path
+// that led to it; the path itself when it cannot be resolved.
+function realPath(file) {
+  try {
+    return fs.realpathSync(file);
+  } catch {
+    return file;
+  }
+}
+
+module.exports = { DEFAULT_MAX_FILE_SIZE, display, fileError, isFile, realPath, readRules, readFile };

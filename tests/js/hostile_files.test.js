@@ -1,9 +1,10 @@
 'use strict';
 // Builds that name what they should not: a map or source outside the build,
 // a link out of it, a FIFO, a device, /proc, a file too large, a map that
-// is not JSON. The command line and mergeFromFile read only regular files of
-// the build, refuse the rest in one line that names the file and the option
-// that allows it, and quote no file's content.
+// is not JSON, a tree that never ends. The command line and mergeFromFile
+// read only regular files of the build, refuse the rest in one line that
+// names the file and the option that allows it, quote no file's content,
+// and end every tree.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -14,7 +15,9 @@ const { SourceMap } = require('../..');
 const { mergeFromFile } = require('../../lib/files');
 const { encodeMappings } = require('../../lib/vlq');
 const { cli } = require('./support/cli_chains');
+const { spawnLimited } = require('./support/data_limit');
 
+const FILES = path.join(__dirname, '..', '..', 'lib', 'files.js');
 const SECRET = 'TOKEN-9f3c1a77e2b4d6';
 
 function tmpDir(t, prefix = 'vornik-hostile-') {
@@ -192,5 +195,105 @@ test('view and lookup of a map read its "file" only when it is a regular file of
       assert.match(page, /"generated":\{"name":null,"code":null\}/, what);
     }
     assert.ok(!view.stderr.includes(SECRET) && !lookup.stdout.includes(SECRET), what);
+  }
+});
+
+// The endless tree of two files: x.js's map names d/%2e%2e/x.js, which is
+// x.js itself, under a path that grows at every level.
+function endlessTree(t) {
+  const b = build(t);
+  write(b.dir, {
+    'x.js': 'x();\n//# sourceMappingURL=x.js.map\n',
+    'x.js.map': map(['d/%2e%2e/x.js', 'y.js']),
+  });
+  return b;
+}
+
+test('a tree that leads back to a file under another name ends in one line, in a capped child process', (t) => {
+  const b = endlessTree(t);
+  const bin = path.join(__dirname, '..', '..', 'bin', 'vornik-sourcemap.js');
+  const page = path.join(b.dir, 'page.html');
+  const runs = [
+    ['chain', [bin, 'chain', 'x.js']],
+    ['chain --dry-run', [bin, 'chain', 'x.js', '--dry-run']],
+    ['lookup', [bin, 'lookup', 'x.js', '1:1']],
+    ['view', [bin, 'view', 'x.js', '-o', page]],
+    ['mergeFromFile', ['-e', `try { require(${JSON.stringify(FILES)}).mergeFromFile('x.js') } catch (e) { console.error(e.message); process.exit(1) }`]],
+  ];
+  for (const [what, args] of runs) {
+    const r = spawnLimited(args, { cwd: b.dir, budgetMB: 512, timeoutMs: 30000 });
+    assert.strictEqual(r.signal, null, `${what}: killed by ${r.signal}, the tree did not end`);
+    assert.strictEqual(r.status, 1, `${what}: ${r.stderr}`);
+    assert.match(r.stderr.trim(), /^(vornik-sourcemap: )?x\.js\.map: the tree loops \(x\.js -> x\.js\), so it cannot be merged$/, what);
+  }
+});
+
+test('a chain that comes back to its start through a link ends in one line', (t) => {
+  const b = build(t);
+  write(b.dir, {
+    'x.js': 'x();\n//# sourceMappingURL=x.js.map\n',
+    'x.js.map': map(['link/x.js']),
+    link: { link: '.' },
+  });
+  const r = spawnLimited([path.join(__dirname, '..', '..', 'bin', 'vornik-sourcemap.js'), 'chain', 'x.js'],
+    { cwd: b.dir, budgetMB: 512, timeoutMs: 30000 });
+  assert.strictEqual(r.signal, null, `killed by ${r.signal}, the chain did not end`);
+  assert.strictEqual(r.status, 1, r.stderr);
+  assert.strictEqual(r.stderr, 'vornik-sourcemap: x.js.map: the chain loops (x.js -> link/x.js), so it cannot be merged\n');
+});
+
+// A bundle whose module m0.js is generated from m1.js, ... from m<depth-1>.js,
+// each with a map beside it: a tree of `depth` maps below the bundle's.
+function deepTree(t, depth) {
+  const b = build(t);
+  const files = bundle(['m0.js', 'z.js']);
+  for (let i = 0; i < depth; i++) {
+    files[`m${i}.js`] = `m${i}();\n`;
+    files[`m${i}.js.map`] = map([i + 1 < depth ? `m${i + 1}.js` : 'end.ts']);
+  }
+  write(b.dir, files);
+  return b;
+}
+
+// Whether mergeMaps takes the tree's limits (maxDepth, maxMaps).
+const takesLimits = (() => {
+  try {
+    SourceMap.mergeMaps([map([])], { maxDepth: 1, maxMaps: 1 });
+    return true;
+  } catch {
+    return false;
+  }
+})();
+
+test('chain --dry-run refuses a tree deeper or larger than its limits, 256 maps deep and 100000 maps by default', (t) => {
+  const b = deepTree(t, 257);
+  const cases = [
+    [[], 'm256.js.map: the tree is deeper than 256 maps (maxDepth; --max-depth raises it)'],
+    [['--max-depth', '3'], 'm3.js.map: the tree is deeper than 3 maps (maxDepth; --max-depth raises it)'],
+    [['--max-maps', '5'], 'm5.js.map: the tree holds more than 5 maps (maxMaps; --max-maps raises it)'],
+  ];
+  for (const [flags, message] of cases) {
+    const r = cli(['chain', 'app.js', '--dry-run', ...flags], { cwd: b.dir });
+    assert.strictEqual(r.status, 1, `${flags}: ${r.stdout}`);
+    assert.strictEqual(r.stderr, `vornik-sourcemap: ${message}\n`, flags.join(' '));
+  }
+  const deep = cli(['chain', 'app.js', '--dry-run', '--max-depth', '257'], { cwd: b.dir });
+  assert.strictEqual(deep.status, 0, deep.stderr);
+  assert.strictEqual(deep.stdout.split('\n').filter(Boolean).length, 258);
+  const bad = cli(['chain', 'app.js', '--dry-run', '--max-depth', 'deep'], { cwd: b.dir });
+  assert.strictEqual(bad.status, 2);
+  assert.match(bad.stderr, /^vornik-sourcemap: --max-depth takes a whole number, not "deep"/);
+});
+
+test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', { skip: !takesLimits && 'mergeMaps does not take maxDepth yet' }, (t) => {
+  const b = deepTree(t, 4);
+  const within = cli(['chain', 'app.js', '--max-depth', '4', '--max-maps', '4'], { cwd: b.dir });
+  assert.strictEqual(within.status, 0, within.stderr);
+  assert.strictEqual(within.stdout, `${mergeFromFile(path.join(b.dir, 'app.js')).toString()}\n`);
+  for (const [flags, options] of [[['--max-depth', '3'], { maxDepth: 3 }], [['--max-maps', '3'], { maxMaps: 3 }]]) {
+    const r = cli(['chain', 'app.js', ...flags], { cwd: b.dir });
+    assert.strictEqual(r.status, 1, flags.join(' '));
+    assert.match(r.stderr, /^vornik-sourcemap: .*(maxDepth|maxMaps)/, flags.join(' '));
+    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), options), { code: 'GenericFailure' }, flags.join(' '));
   }
 });

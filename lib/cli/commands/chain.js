@@ -62,16 +62,16 @@ them, each indented under the map that names it; and
 merge nothing`,
     },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
-    ...diskFlags('root', 'max-file-size'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length !== 1) throw new UsageError('chain needs one generated file');
-    const { read } = diskOptions(values);
+    const { read, limits } = diskOptions(values);
     const opts = {
       file: positionals[0], output: values.output ?? null,
       url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
-      merge: mergeOptions(values), read,
+      merge: { ...mergeOptions(values), ...limits }, read, limits,
     };
     if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
@@ -91,7 +91,7 @@ merge nothing`,
     const rules = readRules({ ...opts.read, start: opts.file === STDIN ? null : opts.file });
     const found = await followChain(opts.file, rules);
     if (opts.dryRun) {
-      const lines = [...found.steps.map((s) => s.label), ...treeLines(findTree(found, rules))];
+      const lines = [...found.steps.map((s) => s.label), ...treeLines(findTree(found, rules, opts.limits))];
       process.stdout.write(lines.map((l) => `${l}\n`).join(''));
       return;
     }

@@ -29,16 +29,16 @@ generated file, it follows and merges its chain as chain does:
   options: {
     json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
     ...mergeFlags('keep-names', 'strict'),
-    ...diskFlags('root', 'max-file-size'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length < 2) throw new UsageError('lookup needs a map or generated file and at least one <line>:<column>');
     const [file, ...positions] = positionals;
-    const { read } = diskOptions(values);
+    const { read, limits } = diskOptions(values);
     return {
       file, positions: positions.map(parsePosition), json: Boolean(values.json),
-      merge: mergeOptions(values), read,
+      merge: { ...mergeOptions(values), ...limits }, read,
     };
   },
 

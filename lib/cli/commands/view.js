@@ -20,15 +20,15 @@ folder.`,
     open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
 the platform's opener (xdg-open, open, start)` },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
-    ...diskFlags('root', 'max-file-size'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length !== 1) throw new UsageError('view needs one map or generated file');
-    const { read } = diskOptions(values);
+    const { read, limits } = diskOptions(values);
     return {
       file: positionals[0], output: values.output ?? null, open: Boolean(values.open),
-      merge: mergeOptions(values), read,
+      merge: { ...mergeOptions(values), ...limits }, read,
     };
   },
 
