@@ -4,6 +4,12 @@
 // it loads, which gives the map of that source's file on disk (its comment,
 // or <file>.map beside it), or null; and the same walk without a merge, for
 // `chain --dry-run`.
+//
+// mergeMaps offers a source in the form it stores it (an absolute path loses
+// its leading "/", a loaded map's sources are joined to the importer's
+// path), so the loader looks each offer up among what the importer's map
+// itself says, and resolves that against the map's own folder: an absolute or
+// file: source is read where it says, never under the map's folder.
 const { realPath } = require('./read');
 const { parseMap } = require('./map_json');
 const { sourceBase, mapOfSource } = require('./find');
@@ -13,25 +19,54 @@ const { forEachSegment, SOURCES_INDEX } = require('../vlq');
 const DEFAULT_MAX_DEPTH = 256;
 const DEFAULT_MAX_MAPS = 100000;
 
-// The sources of the chain's last map where the tree starts, as the merged
-// document stores them: those that a segment of the map names (all of them
-// for an index map). A source that no segment names leads nowhere, as the
-// files a merged map lists after the chain it went through.
-function topSources(found) {
-  const { map } = found.steps[found.steps.length - 1];
-  const sources = Array.isArray(map.sources) ? map.sources : [];
-  let named = null;
-  if (typeof map.mappings === 'string') {
-    named = new Set();
-    try {
-      forEachSegment(map.mappings, (fields, length) => {
-        if (length >= 4) named.add(fields[SOURCES_INDEX]);
-      });
-    } catch {
-      named = null; // the merge says what is wrong with the text
-    }
+// The indices of the sources that a segment of `map` names; null for an
+// index map, or a mappings text that does not decode (the merge says what is
+// wrong with it), whose sources all count.
+function namedSources(map) {
+  if (typeof map.mappings !== 'string') return null;
+  const named = new Set();
+  try {
+    forEachSegment(map.mappings, (fields, length) => {
+      if (length >= 4) named.add(fields[SOURCES_INDEX]);
+    });
+  } catch {
+    return null;
   }
-  return sources.filter((s, i) => typeof s === 'string' && (named === null || named.has(i))).map((s) => storedSourcePath(s));
+  return named;
+}
+
+// The sources of `map` (of each section, for an index map) by the path under
+// which mergeMaps offers them: offered path -> [{ source, base }], in the
+// order of the map. `dir` is the map's folder; `importer` the stored path it
+// was loaded for (null for the chain's last map); `named` the indices to keep.
+function sourcesByOffer(map, dir, importer, named = null) {
+  const offers = new Map();
+  const add = (part, keep) => {
+    if (part === null || typeof part !== 'object') return;
+    if (Array.isArray(part.sections)) {
+      for (const section of part.sections) add(section && section.map, null);
+      return;
+    }
+    const base = sourceBase(part, dir);
+    if (base === null || !Array.isArray(part.sources)) return;
+    part.sources.forEach((source, index) => {
+      if (typeof source !== 'string' || source === '' || (keep !== null && !keep.has(index))) return;
+      const offered = storedSourcePath(source, { importer });
+      if (!offers.has(offered)) offers.set(offered, []);
+      offers.get(offered).push({ source, base });
+    });
+  };
+  add(map, named);
+  return offers;
+}
+
+function parsedOrNull(text) {
+  try {
+    const map = JSON.parse(text);
+    return map !== null && typeof map === 'object' ? map : null;
+  } catch {
+    return null;
+  }
 }
 
 // Refuses a file that is already on its own import path, which goes up from
@@ -52,34 +87,35 @@ function refuseLoop(real, node) {
 }
 
 // The tree below a chain that findChain found: { load, loaded, top }. `load`
-// is mergeMaps's option, which gives for each source of the chain's last map
-// that a segment names (topSources), and then for each source of a map it
-// loads, the map of that file on disk, or null; the other sources of the
-// merged chain (the files the chain passed through) are not loaded. Both
-// mergeMaps and remapping resolve a loaded map's sources against the source
-// it was loaded for, so every path they offer is relative to the folder of
-// the chain's last map. `loaded` collects each map it gives, as { source,
+// is mergeMaps's option; `loaded` collects each map it gives, as { source,
 // importer, depth, label, file } (file null for a data: URL); `top` is the
-// paths that mergeMaps offers first and that may have a map.
+// paths that mergeMaps offers first and that may have a map: the sources of
+// the chain's last map that a segment names.
 function treeLoad(found, rules) {
   const last = found.steps[found.steps.length - 1];
-  const base = sourceBase(last.map, last.dir);
-  const top = topSources(found);
+  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map)) };
   const nodes = new Map();
   const loaded = [];
   const load = (source, { importer, depth }) => {
-    if (depth === 0 && !top.includes(source)) return null;
-    const hit = mapOfSource(source, base, rules);
-    if (hit === null) return null;
-    const { generated, map } = hit;
     const parent = importer === null ? null : nodes.get(importer) ?? null;
-    const real = realPath(generated.path);
-    refuseLoop(real, parent);
-    nodes.set(source, { parent, real, shown: generated.label, label: map.label, mapFile: map.file });
-    loaded.push({ source, importer, depth, label: map.label, file: map.file });
-    return map.text;
+    const offers = (importer === null ? top : parent)?.offers.get(source) ?? [];
+    for (const offer of offers) {
+      const hit = mapOfSource(offer.source, offer.base, rules);
+      if (hit === null) continue;
+      const { generated, map } = hit;
+      const real = realPath(generated.path);
+      refuseLoop(real, parent);
+      const parsed = parsedOrNull(map.text);
+      nodes.set(source, {
+        parent, real, shown: generated.label, label: map.label, mapFile: map.file,
+        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source),
+      });
+      loaded.push({ source, importer, depth, label: map.label, file: map.file });
+      return map.text;
+    }
+    return null;
   };
-  return { load, loaded, top };
+  return { load, loaded, top: [...top.offers.keys()] };
 }
 
 // The sources a map lists, in all its sections for an index map.

@@ -1,10 +1,11 @@
 'use strict';
 // Builds that name what they should not: a map or source outside the build,
 // a link out of it, a FIFO, a device, /proc, a file too large, a map that
-// is not JSON, a tree that never ends. The command line and mergeFromFile
-// read only regular files of the build, refuse the rest in one line that
-// names the file and the option that allows it, quote no file's content,
-// and end every tree.
+// is not JSON, a tree that never ends, an absolute source with a decoy
+// under the bundle's folder. The command line and mergeFromFile read only
+// regular files of the build, refuse the rest in one line that names the
+// file and the option that allows it, quote no file's content, end every
+// tree and follow a source where it points.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -76,6 +77,10 @@ const REFUSED = [
     'app.js': 'app();\n', 'app.js.map': { link: path.join(outside, 'secret.map') },
   }), [], 'app.js.map', 'a link to', 'root'],
   ['a relative source of a bundle that leaves the build', ({ outside }) => bundle([`../${path.basename(outside)}/lib.js`, 'b.js']),
+    [], 'lib.js', 'outside', 'root'],
+  ['an absolute source of a bundle outside the build', ({ outside }) => bundle([path.join(outside, 'lib.js'), 'b.js']),
+    [], 'lib.js', 'outside', 'root'],
+  ['a source of a bundle outside the build, as a file: URL', ({ outside }) => bundle([`file://${outside}/lib.js`, 'b.js']),
     [], 'lib.js', 'outside', 'root'],
   ['a map larger than the limit', () => bundle(['a.js', 'b.js']), ['--max-file-size', '50'],
     'app.js.map', 'larger than 50 bytes', 'maxFileSize'],
@@ -240,6 +245,39 @@ test('a chain that comes back to its start through a link ends in one line', (t)
   assert.strictEqual(r.signal, null, `killed by ${r.signal}, the chain did not end`);
   assert.strictEqual(r.status, 1, r.stderr);
   assert.strictEqual(r.stderr, 'vornik-sourcemap: x.js.map: the chain loops (x.js -> link/x.js), so it cannot be merged\n');
+});
+
+// A bundle that names a module by its absolute path (or file: URL), and a
+// decoy where that path, without its leading "/", lies under the bundle's folder.
+function absoluteSources(t, form) {
+  const b = build(t);
+  const module = path.join(b.dir, 'tsc', 'a.js');
+  const decoy = path.join(b.dir, 'dist', module.slice(1));
+  write(b.dir, {
+    'tsc/a.js': 'a();\n//# sourceMappingURL=a.js.map\n',
+    'tsc/a.js.map': map(['../src/a.ts']),
+    'dist/app.js': 'app();\n//# sourceMappingURL=app.js.map\n',
+    'dist/app.js.map': map([form(module), 'b.js']),
+  });
+  write(path.dirname(decoy), { 'a.js': 'a();\n//# sourceMappingURL=a.js.map\n', 'a.js.map': map(['DECOY.ts']) });
+  return { b, module };
+}
+
+test('absolute and file: sources of a bundle are followed where they point, never under the bundle\'s folder', (t) => {
+  for (const [what, form] of [['an absolute path', (p) => p], ['a file: URL', (p) => `file://${p}`]]) {
+    const { b, module } = absoluteSources(t, form);
+    const real = fs.readFileSync(path.join(b.dir, 'tsc', 'a.js.map'), 'utf8');
+    const offered = module.slice(1);
+    const expected = SourceMap.mergeMaps([fs.readFileSync(path.join(b.dir, 'dist', 'app.js.map'), 'utf8')],
+      { load: (source) => (source === offered ? real : null) }).toString();
+    assert.match(expected, /src\/a\.ts/, what);
+    const r = cli(['chain', 'dist/app.js'], { cwd: b.dir });
+    assert.strictEqual(r.status, 0, `${what}: ${r.stderr}`);
+    assert.strictEqual(r.stdout, `${expected}\n`, what);
+    const dry = cli(['chain', 'dist/app.js', '--dry-run'], { cwd: b.dir });
+    assert.strictEqual(dry.stdout, 'dist/app.js.map\n  tsc/a.js.map\n', what);
+    assert.strictEqual(mergeFromFile(path.join(b.dir, 'dist', 'app.js')).toString(), expected, what);
+  }
 });
 
 // A bundle whose module m0.js is generated from m1.js, ... from m<depth-1>.js,
