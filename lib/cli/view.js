@@ -86,17 +86,21 @@ function defaultOutput(target) {
   return `${base}.view.html`;
 }
 
-// The platform's program that opens a file or URL in its usual application.
-function opener(url) {
-  if (process.platform === 'darwin') return { command: 'open', args: [url] };
-  if (process.platform === 'win32') return { command: 'cmd', args: ['/c', 'start', '""', url] };
+// The platform's program that opens a file: URL in its usual application,
+// and its arguments. None goes through a shell, and the URL is one argument:
+// on Windows, rundll32 hands it to the URL handler as it is, where cmd's
+// `start` would read an "&" in a file name as the end of a command.
+function opener(url, platform = process.platform) {
+  if (platform === 'darwin') return { command: 'open', args: [url] };
+  if (platform === 'win32') return { command: 'rundll32.exe', args: ['url.dll,FileProtocolHandler', url] };
   return { command: 'xdg-open', args: [url] };
 }
 
-// Starts the opener on `url` and leaves it running; true once it started,
-// false (said in one line) when it could not be started.
-function openPage(url, name) {
-  const { command, args } = opener(url);
+// Starts the opener (`how`, as opener gives it) on `url` and leaves it
+// running; true once it started, false (said in one line) when it could not
+// be started.
+function openPage(url, name, how = opener(url)) {
+  const { command, args } = how;
   return new Promise((resolve) => {
     const child = spawn(command, args, { detached: true, stdio: 'ignore' });
     child.once('error', (err) => {
@@ -122,4 +126,4 @@ async function runView(target, { output = null, open = false, name = 'vornik-sou
   return file;
 }
 
-module.exports = { renderPage, runView };
+module.exports = { renderPage, runView, opener, openPage };
