@@ -1,6 +1,7 @@
 'use strict';
 // Runs the command that the arguments name (the commands are in commands/).
 const { UsageError } = require('./errors');
+const { printable } = require('./terminal');
 const { NAME, helpText } = require('./help');
 const { readArgs, COMMON } = require('./args');
 
@@ -33,9 +34,9 @@ async function main(argv) {
   try {
     await run(argv);
   } catch (err) {
-    const oneLine = String(err && err.message).split('\n')[0];
+    // One line: a newline in the message (from a path, say) is written as an escape.
     const hint = err instanceof UsageError ? ` (see ${NAME} --help)` : '';
-    process.stderr.write(`${NAME}: ${oneLine}${hint}\n`);
+    process.stderr.write(`${NAME}: ${printable(err && err.message)}${hint}\n`);
     process.exitCode = err instanceof UsageError ? 2 : 1;
   }
 }

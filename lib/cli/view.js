@@ -10,6 +10,7 @@ const { pathToFileURL } = require('node:url');
 const { spawn } = require('node:child_process');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
+const { printable } = require('./terminal');
 const { display } = require('../disk/read');
 const { SOURCES_INDEX, forEachSegment } = require('../vlq');
 
@@ -104,7 +105,8 @@ function openPage(url, name, how = opener(url)) {
   return new Promise((resolve) => {
     const child = spawn(command, args, { detached: true, stdio: 'ignore' });
     child.once('error', (err) => {
-      process.stderr.write(`${name}: could not open the page with ${command} (${err.code || err.message}); open ${url} yourself\n`);
+      const line = `could not open the page with ${command} (${err.code || err.message}); open ${url} yourself`;
+      process.stderr.write(`${name}: ${printable(line)}\n`);
       resolve(false);
     });
     child.once('spawn', () => {
@@ -120,7 +122,7 @@ async function runView(target, { output = null, open = false, name = 'vornik-sou
   writeOutput(file, renderPage(target));
   if (open) {
     const url = pathToFileURL(path.resolve(file)).href;
-    process.stdout.write(`${url}\n`);
+    process.stdout.write(`${printable(url)}\n`);
     await openPage(url, name);
   }
   return file;

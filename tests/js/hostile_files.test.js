@@ -2,10 +2,11 @@
 // Builds that name what they should not: a map or source outside the build,
 // a link out of it, a FIFO, a device, /proc, a file too large, a map that
 // is not JSON, a tree that never ends, an absolute source with a decoy
-// under the bundle's folder. The command line and mergeFromFile read only
-// regular files of the build, refuse the rest in one line that names the
-// file and the option that allows it, quote no file's content, end every
-// tree and follow a source where it points.
+// under the bundle's folder, control characters. The command line and
+// mergeFromFile read only regular files of the build, refuse the rest in one
+// line that names the file and the option that allows it, quote no file's
+// content, end every tree, follow a source where it points, and print no
+// control character of a map as it is.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -278,6 +279,29 @@ test('absolute and file: sources of a bundle are followed where they point, neve
     assert.strictEqual(dry.stdout, 'dist/app.js.map\n  tsc/a.js.map\n', what);
     assert.strictEqual(mergeFromFile(path.join(b.dir, 'dist', 'app.js')).toString(), expected, what);
   }
+});
+
+test('what the command line prints from a map has its control characters escaped', (t) => {
+  const b = build(t);
+  const source = 'evil\x1b]0;owned\x07\u009b2J.ts';
+  const name = 'f\x1b[31m\nx';
+  write(b.dir, {
+    'gen.js.map': JSON.stringify({
+      version: 3, sources: [source], names: [name], mappings: 'AAAAA', sourcesContent: ['let \x1b[2Ja\x7f = 1;'],
+    }),
+  });
+  const r = cli(['lookup', 'gen.js.map', '1:1'], { cwd: b.dir });
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.strictEqual(r.stdout, '1:1 -> evil\\x1b]0;owned\\x07\\x9b2J.ts:1:1 (f\\x1b[31m\\nx)\n    1 | let \\x1b[2Ja\\x7f = 1;\n');
+  const json = cli(['lookup', 'gen.js.map', '1:1', '--json'], { cwd: b.dir });
+  assert.ok(!/[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/.test(json.stdout), json.stdout); // eslint-disable-line no-control-regex
+  assert.strictEqual(JSON.parse(json.stdout)[0].original.source, source);
+  // A path in an error, as the user or a map gave it.
+  const missing = cli(['merge', 'bad\x1b[2J\nname.map'], { cwd: b.dir });
+  assert.strictEqual(missing.stderr, 'vornik-sourcemap: bad\\x1b[2J\\nname.map: cannot read: no such file\n');
+  write(b.dir, { 'x.js': 'x();\n//# sourceMappingURL=x.js.map\n', 'x.js.map': map(['\x1b[8m/x.js', 'y.js']) });
+  const dry = cli(['chain', 'x.js', '--dry-run'], { cwd: b.dir });
+  assert.ok(!dry.stdout.includes('\x1b') && !dry.stderr.includes('\x1b'), dry.stderr);
 });
 
 // A bundle whose module m0.js is generated from m1.js, ... from m<depth-1>.js,

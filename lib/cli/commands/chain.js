@@ -8,6 +8,7 @@ const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = requir
 const { writeOutput, STDIN } = require('../input');
 const { followChain, mergeFound } = require('../target');
 const { printWarnings } = require('../warnings');
+const { printable } = require('../terminal');
 const { mapComment } = require('../../disk/map_url');
 const { readRules } = require('../../disk/read');
 const { findTree } = require('../../disk/loader');
@@ -92,7 +93,7 @@ merge nothing`,
     const found = await followChain(opts.file, rules);
     if (opts.dryRun) {
       const lines = [...found.steps.map((s) => s.label), ...treeLines(findTree(found, rules, opts.limits))];
-      process.stdout.write(lines.map((l) => `${l}\n`).join(''));
+      process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
     const { merged, warnings } = mergeFound(found, rules, opts.merge);

@@ -7,6 +7,7 @@ const { STDIN } = require('../input');
 const { loadTarget } = require('../target');
 const { lookupPositions, formatResult } = require('../lookup');
 const { printWarnings } = require('../warnings');
+const { printableJson } = require('../terminal');
 const { readRules } = require('../../disk/read');
 
 function parsePosition(text) {
@@ -47,7 +48,7 @@ generated file, it follows and merges its chain as chain does:
     const target = await loadTarget(opts.file, rules, opts.merge);
     printWarnings(NAME, target.warnings);
     const results = lookupPositions(target.map, opts.positions);
-    if (opts.json) process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);
+    if (opts.json) process.stdout.write(`${printableJson(results, 2)}\n`);
     else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
   },
 };
