@@ -36,7 +36,9 @@ async function main(argv) {
   } catch (err) {
     // One line: a newline in the message (from a path, say) is written as an escape.
     const hint = err instanceof UsageError ? ` (see ${NAME} --help)` : '';
-    process.stderr.write(`${NAME}: ${printable(err && err.message)}${hint}\n`);
+    const message = printable(err && err.message);
+    // A message of the package's loader names the package itself.
+    process.stderr.write(`${message.startsWith(`${NAME}: `) ? '' : `${NAME}: `}${message}${hint}\n`);
     process.exitCode = err instanceof UsageError ? 2 : 1;
   }
 }
