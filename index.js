@@ -5,9 +5,11 @@
 // native binary fits, the same add-on built as WebAssembly is loaded
 // (lib/wasm); VORNIK_SOURCEMAP_WASM=1 loads it always. With
 // VORNIK_SOURCEMAP_FROM_SOURCE=1 only a native build from source is loaded.
+// In a git checkout, a build from source older than src/ is refused.
 const fs = require('node:fs');
 const path = require('node:path');
 const loadAddon = require('node-gyp-build');
+const { refuseStaleBuild } = require('./lib/stale_build');
 
 const BUILD_HINT = 'run `npm run build-from-source` in node_modules/vornik-sourcemap '
   + '(see "Build from source" in its README.md)';
@@ -30,8 +32,9 @@ function nativeDoesNotFit(error) {
 
 function load() {
   if (process.env.VORNIK_SOURCEMAP_WASM === '1') return loadWasm();
+  const built = path.join(__dirname, 'build', 'Release', 'vornik_sourcemap.node');
+  refuseStaleBuild('native', built, 'cmake --build build --target vornik_addon (npm run build builds everything)');
   if (process.env.VORNIK_SOURCEMAP_FROM_SOURCE === '1') {
-    const built = path.join(__dirname, 'build', 'Release', 'vornik_sourcemap.node');
     if (!fs.existsSync(built)) {
       throw new Error(`vornik-sourcemap: VORNIK_SOURCEMAP_FROM_SOURCE=1 asks for a build from source, and there is none: ${BUILD_HINT}`);
     }

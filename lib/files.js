@@ -2,26 +2,43 @@
 // vornik-sourcemap/files: merging the maps of a build on disk, from
 // JavaScript, as the command line's `chain` finds them.
 const { SourceMap } = require('..');
-const { findChainOfFile, treeLoad } = require('./chain_on_disk');
+const { readRules } = require('./disk/read');
+const { findChainOfFile } = require('./disk/chain');
+const { treeLoad } = require('./disk/loader');
+
+function invalidOption(message) {
+  const error = new Error(message);
+  error.code = 'InvalidArg';
+  return error;
+}
+
+// The options of the disk, taken out of mergeMaps's: { rules, merge }.
+function splitOptions(file, options) {
+  const { root, maxFileSize, ...merge } = options ?? {};
+  if (merge.load !== undefined) {
+    throw invalidOption('Option `load` is not taken by mergeFromFile: it loads the maps on disk itself');
+  }
+  if (root !== undefined && typeof root !== 'string') throw invalidOption('Option `root` must be a path to a folder');
+  if (maxFileSize !== undefined && !(Number.isSafeInteger(maxFileSize) && maxFileSize >= 0)) {
+    throw invalidOption('Option `maxFileSize` must be a whole number of bytes');
+  }
+  return { rules: readRules({ start: file, root, maxFileSize }), merge };
+}
 
 // Merges the maps of the generated file `file` (a path): its map (its last
 // sourceMappingURL comment, or <file>.map beside it), the map of that map's
 // source when it is a generated file with a map, and so on, then every
 // source below with a map of its own, at any depth, each merged in its place.
-// `options` are mergeMaps's, without `load`. An error of the merge is the
-// add-on's, with `file`: the map at fault, where one is.
+// `options` are mergeMaps's, without `load`, and those of the disk: `root`
+// and `maxFileSize` (read.js). An error of the merge is the add-on's, with
+// `file`: the map at fault, where one is.
 function mergeFromFile(file, options = {}) {
   if (typeof file !== 'string') throw new TypeError('mergeFromFile: `file` must be a path');
-  if (options !== null && typeof options === 'object' && options.load !== undefined) {
-    const error = new Error('Option `load` is not taken by mergeFromFile: it loads the maps on disk itself');
-    error.code = 'InvalidArg';
-    throw error;
-  }
-  const found = findChainOfFile(file);
-  const loaded = [];
-  const load = treeLoad(found, loaded);
+  const { rules, merge } = splitOptions(file, options);
+  const found = findChainOfFile(file, rules);
+  const { load, loaded } = treeLoad(found, rules);
   try {
-    return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...options, load });
+    return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...merge, load });
   } catch (err) {
     if (err instanceof Error && Number.isInteger(err.input) && found.steps[err.input]) {
       err.file = found.steps[err.input].file ?? found.steps[err.input].label;

@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { loadTarget } = require('../lib/cli/target');
+const { readRules } = require('../lib/disk/read');
 const { renderPage } = require('../lib/cli/view');
 const { runWithBrowser } = require('../tests/tools/view_browser');
 
@@ -41,7 +42,7 @@ runWithBrowser('vornik-view-paint-', async (browser, dir) => {
   const file = process.argv[2] || path.join(__dirname, '..', 'corpus', 'bundle-5mb-3-steps', 'babel.3.js');
   const runs = Number(process.argv[3] || 5);
   let started = Date.now();
-  const target = await loadTarget(file);
+  const target = await loadTarget(file, readRules({ start: file }), {}, { withCode: true });
   const loadMs = Date.now() - started;
   started = Date.now();
   const html = renderPage(target);

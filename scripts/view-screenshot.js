@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { loadTarget } = require('../lib/cli/target');
+const { readRules } = require('../lib/disk/read');
 const { renderPage } = require('../lib/cli/view');
 const { runWithBrowser } = require('../tests/tools/view_browser');
 
@@ -21,7 +22,7 @@ runWithBrowser('vornik-view-', async (browser, dir) => {
   const cwd = process.cwd();
   process.chdir(ROOT); // paths on the page as a user in the repository sees them
   try {
-    fs.writeFileSync(page, renderPage(await loadTarget('examples/cart.3.js')));
+    fs.writeFileSync(page, renderPage(await loadTarget('examples/cart.3.js', readRules({ start: 'examples/cart.3.js' }), {}, { withCode: true })));
   } finally {
     process.chdir(cwd);
   }

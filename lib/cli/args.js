@@ -49,6 +49,64 @@ function mergeOptions(values) {
   return options;
 }
 
+// The flags of the files read and the tree followed, for the commands that
+// read the disk. `option`, for those that mergeMaps takes too, is its key.
+const DISK = {
+  root: {
+    type: 'string', value: 'dir',
+    describe: `read the files that maps name only inside <dir> (by
+default the nearest folder at or above the file given
+that holds a package.json or .git, else the current
+folder, or the file's own when it lies elsewhere)`,
+  },
+  'max-file-size': {
+    type: 'string', value: 'n',
+    describe: `read no file larger than <n> bytes (k, M and G count
+1024s; by default 1G)`,
+  },
+  'max-depth': {
+    type: 'string', value: 'n', option: 'maxDepth',
+    describe: 'follow a tree of maps at most <n> maps deep (256)',
+  },
+  'max-maps': {
+    type: 'string', value: 'n', option: 'maxMaps',
+    describe: 'follow a tree of at most <n> maps (100000)',
+  },
+};
+
+// The words of the messages that name the flag widening each rule.
+const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size', maxDepth: '--max-depth', maxMaps: '--max-maps' };
+
+// The disk flags named in `names`, as a command's table takes them.
+function diskFlags(...names) {
+  return Object.fromEntries(names.map((name) => [name, DISK[name]]));
+}
+
+const UNITS = { '': 1, k: 2 ** 10, M: 2 ** 20, G: 2 ** 30 };
+
+// A whole number of the flag `name`, with a unit when `units`.
+function wholeNumber(name, text, units = false) {
+  const m = (units ? /^(\d+)([kMG]?)$/ : /^(\d+)()$/).exec(text);
+  const value = m === null ? NaN : Number(m[1]) * UNITS[m[2]];
+  if (!Number.isSafeInteger(value)) {
+    throw new UsageError(`--${name} takes a whole number${units ? ' of bytes (k, M or G after it count 1024s)' : ''}, not "${text}"`);
+  }
+  return value;
+}
+
+// What the disk flags among parseArgs' `values` ask for: { read, limits }:
+// the options of readRules, and the limits of the tree (also mergeMaps's).
+function diskOptions(values) {
+  const read = { hints: DISK_HINTS };
+  if (values.root !== undefined) read.root = values.root;
+  if (values['max-file-size'] !== undefined) read.maxFileSize = wholeNumber('max-file-size', values['max-file-size'], true);
+  const limits = {};
+  for (const name of ['max-depth', 'max-maps']) {
+    if (values[name] !== undefined) limits[DISK[name].option] = wholeNumber(name, values[name]);
+  }
+  return { read, limits };
+}
+
 // The options every command takes, answered before any command runs.
 const COMMON = {
   version: { type: 'boolean', short: 'V', describe: 'print the version' },
@@ -92,4 +150,4 @@ function readArgs(argv, commands) {
   return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs, mergeFlags, mergeOptions, OUTPUT, URL, COMMON };
+module.exports = { readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON };

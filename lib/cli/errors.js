@@ -1,13 +1,7 @@
 'use strict';
-// The two kinds of failure the command line reports: a usage error (exit
-// status 2) and a failure that names the file it is about (exit status 1).
+// A usage error of the command line (exit status 2). Every other failure is
+// a plain Error whose message names the file it is about (exit status 1).
 
 class UsageError extends Error {}
 
-class FileError extends Error {
-  constructor(file, reason) {
-    super(`${file}: ${reason}`);
-  }
-}
-
-module.exports = { UsageError, FileError };
+module.exports = { UsageError };

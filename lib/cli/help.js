@@ -20,6 +20,13 @@ sources before the last map) go to standard error and change nothing; with
 --strict the first one stops the command, as a file that is not a source map
 does.
 
+The disk flags (--root, --max-file-size, --max-depth and --max-maps) set what
+chain, lookup and view read: a file that a map or generated file names (a
+map, a source, a map's "file") only when it is a regular file of at most
+--max-file-size bytes inside the root folder (--root), never a file outside
+it, a FIFO, a device or /proc; a tree of maps at most --max-depth maps deep
+and of at most --max-maps maps.
+
 A file that cannot be read or is not a source map stops the merge with a
 one-line message naming it, and the exit status is 1 (2 for a usage error).`;
 
@@ -33,7 +40,7 @@ function optionLines(name, { short, value, describe }) {
     .join('\n');
 }
 
-// `commands` as commands/index.js lists them; `common` the options every
+// `commands` as main.js lists them; `common` the options every
 // command takes.
 function helpText(commands, common) {
   const usage = commands.map((c, i) => `${i === 0 ? 'Usage: ' : '       '}${NAME} ${c.usage}`).join('\n');

@@ -1,7 +1,7 @@
 'use strict';
 // Reading the files the command line is given; '-' is standard input, read once.
 const fs = require('node:fs');
-const { FileError } = require('./errors');
+const { readFile } = require('../disk/read');
 
 const STDIN = '-';
 const STDIN_LABEL = '(standard input)';
@@ -16,19 +16,11 @@ async function readStdin() {
   return stdinText;
 }
 
-const REASONS = { ENOENT: 'no such file', EISDIR: 'is a directory', EACCES: 'permission denied', ENOTDIR: 'no such file' };
-
-function readText(file) {
-  try {
-    return fs.readFileSync(file, 'utf8');
-  } catch (err) {
-    throw new FileError(file, `cannot read: ${REASONS[err.code] || err.message}`);
-  }
-}
-
-// The text of a file given on the command line, '-' meaning standard input.
-async function readInput(file) {
-  return file === STDIN ? readStdin() : readText(file);
+// The text of a file given on the command line, '-' meaning standard input;
+// `rules` as read.js makes them. The user named the file, so it may be of
+// any type (a pipe of process substitution) and lie anywhere.
+async function readInput(file, rules) {
+  return file === STDIN ? readStdin() : readFile(file, rules, { given: true });
 }
 
 function label(file) {
@@ -43,8 +35,8 @@ function writeOutput(file, text) {
   try {
     fs.writeFileSync(file, text);
   } catch (err) {
-    throw new FileError(file, `cannot write: ${err.code || err.message}`);
+    throw new Error(`${file}: cannot write: ${err.code || err.message}`, { cause: err });
   }
 }
 
-module.exports = { STDIN, STDIN_LABEL, readInput, readText, label, writeOutput };
+module.exports = { STDIN, STDIN_LABEL, readInput, label, writeOutput };

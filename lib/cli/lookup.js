@@ -1,6 +1,7 @@
 'use strict';
 // Original positions of generated positions, 1-based as editors show them.
 const { TraceMap, traceSegment } = require('@jridgewell/trace-mapping');
+const { printable } = require('./terminal');
 
 const EXCERPT = 80;
 
@@ -45,12 +46,13 @@ function lookupPositions(map, positions) {
   });
 }
 
+// A result as lines for the terminal; what comes from the map is made printable.
 function formatResult({ line, column, original }) {
   const at = `${line}:${column}`;
   if (original === null) return `${at} -> no original position`;
-  const name = original.name === null ? '' : ` (${original.name})`;
-  const head = `${at} -> ${original.source}:${original.line}:${original.column}${name}`;
-  return original.excerpt === null ? head : `${head}\n    ${original.line} | ${original.excerpt}`;
+  const name = original.name === null ? '' : ` (${printable(original.name)})`;
+  const head = `${at} -> ${printable(original.source)}:${original.line}:${original.column}${name}`;
+  return original.excerpt === null ? head : `${head}\n    ${original.line} | ${printable(original.excerpt)}`;
 }
 
 module.exports = { lookupPositions, formatResult };

@@ -1,50 +1,69 @@
 'use strict';
-// Loads what `lookup` and `view` work on: a map file, a generated file whose
-// chain is followed and merged, or '-' (standard input, either of the two).
-const fs = require('node:fs');
+// What `chain`, `lookup` and `view` work on: the chain of a generated file
+// (a path, or '-' for standard input) with the tree below it, merged; or, for
+// `lookup` and `view`, a map file given as it is.
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { followChain, treeLoad, sourcesWithMaps } = require('./follow');
-const { display, parseMap, isMapDocument } = require('./files');
-const { mergeTexts, normalisedSource } = require('./addon');
+const { mergeTexts } = require('./addon');
+const { display, isFile, readFile } = require('../disk/read');
+const { parseMap } = require('../disk/map_json');
+const { findChain, sourcesWithMaps } = require('../disk/chain');
+const { treeLoad } = require('../disk/loader');
+const { storedSourcePath } = require('../disk/source_path');
+
+// The chain of the generated file `file` (its text `code` when read
+// already): { start, steps, followed } as findChain gives it.
+async function followChain(file, rules, code) {
+  const start = file === STDIN
+    ? { path: null, label: STDIN_LABEL, code: code ?? await readInput(STDIN) }
+    : { path: path.resolve(file), label: display(path.resolve(file)), code: code ?? await readInput(file, rules) };
+  return findChain(start, rules);
+}
 
 // Merges the maps that followChain found, and the tree below them, with
 // mergeMaps' `options`: { merged (a SourceMap), map, mapText, chain,
 // intermediates, loaded, warnings }. `loaded`: each map of the tree, as
 // treeLoad notes it.
-function mergeFound(found, options = {}) {
+function mergeFound(found, rules, options = {}) {
   const labels = found.steps.map((s) => s.label);
-  const loaded = [];
-  const load = treeLoad(found, loaded);
+  const { load, loaded } = treeLoad(found, rules);
   const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
   const passed = [...found.followed, ...loaded.map((l) => l.source)];
-  const intermediates = [...new Set(passed.map(normalisedSource))].filter((s) => map.sources.includes(s));
+  const intermediates = [...new Set(passed.map((s) => storedSourcePath(s)))].filter((s) => map.sources.includes(s));
   return { merged, map, mapText, chain: labels, intermediates, loaded, warnings };
 }
 
 // The sources of a map read on its own that are generated files with a map
 // of their own.
-function intermediatesOf(raw, dir, map) {
-  const out = sourcesWithMaps(raw, dir).map((s) => normalisedSource(s.source));
+function intermediatesOf(raw, dir, map, rules) {
+  const out = sourcesWithMaps(raw, dir, rules).map((s) => storedSourcePath(s.source));
   return [...new Set(out)].filter((s) => map.sources.includes(s));
 }
 
-function loadMap(label, text, dir, options) {
+// The generated file that a map names as its "file", when `withCode` asks
+// for it and it is there: { path, code }, read under `rules`.
+function generatedOf(raw, dir, rules, withCode) {
+  if (!withCode || typeof raw.file !== 'string' || raw.file === '') return { path: null, code: null };
+  const file = path.resolve(dir, raw.file);
+  if (!isFile(file)) return { path: null, code: null }; // the generated file is not beside the map
+  return { path: file, code: readFile(file, rules) };
+}
+
+function loadMap(label, text, dir, rules, options, withCode) {
   const raw = parseMap(label, text);
   const mapText = mergeTexts([label], [text], options).merged.toString();
   const map = JSON.parse(mapText);
-  let generated = { path: null, code: null };
-  if (typeof raw.file === 'string' && raw.file !== '') {
-    const file = path.resolve(dir, raw.file);
-    try {
-      generated = { path: file, code: fs.readFileSync(file, 'utf8') };
-    } catch {
-      // the generated file is not beside the map
-    }
-  }
-  return { generated, map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map), warnings: [] };
+  return {
+    generated: generatedOf(raw, dir, rules, withCode),
+    map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map, rules), warnings: [],
+  };
+}
+
+function isMapDocument(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value)
+    && ('mappings' in value || 'sections' in value);
 }
 
 function looksLikeMap(text) {
@@ -56,18 +75,20 @@ function looksLikeMap(text) {
   }
 }
 
-// `options`: mergeMaps' options for the merge of the chain (or of the map alone).
-async function loadTarget(file, options = {}) {
-  const text = await readInput(file);
+// What `lookup` and `view` show: the merged map of a generated file's chain,
+// or of a map file. `options`: mergeMaps' options; `withCode`: whether the
+// generated code is wanted too (the map's "file", for a map file).
+async function loadTarget(file, rules, options = {}, { withCode = false } = {}) {
+  const text = await readInput(file, rules);
   const label = file === STDIN ? STDIN_LABEL : display(path.resolve(file));
   const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
-  if (looksLikeMap(text)) return loadMap(label, text, dir, options);
-  const found = await followChain(file, text);
-  const { map, mapText, chain, intermediates, warnings } = mergeFound(found, options);
+  if (looksLikeMap(text)) return loadMap(label, text, dir, rules, options, withCode);
+  const found = await followChain(file, rules, text);
+  const { map, mapText, chain, intermediates, warnings } = mergeFound(found, rules, options);
   return {
     generated: { path: found.start.path, code: found.start.code },
     map, mapText, chain, intermediates, warnings,
   };
 }
 
-module.exports = { loadTarget, mergeFound };
+module.exports = { followChain, loadTarget, mergeFound };

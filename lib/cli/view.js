@@ -1,7 +1,7 @@
 'use strict';
 // The view command: one self-contained HTML page that shows a merged map, the
 // generated code beside the original sources. The page's template, style and
-// scripts are in view_page/ and are inlined here, with the VLQ codec (vlq.js);
+// scripts are in view_page/ and are inlined here, with the VLQ codec (../vlq.js);
 // the map goes in as JSON, and the page decodes its mappings itself, as far as
 // it shows them.
 const fs = require('node:fs');
@@ -10,11 +10,12 @@ const { pathToFileURL } = require('node:url');
 const { spawn } = require('node:child_process');
 const { UsageError } = require('./errors');
 const { STDIN, STDIN_LABEL, writeOutput } = require('./input');
-const { display } = require('./files');
-const { SOURCES_INDEX, forEachSegment } = require('./vlq');
+const { printable } = require('./terminal');
+const { display } = require('../disk/read');
+const { SOURCES_INDEX, forEachSegment } = require('../vlq');
 
 // The page's scripts, in this order: each uses what those before it define.
-const SCRIPTS = ['vlq.js', 'view_page/decoder.js', 'view_page/rows.js', 'view_page/window.js', 'view_page/page.js'];
+const SCRIPTS = ['../vlq.js', 'view_page/decoder.js', 'view_page/rows.js', 'view_page/window.js', 'view_page/page.js'];
 
 function pagePart(name) {
   return fs.readFileSync(path.join(__dirname, name), 'utf8');
@@ -86,21 +87,26 @@ function defaultOutput(target) {
   return `${base}.view.html`;
 }
 
-// The platform's program that opens a file or URL in its usual application.
-function opener(url) {
-  if (process.platform === 'darwin') return { command: 'open', args: [url] };
-  if (process.platform === 'win32') return { command: 'cmd', args: ['/c', 'start', '""', url] };
+// The platform's program that opens a file: URL in its usual application,
+// and its arguments. None goes through a shell, and the URL is one argument:
+// on Windows, rundll32 hands it to the URL handler as it is, where cmd's
+// `start` would read an "&" in a file name as the end of a command.
+function opener(url, platform = process.platform) {
+  if (platform === 'darwin') return { command: 'open', args: [url] };
+  if (platform === 'win32') return { command: 'rundll32.exe', args: ['url.dll,FileProtocolHandler', url] };
   return { command: 'xdg-open', args: [url] };
 }
 
-// Starts the opener on `url` and leaves it running; true once it started,
-// false (said in one line) when it could not be started.
-function openPage(url, name) {
-  const { command, args } = opener(url);
+// Starts the opener (`how`, as opener gives it) on `url` and leaves it
+// running; true once it started, false (said in one line) when it could not
+// be started.
+function openPage(url, name, how = opener(url)) {
+  const { command, args } = how;
   return new Promise((resolve) => {
     const child = spawn(command, args, { detached: true, stdio: 'ignore' });
     child.once('error', (err) => {
-      process.stderr.write(`${name}: could not open the page with ${command} (${err.code || err.message}); open ${url} yourself\n`);
+      const line = `could not open the page with ${command} (${err.code || err.message}); open ${url} yourself`;
+      process.stderr.write(`${name}: ${printable(line)}\n`);
       resolve(false);
     });
     child.once('spawn', () => {
@@ -116,10 +122,10 @@ async function runView(target, { output = null, open = false, name = 'vornik-sou
   writeOutput(file, renderPage(target));
   if (open) {
     const url = pathToFileURL(path.resolve(file)).href;
-    process.stdout.write(`${url}\n`);
+    process.stdout.write(`${printable(url)}\n`);
     await openPage(url, name);
   }
   return file;
 }
 
-module.exports = { renderPage, runView };
+module.exports = { renderPage, runView, opener, openPage };

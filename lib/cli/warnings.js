@@ -3,6 +3,7 @@
 // mergeMaps' onWarning) and names the inputs by index; this words them with
 // the inputs' labels. They go to standard error and never change the merged
 // document, unless --strict makes the first one a failure.
+const { printable } = require('./terminal');
 
 // How many sources the input's text lists (in all its sections, for an index
 // map); read only when a warning names the input.
@@ -43,7 +44,7 @@ function failOnWarning(warnings) {
 }
 
 function printWarnings(name, warnings) {
-  for (const warning of warnings) process.stderr.write(`${name}: warning: ${warning}\n`);
+  for (const warning of warnings) process.stderr.write(`${name}: warning: ${printable(warning)}\n`);
 }
 
 module.exports = { warningText, failOnWarning, printWarnings };

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { types } = require('node:util');
 const { prepare } = require('./glue');
+const { refuseStaleBuild } = require('../stale_build');
 
 const ROOT = path.join(__dirname, '..', '..');
 const FILE = 'vornik_sourcemap.wasm';
@@ -23,6 +24,7 @@ function wasmFile() {
 // bytes its allocator holds. `maximumBytes` caps its memory.
 function loadWasmAddon({ file = wasmFile(), maximumBytes } = {}) {
   if (file === null) throw new Error(`vornik-sourcemap: no WebAssembly build (${FILE}) in the package`);
+  if (file === CANDIDATES[0]) refuseStaleBuild('wasm', file, 'bash scripts/build-wasm');
   const module = new WebAssembly.Module(fs.readFileSync(file));
   const setup = prepare({
     emnapiCore: require('@emnapi/core'),

@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const esbuild = require('esbuild');
 const step = require('../../tests/tools/corpus/steps');
-const { decodeMappings, encodeMappings, SOURCES_INDEX, SOURCE_LINE, NAMES_INDEX } = require('../../lib/cli/vlq');
+const { decodeMappings, encodeMappings, SOURCES_INDEX, SOURCE_LINE, NAMES_INDEX } = require('../../lib/vlq');
 
 const MODULE_COUNT = 500;
 

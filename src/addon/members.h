@@ -19,6 +19,11 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info);
 napi_value toString(napi_env env, napi_callback_info info);
 napi_value toUrl(napi_env env, napi_callback_info info);
 
+// Sets the source path rule, storedSourcePath(path, options), on the exports
+// under Symbol.for("vornik-sourcemap.storedSourcePath"): for the package's
+// own JavaScript, no part of the documented interface.
+napi_status exportStoredSourcePath(napi_env env, napi_value exports);
+
 #if defined(VORNIK_PHASE_TIMES)
 // Benchmark builds only: sets phaseTimes() on the exports.
 void exportPhaseTimes(napi_env env, napi_value exports);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kClassName[] = "SourceMap";
 constexpr const char* kRegistrationFailure = "Failed to register class `SourceMap` generate by struct `SourceMap`";
+constexpr const char* kSourcePathFailure = "Failed to register the source path rule";
 
 constexpr napi_property_descriptor member(const char* name, napi_callback method, napi_property_attributes attributes) {
   return napi_property_descriptor{name, nullptr, method, nullptr, nullptr, nullptr, attributes, nullptr};
@@ -41,9 +42,9 @@ napi_value constructorCallback(napi_env env, napi_callback_info info) {
   return nullptr;
 }
 
-void throwRegistrationFailure(napi_env env, napi_status status) noexcept {
+void throwRegistrationFailure(napi_env env, napi_status status, const char* reason = kRegistrationFailure) noexcept {
   try {
-    throwCallError(env, CallError{status, kRegistrationFailure});
+    throwCallError(env, CallError{status, reason});
   } catch (...) {
     throwOutOfMemory(env);
   }
@@ -58,7 +59,11 @@ napi_value registerModule(napi_env env, napi_value exports) noexcept {
     return exports;
   }
   status = napi_set_named_property(env, exports, kClassName, sourceMapClass);
-  if (status != napi_ok) throwRegistrationFailure(env, status);
+  if (status != napi_ok) {
+    throwRegistrationFailure(env, status);
+  } else if ((status = exportStoredSourcePath(env, exports)) != napi_ok) {
+    throwRegistrationFailure(env, status, kSourcePathFailure);
+  }
 #if defined(VORNIK_PHASE_TIMES)
   exportPhaseTimes(env, exports);  // benchmark builds only
 #endif

@@ -10,10 +10,16 @@ const staticMembers = ['mergeMaps', 'newFromExternalSourcemap'];
 const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl'];
 const constructorRefusal = 'Class contains no `constructor`, can not new it!';
 
-test('the package exports exactly the add-on\'s exports: one own property, SourceMap', () => {
+test('the package exports exactly the add-on\'s exports: one string key, SourceMap, and the source path rule under a symbol', () => {
   // The WebAssembly build is an instance that only the package holds.
   if (!underWasm) assert.strictEqual(addon, require('../../build/Release/vornik_sourcemap.node'));
-  assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap']);
+  const rule = Symbol.for('vornik-sourcemap.storedSourcePath');
+  assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap', rule]);
+  assert.deepStrictEqual(Object.keys(addon), ['SourceMap']);
+  const descriptor = Object.getOwnPropertyDescriptor(addon, rule);
+  assert.deepStrictEqual({ ...descriptor, value: typeof descriptor.value },
+    { value: 'function', writable: false, enumerable: false, configurable: false });
+  assert.strictEqual(descriptor.value.name, 'storedSourcePath');
   assert.strictEqual(typeof addon.SourceMap, 'function');
   assert.strictEqual(SourceMap.name, 'SourceMap');
   assert.strictEqual(SourceMap.name.length, 9);

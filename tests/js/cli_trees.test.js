@@ -6,6 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 const remapping = require('@jridgewell/remapping');
 const { TraceMap, originalPositionFor, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMap } = require('../..');
@@ -97,22 +98,48 @@ test('chain refuses a tree whose maps lead back to a file on their path, and a l
     ['vornik-sourcemap: tsc/money.js.map: the tree loops (../tsc/money.js -> ../dist/bundle.js -> ../tsc/money.js), so it cannot be merged']);
 });
 
-test('view --open starts the platform\'s opener on the page, or says in one line that it could not', async () => {
+// A folder name that a shell would take for commands.
+const SHELL_WORDS = 'a&calc&|b;c$HOME`id`';
+
+test('view --open starts the platform\'s opener on the page, with no shell between, or says in one line that it could not', async () => {
   if (process.platform !== 'linux') return;
   const tree = await rollupTree(tmpDir(dirs));
   const bin = tmpDir(dirs);
   const note = path.join(bin, 'opened');
-  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\necho "$@" > '${note}'\n`, { mode: 0o755 });
-  const page = path.join(tree.dir, 'page.html');
-  const url = `file://${page}`;
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" > '${note}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(tree.dir, SHELL_WORDS));
+  const page = path.join(tree.dir, SHELL_WORDS, 'page&x.html');
+  const url = pathToFileURL(page).href;
   const opened = cli(['view', tree.output, '-o', page, '--open'], { cwd: tree.dir, env: { PATH: bin } });
   assert.strictEqual(opened.status, 0, opened.stderr);
   assert.strictEqual(opened.stdout, `${url}\n`);
   for (let i = 0; i < 100 && !fs.existsSync(note); i++) await new Promise((resolve) => setTimeout(resolve, 20));
-  assert.strictEqual(fs.readFileSync(note, 'utf8'), `${url}\n`);
+  assert.strictEqual(fs.readFileSync(note, 'utf8'), `${url}\n`, 'one argument, as it was given');
   assert.match(fs.readFileSync(page, 'utf8'), /src\/money\.ts/, 'the page shows the tree\'s TypeScript sources');
 
   const none = cli(['view', tree.output, '-o', page, '--open'], { cwd: tree.dir, env: { PATH: path.join(bin, 'none') } });
   assert.strictEqual(none.status, 0, none.stderr);
   assert.deepStrictEqual(lines(none.stderr), [`vornik-sourcemap: could not open the page with xdg-open (ENOENT); open ${url} yourself`]);
+});
+
+test('each platform\'s opener takes the page\'s URL as one argument, and each argument arrives as it was given', async () => {
+  if (process.platform !== 'linux') return;
+  const { opener, openPage } = require('../../lib/cli/view');
+  const url = pathToFileURL(path.join('/', SHELL_WORDS, 'page&x.html')).href;
+  const OPENERS = [
+    ['linux', 'xdg-open', [url]],
+    ['darwin', 'open', [url]],
+    ['win32', 'rundll32.exe', ['url.dll,FileProtocolHandler', url]],
+  ];
+  const bin = tmpDir(dirs);
+  for (const [platform, command, args] of OPENERS) {
+    assert.deepStrictEqual(opener(url, platform), { command, args }, platform);
+    // The same arguments to a stand-in that notes them, one a line.
+    const note = path.join(bin, `${platform}.args`);
+    const recorder = path.join(bin, `${platform}-opener`);
+    fs.writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$@" > '${note}'\n`, { mode: 0o755 });
+    assert.strictEqual(await openPage(url, 'test', { command: recorder, args }), true, platform);
+    for (let i = 0; i < 100 && !fs.existsSync(note); i++) await new Promise((resolve) => setTimeout(resolve, 20));
+    assert.strictEqual(fs.readFileSync(note, 'utf8'), args.map((a) => `${a}\n`).join(''), platform);
+  }
 });

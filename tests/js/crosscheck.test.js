@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { SourceMap } = require('../..');
 const { crossCheck } = require('../tools/crosscheck');
-const { encodeMappings } = require('../../lib/cli/vlq');
+const { encodeMappings } = require('../../lib/vlq');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');
 

@@ -61,3 +61,19 @@ test('vornik-sourcemap/files is the package\'s export, for require and import', 
   const imported = await import('vornik-sourcemap/files');
   assert.strictEqual(imported.mergeFromFile, mergeFromFile);
 });
+
+test('mergeFromFile follows the sources of an index map at the chain\'s end', (t) => {
+  const dir = tmpDir(t);
+  const map = (sources, mappings = 'AAAA') => JSON.stringify({ version: 3, sources, names: [], mappings });
+  const files = {
+    'package.json': '{}',
+    'a.js': 'a();\n//# sourceMappingURL=a.js.map\n',
+    'a.js.map': map(['a.ts']),
+    'app.js': 'app();\n//# sourceMappingURL=app.js.map\n',
+    'app.js.map': JSON.stringify({ version: 3, sections: [{ offset: { line: 0, column: 0 }, map: JSON.parse(map(['a.js', 'b.js'], 'AAAA,CCAA')) }] }),
+  };
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+  const expected = SourceMap.mergeMaps([files['app.js.map']], { load: (source) => (source === 'a.js' ? files['a.js.map'] : null) });
+  assert.match(expected.toString(), /"a\.ts"/);
+  assert.strictEqual(mergeFromFile(path.join(dir, 'app.js')).toString(), expected.toString());
+});

@@ -9,7 +9,7 @@ const { AnyMap, decodedMappings, encodedMappings } = require('@jridgewell/trace-
 const { SourceMap } = require('./support/maps');
 const step = require('../tools/corpus/steps');
 const { segmentRows } = require('../tools/segments');
-const { decodeMappings, encodeMappings } = require('../../lib/cli/vlq');
+const { decodeMappings, encodeMappings } = require('../../lib/vlq');
 
 const INTERNAL = '[Vornik-SourceMap] Internal SourceMap Error';
 const asText = (map) => (typeof map === 'string' ? map : JSON.stringify(map));

@@ -9,7 +9,7 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const remapping = require('@jridgewell/remapping');
 const { SourceMap, chain, twoSourcesMap, assertCallError } = require('./support/maps');
-const { encodeMappings } = require('../../lib/cli/vlq');
+const { encodeMappings } = require('../../lib/vlq');
 const { segmentRows, shiftedByHand } = require('../tools/segments');
 
 const INTERNAL = '[Vornik-SourceMap] Internal SourceMap Error';

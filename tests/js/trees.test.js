@@ -16,8 +16,8 @@ const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMap } = require('../..');
 const { CLASSES, crossCheck } = require('../tools/crosscheck');
 const { rollupTree, esbuildTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
-const { encodeMappings } = require('../../lib/cli/vlq');
-const { resolvedSource } = require('../../lib/chain_on_disk');
+const { encodeMappings } = require('../../lib/vlq');
+const { storedSourcePath } = require('../../lib/disk/source_path');
 
 const MESSAGE = '[Vornik-SourceMap] Internal SourceMap Error';
 
@@ -190,7 +190,7 @@ const RESOLUTION = [
   ['a/b.js', 'webpack://app/z.ts', 'webpack://app/z.ts'],
 ];
 
-test('a loaded map\'s source is resolved against the directory of the path it was loaded for (also by chain --dry-run)', () => {
+test('a loaded map\'s source is resolved against the directory of the path it was loaded for, as the exported rule resolves it', () => {
   for (const [importer, source, expected] of RESOLUTION) {
     const { load, calls } = tableLoader({ [importer]: map([source], [[[0, 0, 4, 2]]]) });
     const document = JSON.parse(SourceMap.mergeMaps([map([importer], [[[0, 0, 0, 0]]])], { load }).toString());
@@ -198,8 +198,44 @@ test('a loaded map\'s source is resolved against the directory of the path it wa
     assert.deepStrictEqual(calls[1], [expected, importer, 1], label);
     assert.ok(document.sources.includes(expected), `${label}: ${document.sources}`);
     assert.deepStrictEqual(segments(document), [[0, 0, expected, 4, 2, null]], label);
-    assert.strictEqual(resolvedSource(importer, source), expected, `${label}: the command line's own walk`);
+    assert.strictEqual(storedSourcePath(source, { importer }), expected, `${label}: the add-on's exported rule`);
   }
+});
+
+// [a source of the chain's map, the form the document stores it in].
+const STORED = [
+  ['/abs/x.js', 'abs/x.js'],
+  ['file:///a/b.ts', 'a/b.ts'],
+  ['FILE://a/b.ts', 'a/b.ts'],
+  ['./a//b.js', 'a/b.js'],
+  ['a\\b.js', 'a/b.js'],
+  ['a/./../b.js', 'a/../b.js'],
+  ['C:\\x\\y.js', 'C:/x/y.js'],
+  ['webpack:///x.js', 'webpack:///x.js'],
+  ['/', ''],
+];
+
+test('the add-on\'s exported rule stores a path as the merged document does', () => {
+  for (const [source, expected] of STORED) {
+    const document = JSON.parse(SourceMap.mergeMaps([map([source], [[[0, 0, 0, 0]]])]).toString());
+    assert.strictEqual(document.sources[0], expected, source);
+    assert.strictEqual(storedSourcePath(source), expected, source);
+    assert.strictEqual(storedSourcePath(source, { importer: null }), expected, source);
+  }
+});
+
+test('the exported rule refuses what is not a path, with the code of its type', () => {
+  const rule = require('../..')[Symbol.for('vornik-sourcemap.storedSourcePath')];
+  const cases = [
+    [[], 'StringExpected', 'The path must be a string'],
+    [[7], 'StringExpected', 'The path must be a string'],
+    [['a.js', 'b.js'], 'ObjectExpected', 'The options must be an object'],
+    [['a.js', { importer: 7 }], 'StringExpected', 'Option `importer` must be a string'],
+  ];
+  for (const [args, code, message] of cases) {
+    assert.throws(() => rule(...args), (error) => error.code === code && error.message === message, JSON.stringify(args));
+  }
+  assert.strictEqual(rule('x.js', { importer: 'a/b.js', other: true }), 'a/x.js');
 });
 
 // A loaded map that names an empty source, merged in a child process, so

@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { TraceMap, decodedMappings } = require('@jridgewell/trace-mapping');
 const { SourceMap } = require('../..');
-const { encodeVlq, decodeVlq, decodeMappings, encodeMappings } = require('../../lib/cli/vlq');
+const { encodeVlq, decodeVlq, decodeMappings, encodeMappings } = require('../../lib/vlq');
 const { randomChain } = require('../tools/random_chain');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');

@@ -13,8 +13,8 @@
 // (scripts/crosscheck.js) runs it on the corpus.
 const { TraceMap, decodedMappings, originalPositionFor } = require('@jridgewell/trace-mapping');
 const remappingModule = require('@jridgewell/remapping');
-const { normalisedSource, resolvedSource } = require('../../lib/cli/addon');
-const { COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/cli/vlq');
+const { storedSourcePath } = require('../../lib/disk/source_path');
+const { COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/vlq');
 
 const remapping = remappingModule.default || remappingModule;
 
@@ -35,7 +35,7 @@ const CLASSES = {
 
 // ---------------------------------------------------------------------------
 // Our rules, as docs/differences.md states them. How a source path is written is
-// the add-on's own (normalisedSource).
+// the add-on's own (storedSourcePath).
 
 // The segment chosen for column `column` of a column-sorted line: an exact hit
 // is the first one the binary search meets; otherwise the last segment before
@@ -92,7 +92,7 @@ function readChainMap(text, k = Infinity, path = null) {
 // The stored path of the source that segment `seg` of `node` names.
 function sourceOf(node, seg) {
   const source = node.json.sources[seg[SOURCES_INDEX]];
-  return node.path === null ? normalisedSource(source) : resolvedSource(node.path, source);
+  return typeof source === 'string' ? storedSourcePath(source, { importer: node.path }) : null;
 }
 
 // The map that a segment of `node` is looked up in next: the next map of the
@@ -223,7 +223,7 @@ function crossCheckTexts(texts, ourText, { loaded = new Map(), load = () => null
       }
       let why = cls;
       if (!why && o && t && o.line === t.line && o.column === t.column && o.name === t.name &&
-          normalisedSource(t.source) === o.source) why = 'source-path-form';
+          storedSourcePath(t.source) === o.source) why = 'source-path-form';
       if (!why || why === 'unexplained' || !fits(why, o, t)) {
         unexplained(`${where}: ours ${describe(o)}, remapping ${describe(t)}`);
         continue;
@@ -281,7 +281,7 @@ function checkContents(ourJson, theirJson, unexplained) {
   ourJson.sources.forEach((s, i) => ours.set(s, ourJson.sourcesContent[i]));
   theirJson.sources.forEach((s, i) => {
     const content = theirJson.sourcesContent && theirJson.sourcesContent[i];
-    const key = normalisedSource(s);
+    const key = storedSourcePath(s);
     if (!ours.has(key)) unexplained(`source ${s} missing from our sources`);
     else if (content != null && ours.get(key) !== content) unexplained(`content of ${s} differs`);
   });

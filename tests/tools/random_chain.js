@@ -2,7 +2,7 @@
 // Deterministic pseudo-random input maps for soak and memory runs: a chain of
 // maps whose segments, sources, names and contents come from a seeded
 // generator, so every thread and every run builds the same texts.
-const { encodeVlq } = require('../../lib/cli/vlq');
+const { encodeVlq } = require('../../lib/vlq');
 
 // A small linear congruential generator: the same seed, the same numbers.
 function generator(seed) {

@@ -2,7 +2,7 @@
 // Segments of a map as plain rows, resolved through its tables, so that tests
 // compare what a map says rather than how its tables are ordered; and a map's
 // generated positions moved by hand, to check lineOffset/columnOffset against.
-const { decodeMappings, encodeMappings, COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/cli/vlq');
+const { decodeMappings, encodeMappings, COLUMN, SOURCES_INDEX, SOURCE_LINE, SOURCE_COLUMN, NAMES_INDEX } = require('../../lib/vlq');
 
 // Every segment of `map` (a JSON text or object whose `mappings` is a string)
 // as [generated line, column, source, original line, column, name], in the

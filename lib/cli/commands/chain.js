@@ -4,12 +4,14 @@
 const path = require('node:path');
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL, mergeFlags, mergeOptions } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
 const { writeOutput, STDIN } = require('../input');
-const { followChain, findTree } = require('../follow');
-const { mergeFound } = require('../target');
+const { followChain, mergeFound } = require('../target');
 const { printWarnings } = require('../warnings');
-const { mapComment } = require('../map_url');
+const { printable } = require('../terminal');
+const { mapComment } = require('../../disk/map_url');
+const { readRules } = require('../../disk/read');
+const { findTree } = require('../../disk/loader');
 
 // The maps of the tree below the chain, each under the map that named its
 // file, indented two spaces a level.
@@ -35,7 +37,7 @@ function inlined(start, url) {
 
 module.exports = {
   name: 'chain',
-  usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run] [<merge flags>]',
+  usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run] [<merge flags>] [<disk flags>]',
   about: `chain follows the chain from a generated file by itself: the file's last
 sourceMappingURL comment (a path relative to the file, or a data: URL), or
 else <file>.map beside it, then the same for the source of that map, and so
@@ -61,14 +63,16 @@ them, each indented under the map that names it; and
 merge nothing`,
     },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length !== 1) throw new UsageError('chain needs one generated file');
+    const { read, limits } = diskOptions(values);
     const opts = {
       file: positionals[0], output: values.output ?? null,
       url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
-      merge: mergeOptions(values),
+      merge: { ...mergeOptions(values), ...limits }, read, limits,
     };
     if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
@@ -85,12 +89,14 @@ merge nothing`,
     if (opts.output !== null && opts.file !== STDIN && path.resolve(opts.output) === path.resolve(opts.file)) {
       throw new UsageError('-o names the file the chain starts from; write to another file');
     }
-    const found = await followChain(opts.file);
+    const rules = readRules({ ...opts.read, start: opts.file === STDIN ? null : opts.file });
+    const found = await followChain(opts.file, rules);
     if (opts.dryRun) {
-      process.stdout.write([...found.steps.map((s) => s.label), ...treeLines(findTree(found))].map((l) => `${l}\n`).join(''));
+      const lines = [...found.steps.map((s) => s.label), ...treeLines(findTree(found, rules, opts.limits))];
+      process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
-    const { merged, warnings } = mergeFound(found, opts.merge);
+    const { merged, warnings } = mergeFound(found, rules, opts.merge);
     printWarnings(NAME, warnings);
     if (opts.inline) {
       const copy = inlined(found.start, merged.toUrl());

@@ -2,10 +2,13 @@
 // lookup: where positions of the generated code came from.
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { mergeFlags, mergeOptions } = require('../args');
+const { mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { STDIN } = require('../input');
 const { loadTarget } = require('../target');
 const { lookupPositions, formatResult } = require('../lookup');
 const { printWarnings } = require('../warnings');
+const { printableJson } = require('../terminal');
+const { readRules } = require('../../disk/read');
 
 function parsePosition(text) {
   const m = /^(\d+):(\d+)$/.exec(text);
@@ -17,7 +20,7 @@ function parsePosition(text) {
 
 module.exports = {
   name: 'lookup',
-  usage: 'lookup <map or output.js> <line>:<column> [...] [--json] [<merge flags>]',
+  usage: 'lookup <map or output.js> <line>:<column> [...] [--json] [<merge flags>] [<disk flags>]',
   about: `lookup prints where each position of the generated code came from: source,
 line, column, name, and the original line when the map has the source's
 content. Lines and columns are 1-based, as editors show them. Given a
@@ -27,19 +30,25 @@ generated file, it follows and merges its chain as chain does:
   options: {
     json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
     ...mergeFlags('keep-names', 'strict'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length < 2) throw new UsageError('lookup needs a map or generated file and at least one <line>:<column>');
     const [file, ...positions] = positionals;
-    return { file, positions: positions.map(parsePosition), json: Boolean(values.json), merge: mergeOptions(values) };
+    const { read, limits } = diskOptions(values);
+    return {
+      file, positions: positions.map(parsePosition), json: Boolean(values.json),
+      merge: { ...mergeOptions(values), ...limits }, read,
+    };
   },
 
   async run(opts) {
-    const target = await loadTarget(opts.file, opts.merge);
+    const rules = readRules({ ...opts.read, start: opts.file === STDIN ? null : opts.file });
+    const target = await loadTarget(opts.file, rules, opts.merge);
     printWarnings(NAME, target.warnings);
     const results = lookupPositions(target.map, opts.positions);
-    if (opts.json) process.stdout.write(`${JSON.stringify(results, null, 2)}\n`);
+    if (opts.json) process.stdout.write(`${printableJson(results, 2)}\n`);
     else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
   },
 };

@@ -2,10 +2,11 @@
 // merge: the maps given, last step first, into one.
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL, mergeFlags, mergeOptions } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
 const { readInput, label, writeOutput, STDIN } = require('../input');
 const { mergeTexts } = require('../addon');
 const { printWarnings } = require('../warnings');
+const { readRules } = require('../../disk/read');
 
 module.exports = {
   name: 'merge',
@@ -18,19 +19,22 @@ sources are the original files. For tsc, then Babel, then terser:
   ${NAME} merge app.min.js.map app.babel.js.map app.tsc.js.map -o app.map`,
   options: {
     output: OUTPUT, url: URL, ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
+    ...diskFlags('max-file-size'),
   },
 
   parse(values, positionals) {
     if (positionals.length === 0) throw new UsageError('merge needs at least one map file');
     return {
       maps: positionals, output: values.output ?? null, url: Boolean(values.url), merge: mergeOptions(values),
+      read: diskOptions(values).read,
     };
   },
 
   async run(opts) {
     if (opts.maps.filter((f) => f === STDIN).length > 1) throw new UsageError('standard input (-) can be given once');
+    const rules = readRules(opts.read);
     const texts = [];
-    for (const file of opts.maps) texts.push(await readInput(file));
+    for (const file of opts.maps) texts.push(await readInput(file, rules));
     const labels = opts.maps.map(label);
     const { merged, warnings } = mergeTexts(labels, texts, opts.merge);
     printWarnings(NAME, warnings);

@@ -2,13 +2,15 @@
 // view: one self-contained HTML page of the merged map (the page is ../view.js).
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, mergeFlags, mergeOptions } = require('../args');
+const { OUTPUT, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { STDIN } = require('../input');
 const { loadTarget } = require('../target');
 const { printWarnings } = require('../warnings');
+const { readRules } = require('../../disk/read');
 
 module.exports = {
   name: 'view',
-  usage: 'view <map or output.js> [-o <page.html>] [--open] [<merge flags>]',
+  usage: 'view <map or output.js> [-o <page.html>] [--open] [<merge flags>] [<disk flags>]',
   about: `view writes one self-contained HTML page that shows the merged map: the
 generated code and the original sources side by side. Without -o the page is
 <generated file>.view.html (or <map without .map>.view.html) in the current
@@ -16,18 +18,24 @@ folder.`,
   options: {
     output: OUTPUT,
     open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
-the platform's opener (xdg-open, open, start)` },
+the platform's opener (xdg-open, open, rundll32)` },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
   },
 
   parse(values, positionals) {
     if (positionals.length !== 1) throw new UsageError('view needs one map or generated file');
-    return { file: positionals[0], output: values.output ?? null, open: Boolean(values.open), merge: mergeOptions(values) };
+    const { read, limits } = diskOptions(values);
+    return {
+      file: positionals[0], output: values.output ?? null, open: Boolean(values.open),
+      merge: { ...mergeOptions(values), ...limits }, read,
+    };
   },
 
   async run(opts) {
     const { runView } = require('../view');
-    const target = await loadTarget(opts.file, opts.merge);
+    const rules = readRules({ ...opts.read, start: opts.file === STDIN ? null : opts.file });
+    const target = await loadTarget(opts.file, rules, opts.merge, { withCode: true });
     printWarnings(NAME, target.warnings);
     await runView(target, { output: opts.output, open: opts.open, name: NAME });
   },

@@ -27,4 +27,16 @@ function dataLimitKB(budgetMB) {
   return baselineDataKB() + budgetMB * 1024;
 }
 
-module.exports = { dataLimitKB };
+// AddressSanitizer's shadow memory does not fit under a data-size limit.
+const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
+
+// Runs Node.js with `args` in a child process of its own, at most `budgetMB`
+// of data above its start and `timeoutMs` long: a runaway ends there instead
+// of taking the machine. spawnSync's result, with `signal` set when killed.
+function spawnLimited(args, { budgetMB = 1024, timeoutMs = 60000, cwd, env, input } = {}) {
+  const limit = underSanitizer ? '' : `ulimit -d ${dataLimitKB(budgetMB)} && `;
+  return spawnSync('bash', ['-c', `${limit}exec "$0" "$@"`, process.execPath, ...args],
+    { encoding: 'utf8', timeout: timeoutMs, cwd, env: env && { ...process.env, ...env }, input, maxBuffer: 1 << 24 });
+}
+
+module.exports = { dataLimitKB, spawnLimited, underSanitizer };

@@ -17,7 +17,8 @@ const ts = require('typescript');
 const rollup = require('rollup');
 const esbuild = require('esbuild');
 const terser = require('terser');
-const { diskLoader } = require('../../../lib/disk_loader');
+const { readRules } = require('../../../lib/disk/read');
+const { mapOfSource } = require('../../../lib/disk/find');
 
 // Five modules: main imports cart and money, cart imports money and tax, and
 // money has a sub-import of its own (format/cents). A negative amount throws
@@ -78,6 +79,8 @@ export function taxFor(cents: number): number {
 };
 
 function writeModules(dir, modules = MODULES) {
+  // A project's package.json: the disk tools read no file above it.
+  fs.writeFileSync(path.join(dir, 'package.json'), '{ "private": true }\n');
   for (const [file, code] of Object.entries(modules)) {
     fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
     fs.writeFileSync(path.join(dir, file), code);
@@ -159,12 +162,17 @@ function chainTexts(tree) {
 }
 
 // The disk loader for a tree's sources, which its root map names relative to
-// its folder; `calls` (when given) collects each [source, context] it is asked.
+// its folder: the map of the file that each path offered names against that
+// folder, or null. Both mergeMaps and remapping resolve a loaded map's sources
+// against the source it was loaded for, so on these trees, whose maps lie
+// beside their files, every path they offer is relative to that folder.
+// `calls` (when given) collects each [source, context] it is asked.
 function treeLoader(tree, calls = null) {
-  const load = diskLoader(tree.root);
+  const rules = readRules({ root: tree.dir });
   return (source, context) => {
     if (calls) calls.push([source, context]);
-    return load(source);
+    const found = mapOfSource(source, tree.root, rules);
+    return found === null ? null : found.map.text;
   };
 }
 

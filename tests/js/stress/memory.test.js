@@ -6,14 +6,14 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { underWasm, finalizersWaitForTheEventLoop } = require('./support/build');
+const { underWasm, finalizersWaitForTheEventLoop } = require('../support/build');
 
 // Runs support/<name> in a child with `args` (node's flags first) and returns
 // what it printed, parsed. Under AddressSanitizer freed memory waits in a
 // quarantine; the child keeps it small.
 function runChild(name, args, nodeFlags = []) {
   const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=8'].filter(Boolean).join(':');
-  const run = spawnSync(process.execPath, [...nodeFlags, path.join(__dirname, 'support', name), ...args],
+  const run = spawnSync(process.execPath, [...nodeFlags, path.join(__dirname, '..', 'support', name), ...args],
     { encoding: 'utf8', env: { ...process.env, ASAN_OPTIONS: asan } });
   assert.strictEqual(run.status, 0, run.stderr);
   return JSON.parse(run.stdout);

@@ -4,11 +4,11 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { SourceMap, twoSourcesMap } = require('./support/maps');
-const { dataLimitKB } = require('./support/data_limit');
+const { SourceMap, twoSourcesMap } = require('../support/maps');
+const { dataLimitKB } = require('../support/data_limit');
 
 test('a merge that runs out of memory throws a GenericFailure and the module goes on working', () => {
-  const script = path.join(__dirname, 'support', 'out_of_memory.js');
+  const script = path.join(__dirname, '..', 'support', 'out_of_memory.js');
   // 110 MB of data segments above the start of Node.js: enough to run the
   // script, too little for the map.
   const run = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(110)} && exec "$0" "$1"`, process.execPath, script],

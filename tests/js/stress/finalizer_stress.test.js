@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 
-const CHILD = path.join(__dirname, '..', 'tools', 'finalizer_stress.js');
+const CHILD = path.join(__dirname, '..', '..', 'tools', 'finalizer_stress.js');
 const runs = [
   { label: 'a small young generation', flags: ['--max-semi-space-size=1'] },
   { label: 'a collection of the whole heap at every collection', flags: ['--max-semi-space-size=1', '--stress-compaction'] },

@@ -7,10 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { runSoak } = require('../tools/soak');
-const { buildJobs } = require('../tools/soak_jobs');
-const { SourceMap } = require('./support/maps');
-const { randomChain } = require('../tools/random_chain');
+const { runSoak } = require('../../tools/soak');
+const { buildJobs } = require('../../tools/soak_jobs');
+const { SourceMap } = require('../support/maps');
+const { randomChain } = require('../../tools/random_chain');
 
 const seconds = Number(process.env.VORNIK_SOAK_SECONDS || 3);
 
@@ -49,7 +49,7 @@ test(`8 worker threads merging for ${seconds} s get the results of one thread`, 
 // Terminates a worker that merges without end after `delayMs`, most likely in
 // the middle of a merge or of an encoding.
 async function terminateWhileMerging(delayMs) {
-  const worker = new Worker(path.join(__dirname, 'support', 'endless_merge_worker.js'));
+  const worker = new Worker(path.join(__dirname, '..', 'support', 'endless_merge_worker.js'));
   await new Promise((resolve, reject) => {
     worker.once('message', resolve);
     worker.once('error', reject);

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { SourceMap } = require('../..');
+const { SourceMap } = require('../../..');
 
 const cases = [
   ['Latin-1 content', 'caf\u00e9 na\u00efve \u00ff'],
@@ -28,7 +28,7 @@ for (const [label, sample] of cases) {
 }
 
 test('large documents outlive the maps they came from', () => {
-  const script = path.join(__dirname, 'support', 'strings_after_collection.js');
+  const script = path.join(__dirname, '..', 'support', 'strings_after_collection.js');
   const run = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);
   assert.deepStrictEqual(JSON.parse(run.stdout), { intact: true });

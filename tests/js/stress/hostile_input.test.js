@@ -7,11 +7,11 @@ const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { cases } = require('./support/hostile_cases');
-const { SourceMap, twoSourcesMap } = require('./support/maps');
-const { dataLimitKB } = require('./support/data_limit');
+const { cases } = require('../support/hostile_cases');
+const { SourceMap, twoSourcesMap } = require('../support/maps');
+const { dataLimitKB } = require('../support/data_limit');
 
-const runner = path.join(__dirname, 'support', 'run_hostile_case.js');
+const runner = path.join(__dirname, '..', 'support', 'run_hostile_case.js');
 const timeLimitMs = 120000;  // a hang, not a slow machine, should reach it
 const afterwards = SourceMap.mergeMaps([twoSourcesMap]).toString();
 const heavy = process.env.VORNIK_HOSTILE_HEAVY === '1';
