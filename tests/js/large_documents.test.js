@@ -1,6 +1,7 @@
 'use strict';
-// Documents large enough to be handed to the host as UTF-16 or Latin-1, or to
-// be written in parts on the pool, read back exactly as they were written.
+// Documents large enough to be handed to the host as UTF-16 or Latin-1, made
+// into strings by the host's Buffer, or written in parts on the pool, read
+// back exactly as they were written.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
@@ -14,17 +15,25 @@ const cases = [
   ['ASCII content', 'plain "quoted" \\ text'],
 ];
 
+// 200 KB goes to the host as UTF-16 or Latin-1 copied onto its heap; 1.2 M
+// characters through the host's Buffer, which keeps the string off its heap.
+const sizes = [['200 KB', 200000], ['1.2 M characters', 1200000]];
+
 for (const [label, sample] of cases) {
-  test(`a 200 KB document with ${label} reads back exactly`, () => {
-    const content = `${sample}\n`.repeat(Math.ceil(200000 / sample.length));
-    const input = JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] });
-    const text = SourceMap.mergeMaps([input]).toString();
-    const doc = JSON.parse(text);
-    assert.strictEqual(doc.sourcesContent[0], content);
-    assert.strictEqual(text, JSON.stringify({
-      version: 3, mappings: 'AAAA', names: [], sources: ['a.js'], sourcesContent: [content], file: null,
-    }));
-  });
+  for (const [size, chars] of sizes) {
+    test(`a document of ${size} with ${label} reads back exactly, as a string, a URL and a Buffer`, () => {
+      const content = `${sample}\n`.repeat(Math.ceil(chars / sample.length));
+      const input = JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] });
+      const map = SourceMap.mergeMaps([input]);
+      const expected = JSON.stringify({
+        version: 3, mappings: 'AAAA', names: [], sources: ['a.js'], sourcesContent: [content], file: null,
+      });
+      assert.strictEqual(map.toString(), expected);
+      const bytes = map.toBuffer();
+      assert.ok(bytes.equals(Buffer.from(expected)));
+      assert.strictEqual(map.toUrl(), `data:application/json;charset=utf-8;base64,${Buffer.from(expected).toString('base64')}`);
+    });
+  }
 }
 
 test('large documents outlive the maps they came from', () => {
@@ -49,5 +58,6 @@ test('a document with megabytes of contents, written in parts, reads back exactl
     version: 3, mappings, names: [], sources, sourcesContent: contents.map((c) => c ?? ''), file: null,
   });
   assert.strictEqual(map.toString(), expected);
+  assert.ok(map.toBuffer().equals(Buffer.from(expected)));
   assert.strictEqual(map.toUrl(), `data:application/json;charset=utf-8;base64,${Buffer.from(expected).toString('base64')}`);
 });
