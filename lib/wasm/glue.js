@@ -143,6 +143,20 @@
       }
       return status;
     };
+    // A Buffer where there is Buffer (Node.js), else a Uint8Array, holding a
+    // copy of the module's bytes; a Buffer of its own memory, as the native
+    // add-on's are, not a slice of Node.js's pool.
+    const NodeBuffer = typeof Buffer === 'function' ? Buffer : null;
+    napi.napi_create_buffer_copy = (env, length, data, resultData, result) => {
+      const fallback = () => original.napi_create_buffer_copy(env, length, data, resultData, result);
+      if (!env || !result || resultData) return fallback();
+      length >>>= 0;
+      data >>>= 0;
+      if (length > memory.buffer.byteLength - data) return fallback();
+      const bytes = NodeBuffer ? NodeBuffer.allocUnsafeSlow(length) : new Uint8Array(length);
+      bytes.set(new Uint8Array(memory.buffer, data, length));
+      return returned(env, result >>> 0, bytes);
+    };
     napi.napi_create_string_latin1 = creator('napi_create_string_latin1', decode.latin1, 1);
     napi.napi_create_string_utf8 = creator('napi_create_string_utf8', decode.utf8, 1);
     napi.napi_create_string_utf16 = creator('napi_create_string_utf16', decode.utf16, 2);

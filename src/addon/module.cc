@@ -28,6 +28,7 @@ constexpr napi_property_descriptor kMembers[] = {
     member("toMap", toMap, napi_default),
     member("toString", toString, napi_default),
     member("toUrl", toUrl, napi_default),
+    member("toBuffer", toBuffer, napi_default),
 };
 
 // JavaScript cannot construct the class: only createInstance makes objects
