@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "addon/ascii.h"
 #include "addon/utf16.h"
@@ -30,9 +32,9 @@ constexpr bool kHostStrings = true;
 constexpr std::size_t kHostStringChars = std::size_t{1} << 20;
 
 // The host's Buffer methods that make a string of a Buffer's bytes.
-enum class HostDecoder { Latin1, Utf16 };
+enum class HostDecoder { Latin1, Utf16, Utf8 };
 
-// `Buffer.prototype.latin1Slice` or `.ucs2Slice` of the environment's global
+// `Buffer.prototype.latin1Slice`, `.ucs2Slice` or `.utf8Slice` of the environment's global
 // Buffer, or null where there is no such function (a host other than
 // Node.js). Node.js makes a string of a million characters or more from a
 // Buffer outside its heap, as an external string of its own: a copy into
@@ -40,6 +42,15 @@ enum class HostDecoder { Latin1, Utf16 };
 // heap, and whose collection runs no code of the module (an external string
 // that kept the module's buffer would be freed by a finalizer inside the
 // collection, which is not safe: module.cc).
+const char* decoderName(HostDecoder decoder) noexcept {
+  switch (decoder) {
+    case HostDecoder::Latin1: return "latin1Slice";
+    case HostDecoder::Utf16: return "ucs2Slice";
+    case HostDecoder::Utf8: return "utf8Slice";
+  }
+  return "latin1Slice";
+}
+
 napi_value hostDecoder(napi_env env, HostDecoder decoder) {
   napi_value global = nullptr;
   napi_value bufferClass = nullptr;
@@ -50,44 +61,203 @@ napi_value hostDecoder(napi_env env, HostDecoder decoder) {
       napi_get_named_property(env, global, "Buffer", &bufferClass) != napi_ok ||
       napi_typeof(env, bufferClass, &type) != napi_ok || type != napi_function ||
       napi_get_named_property(env, bufferClass, "prototype", &prototype) != napi_ok ||
-      napi_get_named_property(env, prototype, decoder == HostDecoder::Latin1 ? "latin1Slice" : "ucs2Slice",
-                              &method) != napi_ok ||
+      napi_get_named_property(env, prototype, decoderName(decoder), &method) != napi_ok ||
       napi_typeof(env, method, &type) != napi_ok || type != napi_function) {
     return nullptr;
   }
   return method;
 }
 
-// A Buffer of `bytes` bytes for `decoder` to read, and where its bytes are.
-struct HostBuffer {
-  napi_value buffer = nullptr;
+// A block of the module's lent to the host for one call, as the memory of an
+// ArrayBuffer that is detached before the call returns; the host's
+// finalizer of that memory frees it only if it could not be detached.
+struct LentBlock {
   void* data = nullptr;
+  FreeBytes free;
+  ~LentBlock() {
+    if (data != nullptr) free(data);
+  }
 };
 
-Result<HostBuffer, CallError> makeHostBuffer(napi_env env, std::size_t bytes) {
-  HostBuffer made;
-  const napi_status status = napi_create_buffer(env, bytes, &made.data, &made.buffer);
-  if (status != napi_ok) return CallError{status, kStringFailed};
-  return made;
+void releaseLentBlock(napi_env /*env*/, void* /*data*/, void* hint) { delete static_cast<LentBlock*>(hint); }
+
+// A block lent to the host: the Uint8Array over it, its ArrayBuffer, and the
+// record that the ArrayBuffer's finalizer frees.
+struct LentView {
+  napi_value view = nullptr;
+  napi_value arrayBuffer = nullptr;
+  LentBlock* block = nullptr;
+};
+
+// Lends the first `bytes` bytes of `block` to the host, which takes it over;
+// gives back a view with no block, and leaves `block` as it is, where the host
+// refuses external memory (napi_no_external_buffers_allowed).
+template <class Unit>
+LentView lend(napi_env env, OutputBuffer<Unit>& block, std::size_t bytes) {
+  auto holder = std::make_unique<LentBlock>();
+  holder->free = block.data.get_deleter();
+  holder->data = block.data.get();
+  LentView lent;
+  if (napi_create_external_arraybuffer(env, holder->data, bytes, releaseLentBlock, holder.get(), &lent.arrayBuffer) !=
+      napi_ok) {
+    return LentView{};
+  }
+  static_cast<void>(block.data.release());
+  lent.block = holder.release();  // the ArrayBuffer's finalizer frees it
+  if (napi_create_typedarray(env, napi_uint8_array, bytes, lent.arrayBuffer, 0, &lent.view) != napi_ok) {
+    lent.view = nullptr;
+  }
+  return lent;
 }
 
-// The string that `decoder` makes of the first `chars` characters of
-// `buffer`. Should the method give no string (it was replaced), the string
-// is copied from `data` instead.
-Result<napi_value, CallError> decodeHostBuffer(napi_env env, napi_value decoder, const HostBuffer& host,
-                                               std::size_t chars, bool latin1) {
+// Detaches the ArrayBuffer of a lent block, after which nothing reads the
+// block, and frees the block at once.
+void giveBack(napi_env env, const LentView& lent) noexcept {
+  if (napi_detach_arraybuffer(env, lent.arrayBuffer) == napi_ok) {
+    lent.block->free(lent.block->data);
+    lent.block->data = nullptr;
+  }
+}
+
+// `method` called on the lent view for bytes `begin` to `end`: a string, or
+// null when the method gave something else (it was replaced).
+napi_value sliceOf(napi_env env, const LentView& lent, napi_value method, std::size_t begin, std::size_t end,
+                   napi_status& status) {
   napi_value arguments[2] = {nullptr, nullptr};
-  napi_status status = napi_create_uint32(env, 0, &arguments[0]);
-  // The methods take the byte offsets of the slice.
-  const std::size_t end = latin1 ? chars : chars * sizeof(char16_t);
-  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(end), &arguments[1]);
   napi_value string = nullptr;
-  if (status == napi_ok) status = napi_call_function(env, host.buffer, decoder, 2, arguments, &string);
-  if (status == napi_pending_exception) return CallError{status, {}};
+  status = napi_create_double(env, static_cast<double>(begin), &arguments[0]);
+  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(end), &arguments[1]);
+  if (status == napi_ok) status = napi_call_function(env, lent.view, method, 2, arguments, &string);
   napi_valuetype type = napi_undefined;
-  if (status == napi_ok && napi_typeof(env, string, &type) == napi_ok && type == napi_string) return string;
-  status = latin1 ? napi_create_string_latin1(env, static_cast<const char*>(host.data), chars, &string)
-                  : napi_create_string_utf16(env, static_cast<const char16_t*>(host.data), chars, &string);
+  if (status != napi_ok || napi_typeof(env, string, &type) != napi_ok || type != napi_string) return nullptr;
+  return string;
+}
+
+// The string that `decoder` makes of the first `bytes` bytes of `block`
+// (`chars` characters, one byte each when `oneByte`), read through a
+// Uint8Array over the block itself, so that it is not copied into a Buffer
+// first. The block is freed before this returns, also when the string could
+// not be made: `lent` tells whether it was taken.
+template <class Unit>
+Result<napi_value, CallError> decodeLent(napi_env env, napi_value decoder, OutputBuffer<Unit>& block, std::size_t bytes,
+                                         std::size_t chars, bool oneByte, bool& lent) {
+  const LentView view = lend(env, block, bytes);
+  lent = view.block != nullptr;
+  if (!lent) return CallError{napi_generic_failure, kStringFailed};
+  napi_status status = napi_generic_failure;
+  napi_value string = view.view == nullptr ? nullptr : sliceOf(env, view, decoder, 0, bytes, status);
+  if (string == nullptr && status != napi_pending_exception) {
+    // A replaced method: the string is copied from the block instead.
+    const void* const data = view.block->data;
+    status = oneByte ? napi_create_string_latin1(env, static_cast<const char*>(data), chars, &string)
+                     : napi_create_string_utf16(env, static_cast<const char16_t*>(data), chars, &string);
+  }
+  giveBack(env, view);
+  if (status == napi_pending_exception) return CallError{status, {}};
+  if (status != napi_ok) return CallError{status, kStringFailed};
+  return string;
+}
+
+// A mostly-ASCII text as a string of pieces: its ASCII stretches read as
+// Latin-1, each stretch between them (which holds every non-ASCII byte) as
+// UTF-8, joined as V8 joins strings, into a rope that copies none of them.
+// The pieces are one byte a character but for the non-ASCII stretches, so a
+// document with a few characters beyond Latin-1 takes about its size in
+// bytes, not twice that as UTF-16.
+struct Stretch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool ascii = true;
+};
+
+// ASCII runs shorter than this between two non-ASCII bytes go into their
+// stretch instead of becoming a piece of their own.
+constexpr std::size_t kRopeAsciiRun = 4096;
+// A text with more pieces than this is made as UTF-16 instead.
+constexpr std::size_t kRopePieces = 256;
+
+// The stretches of `text` in order, or none when there would be more than
+// kRopePieces or the non-ASCII stretches would hold more than an eighth of
+// the text: the host decodes UTF-8 in two passes, slower than it copies
+// UTF-16.
+std::vector<Stretch> ropeStretches(std::string_view text) {
+  std::vector<Stretch> stretches;
+  std::size_t decodedBytes = 0;
+  std::size_t at = 0;       // where the next ASCII stretch starts
+  std::size_t scanned = 0;  // the bytes looked at
+  while (scanned < text.size()) {
+    const std::size_t high = scanned + firstNonAscii(text.substr(scanned));
+    if (high == text.size()) break;
+    std::size_t past = high;
+    while (past < text.size() && static_cast<unsigned char>(text[past]) >= 0x80) ++past;
+    if (!stretches.empty() && !stretches.back().ascii && high - stretches.back().end < kRopeAsciiRun) {
+      stretches.back().end = past;  // a short ASCII run joins the stretch before it
+    } else {
+      if (high > at) stretches.push_back(Stretch{at, high, true});
+      stretches.push_back(Stretch{high, past, false});
+      if (stretches.size() > kRopePieces) return {};
+    }
+    at = past;
+    scanned = past;
+  }
+  if (at < text.size()) stretches.push_back(Stretch{at, text.size(), true});
+  for (const Stretch& stretch : stretches) {
+    if (!stretch.ascii) decodedBytes += stretch.end - stretch.begin;
+  }
+  if (decodedBytes > text.size() / 8) return {};
+  return stretches;
+}
+
+// `String.prototype.concat` of the environment, or null.
+napi_value stringConcat(napi_env env) {
+  napi_value global = nullptr;
+  napi_value stringClass = nullptr;
+  napi_value prototype = nullptr;
+  napi_value concat = nullptr;
+  napi_valuetype type = napi_undefined;
+  if (napi_get_global(env, &global) != napi_ok ||
+      napi_get_named_property(env, global, "String", &stringClass) != napi_ok ||
+      napi_get_named_property(env, stringClass, "prototype", &prototype) != napi_ok ||
+      napi_get_named_property(env, prototype, "concat", &concat) != napi_ok ||
+      napi_typeof(env, concat, &type) != napi_ok || type != napi_function) {
+    return nullptr;
+  }
+  return concat;
+}
+
+// The rope of `text`'s stretches, read by the host's Buffer methods from the
+// lent text. Gives no value (and keeps the text) where the host lacks what it
+// needs; takes and frees the text otherwise.
+Result<napi_value, CallError> ropeString(napi_env env, OutputBuffer<char>& text, const std::vector<Stretch>& stretches,
+                                         bool& made) {
+  made = false;
+  napi_value latin1 = hostDecoder(env, HostDecoder::Latin1);
+  napi_value utf8 = hostDecoder(env, HostDecoder::Utf8);
+  napi_value concat = stringConcat(env);
+  if (latin1 == nullptr || utf8 == nullptr || concat == nullptr) return CallError{napi_generic_failure, kStringFailed};
+  const std::size_t size = text.size;
+  const LentView view = lend(env, text, size);
+  if (view.block == nullptr) return CallError{napi_generic_failure, kStringFailed};
+  made = true;
+  std::vector<napi_value> pieces;
+  pieces.reserve(stretches.size());
+  napi_status status = view.view == nullptr ? napi_generic_failure : napi_ok;
+  for (const Stretch& stretch : stretches) {
+    if (status != napi_ok) break;
+    napi_value piece = sliceOf(env, view, stretch.ascii ? latin1 : utf8, stretch.begin, stretch.end, status);
+    if (piece == nullptr) break;
+    pieces.push_back(piece);
+  }
+  napi_value string = nullptr;
+  if (pieces.size() == stretches.size()) {
+    status = napi_call_function(env, pieces[0], concat, pieces.size() - 1, pieces.data() + 1, &string);
+  }
+  if (string == nullptr && status != napi_pending_exception) {
+    // A replaced method: the host decodes the whole text itself.
+    status = napi_create_string_utf8(env, static_cast<const char*>(view.block->data), size, &string);
+  }
+  giveBack(env, view);
+  if (status == napi_pending_exception) return CallError{status, {}};
   if (status != napi_ok) return CallError{status, kStringFailed};
   return string;
 }
@@ -100,66 +270,61 @@ void narrowInPlace(void* data, std::size_t count) noexcept {
   for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(units[i]);
 }
 
-// An ASCII text, read as Latin-1.
-Result<napi_value, CallError> asciiString(napi_env env, OutputBuffer<char>& text) {
-  const std::string_view bytes = text.view();
-  napi_value decoder = kHostStrings && bytes.size() >= kHostStringChars ? hostDecoder(env, HostDecoder::Latin1) : nullptr;
+napi_value copiedString(napi_env env, const char* latin1, std::size_t length, napi_status& status) {
   napi_value string = nullptr;
-  if (decoder == nullptr) {
-    // The host copies a Latin-1 text as it stands instead of decoding UTF-8.
-    const napi_status status = napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
-    if (status != napi_ok) return CallError{status, kStringFailed};
-    return string;
-  }
-  Result<HostBuffer, CallError> host = makeHostBuffer(env, bytes.size());
-  if (!host) return std::move(host).error();
-  std::memcpy(host.value().data, bytes.data(), bytes.size());
-  text = OutputBuffer<char>();
-  return decodeHostBuffer(env, decoder, host.value(), bytes.size(), true);
+  status = napi_create_string_latin1(env, latin1, length, &string);
+  return string;
 }
 
-// A large non-ASCII text as UTF-16 in a Buffer of the host, for its decoder;
-// as Latin-1 when every character fits in it.
-Result<napi_value, CallError> hostUtf16String(napi_env env, napi_value decoder, OutputBuffer<char>& text,
-                                              const Utf16Layout& layout, const Pieces& pieces) {
-  const std::size_t units = layout.units();
-  Result<HostBuffer, CallError> host = makeHostBuffer(env, units * sizeof(char16_t));
-  if (!host) return std::move(host).error();
-  void* const data = host.value().data;
-  if (reinterpret_cast<std::uintptr_t>(data) % alignof(char16_t) != 0) {
-    return CallError{napi_generic_failure, kStringFailed};
+// An ASCII text, read as Latin-1: the host copies it as it stands instead of
+// decoding UTF-8.
+Result<napi_value, CallError> asciiString(napi_env env, OutputBuffer<char>& text) {
+  if (kHostStrings && text.size >= kHostStringChars) {
+    if (napi_value decoder = hostDecoder(env, HostDecoder::Latin1)) {
+      bool lent = false;
+      Result<napi_value, CallError> string = decodeLent(env, decoder, text, text.size, text.size, true, lent);
+      if (lent) return string;
+    }
   }
-  const std::uint16_t widest = writeUtf16(layout, static_cast<char16_t*>(data), pieces);
-  text = OutputBuffer<char>();
-  if (widest > 0xFF) return decodeHostBuffer(env, decoder, host.value(), units, false);
-  napi_value latin1 = hostDecoder(env, HostDecoder::Latin1);
-  if (latin1 == nullptr) return decodeHostBuffer(env, decoder, host.value(), units, false);
-  narrowInPlace(data, units);
-  return decodeHostBuffer(env, latin1, host.value(), units, true);
+  napi_status status = napi_ok;
+  napi_value string = copiedString(env, text.data.get(), text.size, status);
+  if (status != napi_ok) return CallError{status, kStringFailed};
+  return string;
 }
 
 // A non-ASCII text of kTranscodeBytes or more: the host decodes UTF-8 in two
 // passes of its own, so it is handed over as UTF-16 instead, or as Latin-1
-// when every character fits in it.
+// when every character fits in it. The text goes before the host copies.
 Result<napi_value, CallError> transcodedString(napi_env env, OutputBuffer<char>& text, const Pieces& pieces) {
-  const Utf16Layout layout = layoutUtf16(text.view(), pieces);
-  if (kHostStrings && layout.units() >= kHostStringChars) {
-    if (napi_value decoder = hostDecoder(env, HostDecoder::Utf16)) {
-      return hostUtf16String(env, decoder, text, layout, pieces);
+  if (kHostStrings && text.size >= kHostStringChars) {
+    const std::vector<Stretch> stretches = ropeStretches(text.view());
+    if (!stretches.empty()) {
+      bool made = false;
+      Result<napi_value, CallError> rope = ropeString(env, text, stretches, made);
+      if (made) return rope;
     }
   }
-  OutputBuffer<char16_t> units = OutputBuffer<char16_t>::make(layout.units());
+  const Utf16Layout layout = layoutUtf16(text.view(), pieces);
+  const std::size_t count = layout.units();
+  OutputBuffer<char16_t> units = OutputBuffer<char16_t>::make(count);
   const std::uint16_t widest = writeUtf16(layout, units.data.get(), pieces);
   text = OutputBuffer<char>();
+  const bool latin1 = widest <= 0xFF;
+  if (latin1) narrowInPlace(units.data.get(), count);
+  if (kHostStrings && count >= kHostStringChars) {
+    if (napi_value decoder = hostDecoder(env, latin1 ? HostDecoder::Latin1 : HostDecoder::Utf16)) {
+      bool lent = false;
+      const std::size_t bytes = latin1 ? count : count * sizeof(char16_t);
+      Result<napi_value, CallError> string = decodeLent(env, decoder, units, bytes, count, latin1, lent);
+      if (lent) return string;
+    }
+  }
+  napi_status status = napi_ok;
   napi_value string = nullptr;
-  napi_status status;
-  if (widest <= 0xFF) {
-    OutputBuffer<char> latin1 = OutputBuffer<char>::make(units.size);
-    std::copy(units.data.get(), units.data.get() + units.size, latin1.data.get());
-    units = OutputBuffer<char16_t>();
-    status = napi_create_string_latin1(env, latin1.data.get(), latin1.size, &string);
+  if (latin1) {
+    string = copiedString(env, reinterpret_cast<const char*>(units.data.get()), count, status);
   } else {
-    status = napi_create_string_utf16(env, units.data.get(), units.size, &string);
+    status = napi_create_string_utf16(env, units.data.get(), count, &string);
   }
   if (status != napi_ok) return CallError{status, kStringFailed};
   return string;

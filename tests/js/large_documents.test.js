@@ -36,6 +36,29 @@ for (const [label, sample] of cases) {
   }
 }
 
+// Mostly ASCII: a rope of ASCII pieces and the stretches around the others,
+// at the ends too; and too many stretches for a rope.
+const sparse = [
+  ['a dash every 40,000 characters', (i) => (i % 40000 === 0 ? '\u2014' : 'a')],
+  ['an astral character first and last', (i, n) => (i === 0 || i === n - 1 ? '\u{1F600}' : 'b')],
+  ['Latin-1 characters close together, then far apart', (i) => (i < 3000 ? (i % 7 === 0 ? '\u00e9' : 'c') : (i % 50000 === 0 ? '\u00ff' : 'c'))],
+  ['a euro sign every 2,000 characters', (i) => (i % 2000 === 0 ? '\u20ac' : 'd')],
+];
+
+for (const [label, charAt] of sparse) {
+  test(`a document of 1.2 M characters with ${label} reads back exactly`, () => {
+    const n = 1200000;
+    let content = '';
+    for (let i = 0; i < n; i += 1000) content += Array.from({ length: Math.min(1000, n - i) }, (_, k) => charAt(i + k, n)).join('');
+    const map = SourceMap.mergeMaps([JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [content] })]);
+    const expected = JSON.stringify({
+      version: 3, mappings: 'AAAA', names: [], sources: ['a.js'], sourcesContent: [content], file: null,
+    });
+    assert.strictEqual(map.toString(), expected);
+    assert.ok(map.toBuffer().equals(Buffer.from(expected)));
+  });
+}
+
 test('large documents outlive the maps they came from', () => {
   const script = path.join(__dirname, 'support', 'strings_after_collection.js');
   const run = spawnSync(process.execPath, ['--expose-gc', script], { encoding: 'utf8' });
