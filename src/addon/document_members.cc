@@ -67,7 +67,7 @@ napi_value toString(napi_env env, napi_callback_info info) {
 
 napi_value toUrl(napi_env env, napi_callback_info info) {
   return writeReceiverMap(env, info, [env](OutputBuffer<char> document, const Parallelism& parallelism) {
-    OutputBuffer<char> url = writeDataUrl(document.view());
+    OutputBuffer<char> url = writeDataUrl(document.view(), parallelism.dataUrl(document.size));
     document = OutputBuffer<char>();
     return timed(Phase::CreateString, makeJsString, env, std::move(url), parallelism);
   });
