@@ -16,9 +16,9 @@
 // --addon compares builds (the package's own add-on by default); a build
 // without toBuffer leaves its cells empty.
 const path = require('node:path');
-const { spawnSync } = require('node:child_process');
 const { loadTexts } = require('./corpus');
 const { makeRun, sample, perRun, median, runsFor } = require('./measure');
+const { runOnLine } = require('./on_lines');
 
 const DEFAULT_CHAINS = ['bundle-10mb-3-steps', 'bundle-5mb-3-steps', 'bundle-1mb-esbuild', 'chain-12-steps'];
 const WARMUP_SAMPLES = 2;
@@ -98,18 +98,10 @@ function print(node, result) {
 }
 
 function runLines(opts) {
-  const { nodeLines } = require('../tests/tools/node_lines');
-  const pinned = new Map(nodeLines().map((line) => [line.name.replace(/^node/, ''), line.node]));
   const args = ['--samples', String(opts.samples)];
   for (const chain of opts.chains) args.push('--chain', chain);
   if (opts.addons) args.push('--addon', opts.addons.join(','));
-  for (const line of opts.lines) {
-    const node = pinned.get(line);
-    if (!node) throw new Error(`no pinned Node.js ${line} in tools/node-lines`);
-    const r = spawnSync(node, ['--expose-gc', __filename, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
-    if (r.status !== 0) throw new Error(`Node.js ${line} failed`);
-    process.stdout.write(r.stdout);
-  }
+  for (const line of opts.lines) process.stdout.write(runOnLine(__filename, line, args));
 }
 
 async function main() {

@@ -34,14 +34,6 @@ constexpr std::size_t kHostStringChars = std::size_t{1} << 20;
 // The host's Buffer methods that make a string of a Buffer's bytes.
 enum class HostDecoder { Latin1, Utf16, Utf8 };
 
-// `Buffer.prototype.latin1Slice`, `.ucs2Slice` or `.utf8Slice` of the environment's global
-// Buffer, or null where there is no such function (a host other than
-// Node.js). Node.js makes a string of a million characters or more from a
-// Buffer outside its heap, as an external string of its own: a copy into
-// memory it allocates, which is several times faster than a copy onto the
-// heap, and whose collection runs no code of the module (an external string
-// that kept the module's buffer would be freed by a finalizer inside the
-// collection, which is not safe: module.cc).
 const char* decoderName(HostDecoder decoder) noexcept {
   switch (decoder) {
     case HostDecoder::Latin1: return "latin1Slice";
@@ -51,21 +43,33 @@ const char* decoderName(HostDecoder decoder) noexcept {
   return "latin1Slice";
 }
 
-napi_value hostDecoder(napi_env env, HostDecoder decoder) {
+// `globalThis[owner].prototype[name]`, or null when it is not a function.
+napi_value prototypeMethod(napi_env env, const char* owner, const char* name) {
   napi_value global = nullptr;
-  napi_value bufferClass = nullptr;
+  napi_value ownerClass = nullptr;
   napi_value prototype = nullptr;
   napi_value method = nullptr;
   napi_valuetype type = napi_undefined;
-  if (napi_get_global(env, &global) != napi_ok ||
-      napi_get_named_property(env, global, "Buffer", &bufferClass) != napi_ok ||
-      napi_typeof(env, bufferClass, &type) != napi_ok || type != napi_function ||
-      napi_get_named_property(env, bufferClass, "prototype", &prototype) != napi_ok ||
-      napi_get_named_property(env, prototype, decoderName(decoder), &method) != napi_ok ||
-      napi_typeof(env, method, &type) != napi_ok || type != napi_function) {
+  if (napi_get_global(env, &global) != napi_ok || napi_get_named_property(env, global, owner, &ownerClass) != napi_ok ||
+      napi_typeof(env, ownerClass, &type) != napi_ok || type != napi_function ||
+      napi_get_named_property(env, ownerClass, "prototype", &prototype) != napi_ok ||
+      napi_get_named_property(env, prototype, name, &method) != napi_ok || napi_typeof(env, method, &type) != napi_ok ||
+      type != napi_function) {
     return nullptr;
   }
   return method;
+}
+
+// `Buffer.prototype.latin1Slice`, `.ucs2Slice` or `.utf8Slice` of the
+// environment's global Buffer, or null where there is no such function (a
+// host other than Node.js). Node.js makes a string of a million characters or more from a
+// Buffer outside its heap, as an external string of its own: a copy into
+// memory it allocates, which is several times faster than a copy onto the
+// heap, and whose collection runs no code of the module (an external string
+// that kept the module's buffer would be freed by a finalizer inside the
+// collection, which is not safe: module.cc).
+napi_value hostDecoder(napi_env env, HostDecoder decoder) {
+  return prototypeMethod(env, "Buffer", decoderName(decoder));
 }
 
 // A block of the module's lent to the host for one call, as the memory of an
@@ -208,23 +212,6 @@ std::vector<Stretch> ropeStretches(std::string_view text) {
   return stretches;
 }
 
-// `String.prototype.concat` of the environment, or null.
-napi_value stringConcat(napi_env env) {
-  napi_value global = nullptr;
-  napi_value stringClass = nullptr;
-  napi_value prototype = nullptr;
-  napi_value concat = nullptr;
-  napi_valuetype type = napi_undefined;
-  if (napi_get_global(env, &global) != napi_ok ||
-      napi_get_named_property(env, global, "String", &stringClass) != napi_ok ||
-      napi_get_named_property(env, stringClass, "prototype", &prototype) != napi_ok ||
-      napi_get_named_property(env, prototype, "concat", &concat) != napi_ok ||
-      napi_typeof(env, concat, &type) != napi_ok || type != napi_function) {
-    return nullptr;
-  }
-  return concat;
-}
-
 // The rope of `text`'s stretches, read by the host's Buffer methods from the
 // lent text. Gives no value (and keeps the text) where the host lacks what it
 // needs; takes and frees the text otherwise.
@@ -233,7 +220,7 @@ Result<napi_value, CallError> ropeString(napi_env env, OutputBuffer<char>& text,
   made = false;
   napi_value latin1 = hostDecoder(env, HostDecoder::Latin1);
   napi_value utf8 = hostDecoder(env, HostDecoder::Utf8);
-  napi_value concat = stringConcat(env);
+  napi_value concat = prototypeMethod(env, "String", "concat");
   if (latin1 == nullptr || utf8 == nullptr || concat == nullptr) return CallError{napi_generic_failure, kStringFailed};
   const std::size_t size = text.size;
   const LentView view = lend(env, text, size);
