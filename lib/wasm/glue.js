@@ -36,10 +36,13 @@
     const utf8 = new TextDecoder('utf-8');
     const utf16 = new TextDecoder('utf-16le');
     if (NodeBuffer) {
+      // Taken now, so that a program that replaces them later changes nothing here.
+      const { latin1Slice, utf8Slice, ucs2Slice } = NodeBuffer.prototype;
+      const view = (memory, start, length) => NodeBuffer.from(memory.buffer, start, length);
       return {
-        latin1: (memory, start, length) => NodeBuffer.from(memory.buffer, start, length).toString('latin1'),
-        utf8: (memory, start, length) => NodeBuffer.from(memory.buffer, start, length).toString('utf8'),
-        utf16: (memory, start, units) => NodeBuffer.from(memory.buffer, start, units * 2).toString('utf16le'),
+        latin1: (memory, start, length) => latin1Slice.call(view(memory, start, length)),
+        utf8: (memory, start, length) => utf8Slice.call(view(memory, start, length)),
+        utf16: (memory, start, units) => ucs2Slice.call(view(memory, start, units * 2)),
       };
     }
     return {

@@ -43,7 +43,14 @@ const char* decoderName(HostDecoder decoder) noexcept {
   return "latin1Slice";
 }
 
-// `globalThis[owner].prototype[name]`, or null when it is not a function.
+// True when a call into JavaScript (a getter on the way to a method) threw.
+bool exceptionPending(napi_env env) noexcept {
+  bool pending = false;
+  return napi_is_exception_pending(env, &pending) == napi_ok && pending;
+}
+
+// `globalThis[owner].prototype[name]`, or null when it is not a function or
+// a getter on the way threw (exceptionPending then says so).
 napi_value prototypeMethod(napi_env env, const char* owner, const char* name) {
   napi_value global = nullptr;
   napi_value ownerClass = nullptr;
@@ -221,7 +228,10 @@ Result<napi_value, CallError> ropeString(napi_env env, OutputBuffer<char>& text,
   napi_value latin1 = hostDecoder(env, HostDecoder::Latin1);
   napi_value utf8 = hostDecoder(env, HostDecoder::Utf8);
   napi_value concat = prototypeMethod(env, "String", "concat");
-  if (latin1 == nullptr || utf8 == nullptr || concat == nullptr) return CallError{napi_generic_failure, kStringFailed};
+  if (latin1 == nullptr || utf8 == nullptr || concat == nullptr) {
+    made = exceptionPending(env);
+    return made ? CallError{napi_pending_exception, {}} : CallError{napi_generic_failure, kStringFailed};
+  }
   const std::size_t size = text.size;
   const LentView view = lend(env, text, size);
   if (view.block == nullptr) return CallError{napi_generic_failure, kStringFailed};
@@ -271,6 +281,8 @@ Result<napi_value, CallError> asciiString(napi_env env, OutputBuffer<char>& text
       bool lent = false;
       Result<napi_value, CallError> string = decodeLent(env, decoder, text, text.size, text.size, true, lent);
       if (lent) return string;
+    } else if (exceptionPending(env)) {
+      return CallError{napi_pending_exception, {}};
     }
   }
   napi_status status = napi_ok;
@@ -304,6 +316,8 @@ Result<napi_value, CallError> transcodedString(napi_env env, OutputBuffer<char>&
       const std::size_t bytes = latin1 ? count : count * sizeof(char16_t);
       Result<napi_value, CallError> string = decodeLent(env, decoder, units, bytes, count, latin1, lent);
       if (lent) return string;
+    } else if (exceptionPending(env)) {
+      return CallError{napi_pending_exception, {}};
     }
   }
   napi_status status = napi_ok;

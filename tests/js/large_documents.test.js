@@ -7,6 +7,7 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { SourceMap } = require('../..');
+const { underWasm } = require('./support/build');
 
 const cases = [
   ['Latin-1 content', 'caf\u00e9 na\u00efve \u00ff'],
@@ -58,6 +59,41 @@ for (const [label, charAt] of sparse) {
     assert.ok(map.toBuffer().equals(Buffer.from(expected)));
   });
 }
+
+test('a large document is the same when the host\'s Buffer methods are replaced or missing, and a throwing getter on the way throws', () => {
+  const content = `${'a'.repeat(600000)}\u2014${'\u00e9'.repeat(10)}${'b'.repeat(600000)}`;
+  const maps = [content, 'c'.repeat(1100000), '\u4e2d'.repeat(400000)].map((text) => SourceMap.mergeMaps([
+    JSON.stringify({ mappings: 'AAAA', sources: ['a.js'], sourcesContent: [text] })]));
+  const expected = maps.map((map) => map.toString());
+  const { prototype } = Buffer;
+  const saved = { latin1Slice: prototype.latin1Slice, ucs2Slice: prototype.ucs2Slice, utf8Slice: prototype.utf8Slice };
+  const BufferClass = globalThis.Buffer;
+  const changes = [
+    ['methods that give no string', () => { for (const name of Object.keys(saved)) prototype[name] = () => 42; }],
+    ['methods that are not functions', () => { for (const name of Object.keys(saved)) prototype[name] = 'no'; }],
+    ['no global Buffer', () => { delete globalThis.Buffer; }],
+  ];
+  try {
+    for (const [label, change] of changes) {
+      change();
+      maps.forEach((map, i) => assert.strictEqual(map.toString(), expected[i], `${label}: ${i}`));
+      Object.assign(prototype, saved);
+      globalThis.Buffer = BufferClass;
+    }
+    const refusal = new Error('no Buffer here');
+    Object.defineProperty(globalThis, 'Buffer', { configurable: true, get() { throw refusal; } });
+    // The two of a million characters or more go through the host's Buffer
+    // (the WebAssembly glue holds the Buffer it found when it was loaded).
+    for (const map of maps.slice(0, 2)) {
+      if (underWasm) assert.strictEqual(map.toString(), expected[maps.indexOf(map)]);
+      else assert.throws(() => map.toString(), (error) => error === refusal);
+    }
+  } finally {
+    Object.assign(prototype, saved);
+    Object.defineProperty(globalThis, 'Buffer', { configurable: true, writable: true, value: BufferClass });
+  }
+  maps.forEach((map, i) => assert.strictEqual(map.toString(), expected[i]));
+});
 
 test('large documents outlive the maps they came from', () => {
   const script = path.join(__dirname, 'support', 'strings_after_collection.js');
