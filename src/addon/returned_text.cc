@@ -98,6 +98,7 @@ struct LentView {
   napi_value view = nullptr;
   napi_value arrayBuffer = nullptr;
   LentBlock* block = nullptr;
+  napi_status viewStatus = napi_ok;  // of making the view
 };
 
 // Lends the first `bytes` bytes of `block` to the host, which takes it over;
@@ -115,15 +116,19 @@ LentView lend(napi_env env, OutputBuffer<Unit>& block, std::size_t bytes) {
   }
   static_cast<void>(block.data.release());
   lent.block = holder.release();  // the ArrayBuffer's finalizer frees it
-  if (napi_create_typedarray(env, napi_uint8_array, bytes, lent.arrayBuffer, 0, &lent.view) != napi_ok) {
-    lent.view = nullptr;
-  }
+  lent.viewStatus = napi_create_typedarray(env, napi_uint8_array, bytes, lent.arrayBuffer, 0, &lent.view);
+  if (lent.viewStatus != napi_ok) lent.view = nullptr;
   return lent;
 }
 
 // Detaches the ArrayBuffer of a lent block, after which nothing reads the
-// block, and frees the block at once.
-void giveBack(napi_env env, const LentView& lent) noexcept {
+// block, and frees the block at once. Not after a call that left an
+// exception pending (`status`; a method that threw, or a worker being
+// terminated, which Node-API reports so without recording an exception):
+// the host's Detach then fails, and Node-API ends the process on that. The
+// block then waits for the ArrayBuffer's finalizer.
+void giveBack(napi_env env, const LentView& lent, napi_status status) noexcept {
+  if (status == napi_pending_exception || exceptionPending(env)) return;
   if (napi_detach_arraybuffer(env, lent.arrayBuffer) == napi_ok) {
     lent.block->free(lent.block->data);
     lent.block->data = nullptr;
@@ -155,7 +160,7 @@ Result<napi_value, CallError> decodeLent(napi_env env, napi_value decoder, Outpu
   const LentView view = lend(env, block, bytes);
   lent = view.block != nullptr;
   if (!lent) return CallError{napi_generic_failure, kStringFailed};
-  napi_status status = napi_generic_failure;
+  napi_status status = view.viewStatus;
   napi_value string = view.view == nullptr ? nullptr : sliceOf(env, view, decoder, 0, bytes, status);
   if (string == nullptr && status != napi_pending_exception) {
     // A replaced method: the string is copied from the block instead.
@@ -163,7 +168,7 @@ Result<napi_value, CallError> decodeLent(napi_env env, napi_value decoder, Outpu
     status = oneByte ? napi_create_string_latin1(env, static_cast<const char*>(data), chars, &string)
                      : napi_create_string_utf16(env, static_cast<const char16_t*>(data), chars, &string);
   }
-  giveBack(env, view);
+  giveBack(env, view, status);
   if (status == napi_pending_exception) return CallError{status, {}};
   if (status != napi_ok) return CallError{status, kStringFailed};
   return string;
@@ -238,7 +243,7 @@ Result<napi_value, CallError> ropeString(napi_env env, OutputBuffer<char>& text,
   made = true;
   std::vector<napi_value> pieces;
   pieces.reserve(stretches.size());
-  napi_status status = view.view == nullptr ? napi_generic_failure : napi_ok;
+  napi_status status = view.viewStatus;
   for (const Stretch& stretch : stretches) {
     if (status != napi_ok) break;
     napi_value piece = sliceOf(env, view, stretch.ascii ? latin1 : utf8, stretch.begin, stretch.end, status);
@@ -253,7 +258,7 @@ Result<napi_value, CallError> ropeString(napi_env env, OutputBuffer<char>& text,
     // A replaced method: the host decodes the whole text itself.
     status = napi_create_string_utf8(env, static_cast<const char*>(view.block->data), size, &string);
   }
-  giveBack(env, view);
+  giveBack(env, view, status);
   if (status == napi_pending_exception) return CallError{status, {}};
   if (status != napi_ok) return CallError{status, kStringFailed};
   return string;
