@@ -71,10 +71,8 @@ async function main() {
     console.log(`${line.name}: ${failed.length} of ${options.runs} runs failed${failed.length ? ` (${signals})` : ''}, ${seconds} s, load ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
     if (failed.length) {
       anyFailed = true;
-      // The host's own lines of an abort, or else the start of what the child printed.
-      const rows = failed[0].stderr.split('\n');
-      const abort = rows.filter((row) => /Fatal|Invoke|Finalizer|CallFinalizer/.test(row));
-      console.log((abort.length > 0 ? abort.slice(0, 4) : rows.slice(0, 12)).join('\n'));
+      // The start of what the child printed: the host's message and the top of its stack.
+      console.log(failed[0].stderr.split('\n').slice(0, 14).join('\n'));
     }
   }
   process.exitCode = anyFailed ? 1 : 0;
