@@ -122,6 +122,12 @@ export declare class SourceMap {
 
   /** The JSON document as a `data:application/json;charset=utf-8;base64,` URL. */
   toUrl(): string;
+
+  /**
+   * The JSON document's UTF-8 bytes, in a new Buffer of its own (a Uint8Array
+   * in the browser build): `Buffer.from(map.toString())` without the string.
+   */
+  toBuffer(): Buffer;
 }
 
 /**

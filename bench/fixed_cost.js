@@ -14,8 +14,8 @@
 //   node bench/fixed_cost.js --addon a.node,b.node        add-ons interleaved, sample by sample (A/B)
 //   --calls <n>  calls per sample (5000)   --samples <n>  samples (21)   --rounds <n>  rounds of --lines (1)
 const path = require('node:path');
-const { spawnSync } = require('node:child_process');
 const { makeRun, sample, perRun, median } = require('./measure');
+const { runOnLine } = require('./on_lines');
 
 const LAST = JSON.stringify({ version: 3, sources: ['b.js'], names: [], mappings: 'AAAA' });
 const FIRST = JSON.stringify({ version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' });
@@ -72,18 +72,10 @@ function print(node, results) {
 
 // Runs this script on each pinned line in turn, `rounds` times.
 function runLines(opts) {
-  const { nodeLines } = require('../tests/tools/node_lines');
-  const pinned = new Map(nodeLines().map((line) => [line.name.replace(/^node/, ''), line.node]));
   const args = ['--calls', String(opts.calls), '--samples', String(opts.samples)];
   if (opts.addons) args.push('--addon', opts.addons.join(','));
   for (let round = 0; round < opts.rounds; round++) {
-    for (const line of opts.lines) {
-      const node = pinned.get(line);
-      if (!node) throw new Error(`no pinned Node.js ${line} in tools/node-lines`);
-      const r = spawnSync(node, ['--expose-gc', __filename, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
-      if (r.status !== 0) throw new Error(`Node.js ${line} failed`);
-      process.stdout.write(r.stdout);
-    }
+    for (const line of opts.lines) process.stdout.write(runOnLine(__filename, line, args));
   }
 }
 

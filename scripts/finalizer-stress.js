@@ -71,7 +71,8 @@ async function main() {
     console.log(`${line.name}: ${failed.length} of ${options.runs} runs failed${failed.length ? ` (${signals})` : ''}, ${seconds} s, load ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
     if (failed.length) {
       anyFailed = true;
-      console.log(failed[0].stderr.split('\n').filter((row) => /Fatal|Invoke|Finalizer|CallFinalizer/.test(row)).slice(0, 4).join('\n'));
+      // The start of what the child printed: the host's message and the top of its stack.
+      console.log(failed[0].stderr.split('\n').slice(0, 14).join('\n'));
     }
   }
   process.exitCode = anyFailed ? 1 : 0;

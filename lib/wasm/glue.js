@@ -36,10 +36,13 @@
     const utf8 = new TextDecoder('utf-8');
     const utf16 = new TextDecoder('utf-16le');
     if (NodeBuffer) {
+      // Taken now, so that a program that replaces them later changes nothing here.
+      const { latin1Slice, utf8Slice, ucs2Slice } = NodeBuffer.prototype;
+      const view = (memory, start, length) => NodeBuffer.from(memory.buffer, start, length);
       return {
-        latin1: (memory, start, length) => NodeBuffer.from(memory.buffer, start, length).toString('latin1'),
-        utf8: (memory, start, length) => NodeBuffer.from(memory.buffer, start, length).toString('utf8'),
-        utf16: (memory, start, units) => NodeBuffer.from(memory.buffer, start, units * 2).toString('utf16le'),
+        latin1: (memory, start, length) => latin1Slice.call(view(memory, start, length)),
+        utf8: (memory, start, length) => utf8Slice.call(view(memory, start, length)),
+        utf16: (memory, start, units) => ucs2Slice.call(view(memory, start, units * 2)),
       };
     }
     return {
@@ -128,9 +131,13 @@
     let pressureBytes = 0;
     let reportedBytes = 0;
     napi.napi_adjust_external_memory = (env, change, adjusted) => {
-      const status = original.napi_adjust_external_memory(env, change, adjusted);
-      if (status !== 0) return status;
+      const envObject = env ? envOf(env) : undefined;
+      if (!envObject || !adjusted) return original.napi_adjust_external_memory(env, change, adjusted);
       reportedBytes = Math.max(0, reportedBytes + Number(change));
+      // The total as a 64-bit number, low word first.
+      const w = wordsNow();
+      w[adjusted >>> 2] = reportedBytes % 0x100000000;
+      w[(adjusted >>> 2) + 1] = Math.floor(reportedBytes / 0x100000000);
       while (pressureBytes > reportedBytes && pressure.length > 0) pressureBytes -= pressure.pop().byteLength;
       if (reportedBytes - pressureBytes >= PRESSURE_STEP) {
         try {
@@ -141,7 +148,155 @@
           // No room for the stand-in: the collector is told nothing more.
         }
       }
-      return status;
+      return envObject.clearLastError();
+    };
+    // The calls that every merge makes, in place of emnapi's: they write
+    // their results through one cached view of the module's memory instead of
+    // a new DataView a call, and keep type tags, wraps and the reported memory
+    // here. Anything out of their way (a pending exception, a value of another
+    // kind, a result asked for that they do not give) goes to emnapi's.
+    // A view of a memory that grew is detached, and so empty.
+    let words = new Uint32Array(memory.buffer);
+    const wordsNow = () => (words.length !== 0 ? words : (words = new Uint32Array(memory.buffer)));
+    const isObjectLike = (value) => (typeof value === 'object' && value !== null) || typeof value === 'function';
+    const readyEnv = (env) => {
+      const envObject = env ? envOf(env) : undefined;
+      return envObject && envObject.tryCatch.isEmpty() ? envObject : null;
+    };
+    napi.napi_get_cb_info = (env, cbinfo, argc, argv, thisArg, data) => {
+      const info = env && cbinfo ? context.scopeStore.get(cbinfo)?.callbackInfo : undefined;
+      if (!info || (argv && !argc)) return original.napi_get_cb_info(env, cbinfo, argc, argv, thisArg, data);
+      const envObject = envOf(env);
+      const w = wordsNow();
+      if (argv) {
+        const asked = w[argc >>> 2];
+        for (let i = 0; i < asked; i++) {
+          w[(argv >>> 2) + i] = i < info.args.length ? envObject.ensureHandleId(info.args[i]) : 1;  // 1: undefined
+        }
+      }
+      if (argc) w[argc >>> 2] = info.args.length;
+      if (thisArg) w[thisArg >>> 2] = envObject.ensureHandleId(info.thiz);
+      if (data) w[data >>> 2] = info.data;
+      return envObject.clearLastError();
+    };
+    napi.napi_get_array_length = (env, value, result) => {
+      const envObject = readyEnv(env);
+      const array = value ? valueOf(value) : undefined;
+      if (!envObject || !result || !Array.isArray(array)) return original.napi_get_array_length(env, value, result);
+      wordsNow()[result >>> 2] = array.length >>> 0;
+      return envObject.clearLastError();
+    };
+    napi.napi_get_element = (env, object, index, result) => {
+      const envObject = readyEnv(env);
+      const array = object ? valueOf(object) : undefined;
+      if (!envObject || !result || !Array.isArray(array)) return original.napi_get_element(env, object, index, result);
+      let element;
+      try {
+        element = array[index >>> 0];  // a getter may throw
+      } catch (error) {
+        envObject.tryCatch.setError(error);
+        return envObject.setLastError(10);  // napi_pending_exception
+      }
+      wordsNow()[result >>> 2] = envObject.ensureHandleId(element);
+      return envObject.clearLastError();
+    };
+    // The length of a string in UTF-16 units, asked for without a buffer.
+    napi.napi_get_value_string_utf16 = (env, value, buffer, size, result) => {
+      const text = env && value && !buffer && result ? valueOf(value) : undefined;
+      if (typeof text !== 'string') return original.napi_get_value_string_utf16(env, value, buffer, size, result);
+      wordsNow()[result >>> 2] = text.length;
+      return envOf(env).clearLastError();
+    };
+    // What the glue knows of an object of the module: made by the class's
+    // constructor, its type tag (four words), its wrap's native pointer. One
+    // table for all three, as each entry costs the collector.
+    const records = new WeakMap();
+    const recordOf = (value) => {
+      let record = records.get(value);
+      if (record === undefined) {
+        record = { constructed: false, tag: null, wrap: undefined };
+        records.set(value, record);
+      }
+      return record;
+    };
+    const tagAt = (address) => {
+      const w = wordsNow();
+      const at = address >>> 2;
+      return [w[at], w[at + 1], w[at + 2], w[at + 3]];
+    };
+    napi.napi_type_tag_object = (env, object, tag) => {
+      const envObject = readyEnv(env);
+      const value = object ? valueOf(object) : undefined;
+      if (!envObject || !tag || !isObjectLike(value)) return original.napi_type_tag_object(env, object, tag);
+      const record = recordOf(value);
+      if (record.tag !== null) return envObject.setLastError(1);  // napi_invalid_arg: tagged already
+      record.tag = tagAt(tag);
+      return envObject.clearLastError();
+    };
+    napi.napi_check_object_type_tag = (env, object, tag, result) => {
+      const envObject = readyEnv(env);
+      const value = object ? valueOf(object) : undefined;
+      if (!envObject || !tag || !result || !isObjectLike(value)) {
+        return original.napi_check_object_type_tag(env, object, tag, result);
+      }
+      const held = records.get(value)?.tag;
+      const asked = held && tagAt(tag);
+      const same = Boolean(held) && held.every((word, i) => word === asked[i]);
+      new Uint8Array(memory.buffer, result >>> 0, 1)[0] = same ? 1 : 0;
+      return envObject.clearLastError();
+    };
+    // Wraps: each object's native pointer, and its finalizer called from a
+    // registry of the glue's own when the collector finds the object dead (a
+    // task of its own, as emnapi runs the finalizers of this module's version).
+    const wrapFinalizers = new FinalizationRegistry(({ env, finalize, data, hint }) => {
+      envOf(env)?.callFinalizer(finalize, data, hint);
+    });
+    napi.napi_wrap = (env, object, data, finalize, hint, result) => {
+      const envObject = readyEnv(env);
+      const value = object ? valueOf(object) : undefined;
+      if (!envObject || result || !finalize || !isObjectLike(value)) {
+        return original.napi_wrap(env, object, data, finalize, hint, result);
+      }
+      const record = recordOf(value);
+      if (record.wrap !== undefined) return envObject.setLastError(1);  // napi_invalid_arg: wrapped already
+      record.wrap = data >>> 0;
+      wrapFinalizers.register(value, { env, finalize, data, hint });
+      return envObject.clearLastError();
+    };
+    napi.napi_unwrap = (env, object, result) => {
+      const envObject = readyEnv(env);
+      const value = object ? valueOf(object) : undefined;
+      const data = value === undefined ? undefined : records.get(value)?.wrap;
+      if (!envObject || !result || data === undefined) return original.napi_unwrap(env, object, result);
+      wordsNow()[result >>> 2] = data;
+      return envObject.clearLastError();
+    };
+    // The class itself, constructed without arguments: the object its
+    // constructor would make, without the call into the module that lets
+    // exactly this construction through (src/addon/instance.cc).
+    napi.napi_new_instance = (env, constructor, argc, argv, result) => {
+      const envObject = readyEnv(env);
+      if (!envObject || argc !== 0 || !result || sourceMapClass === null || valueOf(constructor) !== sourceMapClass) {
+        return original.napi_new_instance(env, constructor, argc, argv, result);
+      }
+      const object = Object.create(sourceMapClass.prototype);
+      recordOf(object).constructed = true;
+      return returned(env, result >>> 0, object);
+    };
+
+    // A Buffer where there is Buffer (Node.js), else a Uint8Array, holding a
+    // copy of the module's bytes; a Buffer of its own memory, as the native
+    // add-on's are, not a slice of Node.js's pool.
+    const NodeBuffer = typeof Buffer === 'function' ? Buffer : null;
+    napi.napi_create_buffer_copy = (env, length, data, resultData, result) => {
+      const fallback = () => original.napi_create_buffer_copy(env, length, data, resultData, result);
+      if (!env || !result || resultData) return fallback();
+      length >>>= 0;
+      data >>>= 0;
+      if (length > memory.buffer.byteLength - data) return fallback();
+      const bytes = NodeBuffer ? NodeBuffer.allocUnsafeSlow(length) : new Uint8Array(length);
+      bytes.set(new Uint8Array(memory.buffer, data, length));
+      return returned(env, result >>> 0, bytes);
     };
     napi.napi_create_string_latin1 = creator('napi_create_string_latin1', decode.latin1, 1);
     napi.napi_create_string_utf8 = creator('napi_create_string_utf8', decode.utf8, 1);
@@ -173,9 +328,9 @@
     };
     imports.env.memory = memory;
 
-    // Receivers that the class's constructor made (native Node-API checks
-    // this with the class's signature before a prototype member runs).
-    const constructed = new WeakSet();
+    // The class, and its prototype members, which take only receivers that
+    // its constructor made (records[...].constructed): native Node-API checks
+    // this with the class's signature before a prototype member runs.
     let sourceMapClass = null;
     let prototypeMembers = new Set();
 
@@ -200,11 +355,11 @@
         // A member or the constructor gets (env, callback info); a finalizer (env, data, hint).
         const info = arguments.length === 2 && sourceMapClass !== null ? context.scopeStore.get(a)?.callbackInfo : null;
         if (info) {
-          if (prototypeMembers.has(info.fn) && !constructed.has(info.thiz)) {
+          if (prototypeMembers.has(info.fn) && records.get(info.thiz)?.constructed !== true) {
             throw new TypeError('Illegal invocation');
           }
           if (info.fn === sourceMapClass && info.thiz !== null && typeof info.thiz === 'object') {
-            constructed.add(info.thiz);
+            recordOf(info.thiz).constructed = true;
           }
         }
         const stack = exports.__stack_pointer.value;

@@ -51,4 +51,27 @@ bool isAscii(std::string_view text) noexcept {
   return (bits & 0x8080808080808080ull) == 0;
 }
 
+std::size_t firstNonAscii(std::string_view text) noexcept {
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = begin + text.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (mask != 0) return static_cast<std::size_t>(p - begin) + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#else
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+#endif
+  for (; p != end; ++p) {
+    if (static_cast<unsigned char>(*p) >= 0x80) break;
+  }
+  return static_cast<std::size_t>(p - begin);
+}
+
 }  // namespace vornik::addon

@@ -6,9 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "addon/ascii.h"
 #include "addon/type_tags.h"
-#include "addon/utf16.h"
 #include "base/size_limits.h"
 
 namespace vornik::addon {
@@ -89,48 +87,6 @@ Result<InputText, CallError> readString(napi_env env, napi_value value) {
   if (status != napi_ok) return CallError{status, kReadStringFailed};
   text.shrink(written);
   return text;
-}
-
-namespace {
-
-// The units of a text whose characters all fit in Latin-1, as bytes.
-OutputBuffer<char> narrowed(const OutputBuffer<char16_t>& units) {
-  OutputBuffer<char> bytes = OutputBuffer<char>::make(units.size);
-  std::copy(units.data.get(), units.data.get() + units.size, bytes.data.get());
-  return bytes;
-}
-
-}  // namespace
-
-Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text, const Parallelism& parallelism) {
-  // The host copies every string onto its heap. A string that kept the
-  // buffer instead (an external string) would be released by a finalizer
-  // that the host runs inside its collection, which is not safe (module.cc).
-  napi_value string = nullptr;
-  napi_status status = napi_ok;
-  const std::string_view bytes = text.view();
-  if (isAscii(bytes)) {
-    // An ASCII text is the same string read as Latin-1, which the host copies
-    // as it stands instead of decoding it as UTF-8.
-    status = napi_create_string_latin1(env, bytes.data(), bytes.size(), &string);
-  } else if (bytes.size() < kTranscodeBytes) {
-    status = napi_create_string_utf8(env, bytes.data(), bytes.size(), &string);
-  } else {
-    // The host decodes UTF-8 in two passes of its own; a large text is handed
-    // over as UTF-16 instead, or as Latin-1 when every character fits in it.
-    std::uint16_t widest = 0;
-    OutputBuffer<char16_t> units = toUtf16(bytes, widest, parallelism.utf16(bytes.size()));
-    text = OutputBuffer<char>();
-    if (widest <= 0xFF) {
-      const OutputBuffer<char> latin1 = narrowed(units);
-      units = OutputBuffer<char16_t>();
-      status = napi_create_string_latin1(env, latin1.data.get(), latin1.size, &string);
-    } else {
-      status = napi_create_string_utf16(env, units.data.get(), units.size, &string);
-    }
-  }
-  if (status != napi_ok) return CallError{status, "Failed to convert text into a napi string"};
-  return string;
 }
 
 Result<napi_value, CallError> makeUndefined(napi_env env) {

@@ -57,10 +57,6 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
 // The UTF-8 bytes of one JavaScript string, copied once into a padded buffer.
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 
-// A JavaScript string of the bytes of `text` (UTF-8), copied onto the host's
-// heap; a large non-ASCII text is converted to UTF-16 first, as `parallelism`
-// says, and released before the host copies it.
-Result<napi_value, CallError> makeJsString(napi_env env, OutputBuffer<char> text, const Parallelism& parallelism);
 Result<napi_value, CallError> makeUndefined(napi_env env);
 
 template <class List>

@@ -1,4 +1,5 @@
-// toString and toUrl: the receiver's map as a JSON document or a data URL.
+// toString, toUrl and toBuffer: the receiver's map as a JSON document, a data
+// URL of it, or its bytes.
 
 #include <cstddef>
 #include <utility>
@@ -6,6 +7,7 @@
 #include "addon/call.h"
 #include "addon/member_call.h"
 #include "addon/members.h"
+#include "addon/returned_text.h"
 #include "base/parallelism.h"
 #include "base/phase_times.h"
 #include "format/data_url.h"
@@ -42,7 +44,7 @@ OutputBuffer<char> documentOf(MapShare& share, const Parallelism& parallelism) {
   return timed(Phase::WriteDocument, writeDocument, encoded, parallelism);
 }
 
-// The receiver's document, made into a string by `form` and returned to JavaScript.
+// The receiver's document, made into a value by `form` and returned to JavaScript.
 template <class Form>
 napi_value writeReceiverMap(napi_env env, napi_callback_info info, Form form) {
   return runMember(env, [&]() -> Result<napi_value, CallError> {
@@ -65,9 +67,15 @@ napi_value toString(napi_env env, napi_callback_info info) {
 
 napi_value toUrl(napi_env env, napi_callback_info info) {
   return writeReceiverMap(env, info, [env](OutputBuffer<char> document, const Parallelism& parallelism) {
-    OutputBuffer<char> url = writeDataUrl(document.view());
+    OutputBuffer<char> url = writeDataUrl(document.view(), parallelism.dataUrl(document.size));
     document = OutputBuffer<char>();
     return timed(Phase::CreateString, makeJsString, env, std::move(url), parallelism);
+  });
+}
+
+napi_value toBuffer(napi_env env, napi_callback_info info) {
+  return writeReceiverMap(env, info, [env](OutputBuffer<char> document, const Parallelism&) {
+    return timed(Phase::CreateString, makeJsBuffer, env, std::move(document));
   });
 }
 

@@ -18,6 +18,8 @@ napi_value toExternalSourcemap(napi_env env, napi_callback_info info);
 // Prototype: the map as a JSON document, and as a data URL of that document.
 napi_value toString(napi_env env, napi_callback_info info);
 napi_value toUrl(napi_env env, napi_callback_info info);
+// Prototype: the JSON document's UTF-8 bytes in a Buffer, with no string made.
+napi_value toBuffer(napi_env env, napi_callback_info info);
 
 // Sets the source path rule, storedSourcePath(path, options), on the exports
 // under Symbol.for("vornik-sourcemap.storedSourcePath"): for the package's

@@ -29,6 +29,7 @@ constexpr napi_property_descriptor kMembers[] = {
     member("toMap", toMap, napi_default),
     member("toString", toString, napi_default),
     member("toUrl", toUrl, napi_default),
+    member("toBuffer", toBuffer, napi_default),
 };
 
 // JavaScript cannot construct the class: only createInstance makes objects
@@ -83,8 +84,9 @@ extern "C" {
 // moment a member throws until the host has thrown it into JavaScript, which
 // allocates and so may collect; the host then reports it as uncaught inside
 // the collection and the process aborts. The same holds for the finalizers of
-// external strings on every version, so the module returns only copied
-// strings.
+// external strings on every version, so the module makes no string of its
+// own memory: the host copies every string, a large one into an external
+// string of its own (returned_text.cc).
 //
 // So a finalizer may free native memory, take its size off the host's count
 // (napi_adjust_external_memory) and delete its own reference; it runs no

@@ -118,33 +118,41 @@ std::size_t unitCount(std::string_view text) noexcept {
 
 }  // namespace
 
-OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& work) {
+Utf16Layout layoutUtf16(std::string_view text, const Pieces& work) {
   const std::size_t pieces = std::max<std::size_t>(1, std::min(work.count, text.size() / 64));
-  const ForEachPiece& forEach = work.forEach;
+  Utf16Layout layout;
   // Cut points at character starts (never before a continuation byte).
-  std::vector<std::string_view> parts;
   std::size_t begin = 0;
   for (std::size_t k = 1; k < pieces; ++k) {
     std::size_t cut = std::max(begin, text.size() / pieces * k);
     while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-    parts.push_back(text.substr(begin, cut - begin));
+    layout.parts.push_back(text.substr(begin, cut - begin));
     begin = cut;
   }
-  parts.push_back(text.substr(begin));
+  layout.parts.push_back(text.substr(begin));
 
-  std::vector<std::size_t> offsets(parts.size() + 1, 0);
-  forEach(parts.size(), [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) offsets[i + 1] = unitCount(parts[i]);
+  std::vector<std::size_t>& offsets = layout.offsets;
+  offsets.assign(layout.parts.size() + 1, 0);
+  work.forEach(layout.parts.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) offsets[i + 1] = unitCount(layout.parts[i]);
   });
-  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] += offsets[i];
+  for (std::size_t i = 0; i < layout.parts.size(); ++i) offsets[i + 1] += offsets[i];
+  return layout;
+}
 
+std::uint16_t writeUtf16(const Utf16Layout& layout, char16_t* out, const Pieces& work) {
   // Each piece writes exactly the units it counted, into its own place.
-  OutputBuffer<char16_t> out = OutputBuffer<char16_t>::make(offsets.back());
-  std::vector<unsigned> widestOf(parts.size(), 0);
-  forEach(parts.size(), [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) convert(parts[i], out.data.get() + offsets[i], widestOf[i]);
+  std::vector<unsigned> widestOf(layout.parts.size(), 0);
+  work.forEach(layout.parts.size(), [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) convert(layout.parts[i], out + layout.offsets[i], widestOf[i]);
   });
-  widest = static_cast<std::uint16_t>(*std::max_element(widestOf.begin(), widestOf.end()));
+  return static_cast<std::uint16_t>(*std::max_element(widestOf.begin(), widestOf.end()));
+}
+
+OutputBuffer<char16_t> toUtf16(std::string_view text, std::uint16_t& widest, const Pieces& work) {
+  const Utf16Layout layout = layoutUtf16(text, work);
+  OutputBuffer<char16_t> out = OutputBuffer<char16_t>::make(layout.units());
+  widest = writeUtf16(layout, out.data.get(), work);
   return out;
 }
 

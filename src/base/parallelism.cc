@@ -57,4 +57,8 @@ Pieces Parallelism::utf16(std::size_t bytes) const {
   return pieces(bytes, policy_.utf16Bytes, policy_.utf16PiecesPerThread);
 }
 
+Pieces Parallelism::dataUrl(std::size_t bytes) const {
+  return pieces(bytes, policy_.dataUrlBytes, policy_.dataUrlPiecesPerThread);
+}
+
 }  // namespace vornik

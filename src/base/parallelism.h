@@ -39,6 +39,8 @@ struct ParallelPolicy {
   // the first to touch its part of the output, whose zeroing on the calling
   // thread had cost most of the conversion.
   std::size_t utf16Bytes = 1024 * 1024;
+  // Documents of this size or more are written as data URLs in pieces.
+  std::size_t dataUrlBytes = 1024 * 1024;
 
   // Piece counts: more pieces than threads, so that a thread that is done
   // takes over the pieces of one that is held up.
@@ -46,6 +48,7 @@ struct ParallelPolicy {
   std::size_t chainPiecesPerThread = 4;
   std::size_t encodePieces = 64;
   std::size_t utf16PiecesPerThread = 2;
+  std::size_t dataUrlPiecesPerThread = 2;
 };
 
 class Parallelism {
@@ -89,6 +92,8 @@ class Parallelism {
   Pieces document(std::size_t contentBytes) const;
   // Converting a text of `bytes` to UTF-16.
   Pieces utf16(std::size_t bytes) const;
+  // Writing a document of `bytes` as a data URL.
+  Pieces dataUrl(std::size_t bytes) const;
 
  private:
   bool parallel() const noexcept { return pool_ != nullptr; }

@@ -1,5 +1,6 @@
 #include "format/data_url.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,26 @@ OutputBuffer<char> writeDataUrl(std::string_view document) {
   OutputBuffer<char> url = OutputBuffer<char>::make(kDataUrlPrefix.size() + encodedLength);
   std::memcpy(url.data.get(), kDataUrlPrefix.data(), kDataUrlPrefix.size());
   encodeBase64(document, url.data.get() + kDataUrlPrefix.size());
+  return url;
+}
+
+OutputBuffer<char> writeDataUrl(std::string_view document, const Pieces& pieces) {
+  const std::size_t groups = (document.size() + 2) / 3;
+  const std::size_t count = std::max<std::size_t>(1, std::min(pieces.count, groups / 4096));
+  if (count < 2) return writeDataUrl(document);
+  OutputBuffer<char> url = OutputBuffer<char>::make(kDataUrlPrefix.size() + 4 * groups);
+  std::memcpy(url.data.get(), kDataUrlPrefix.data(), kDataUrlPrefix.size());
+  char* const digits = url.data.get() + kDataUrlPrefix.size();
+  // Piece k encodes groups [groups * k / count, groups * (k + 1) / count);
+  // only the last one can end in a partial group, and so in padding.
+  pieces.forEach(count, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t begin = groups * k / count;
+      const std::size_t end = groups * (k + 1) / count;
+      const std::size_t bytesEnd = std::min(document.size(), 3 * end);
+      encodeBase64(document.substr(3 * begin, bytesEnd - 3 * begin), digits + 4 * begin);
+    }
+  });
   return url;
 }
 

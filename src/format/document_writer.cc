@@ -279,29 +279,12 @@ std::size_t jsonStringLength(std::string_view text) noexcept {
   return length;
 }
 
-// Writes `text` as a JSON string. Runs of plain bytes move as whole 16-byte
-// blocks; source contents of megabytes pass through here, so this is the
-// writer's hot loop.
-void writeJsonString(DocumentOutput& output, std::string_view text) {
+// Writes the bytes of `text` escaped as inside a JSON string, without the
+// quotes. Runs of plain bytes move as whole 16-byte blocks; source contents of
+// megabytes pass through here, so this is the writer's hot loop.
+void writeEscaped(DocumentOutput& output, std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
-  if (text.size() < kShortText) {
-    // Room for every byte as \u00XX; an escape word may store 8 bytes.
-    char* out = output.room(6 * kShortText + 2);
-    *out++ = '"';
-    for (; p != end; ++p) {
-      const ByteEscape& escape = kEscapes[static_cast<unsigned char>(*p)];
-      if (escape.length == 0) {
-        *out++ = *p;
-      } else {
-        out += storeEscape(out, escape);
-      }
-    }
-    *out++ = '"';
-    output.advance(out);
-    return;
-  }
-  output.put('"');
 #if defined(__SSE2__)
   // writeBlock reads 32 bytes ahead, so the loop stops 32 bytes before the end.
   for (; end - p >= 32; p += 16) output.advance(writeBlock(output.room(kMaxBlockOutput), p, escapeMask(p), 16));
@@ -324,6 +307,30 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
     }
   }
 #endif
+}
+
+// Writes `text` as a JSON string.
+void writeJsonString(DocumentOutput& output, std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (text.size() < kShortText) {
+    // Room for every byte as \u00XX; an escape word may store 8 bytes.
+    char* out = output.room(6 * kShortText + 2);
+    *out++ = '"';
+    for (; p != end; ++p) {
+      const ByteEscape& escape = kEscapes[static_cast<unsigned char>(*p)];
+      if (escape.length == 0) {
+        *out++ = *p;
+      } else {
+        out += storeEscape(out, escape);
+      }
+    }
+    *out++ = '"';
+    output.advance(out);
+    return;
+  }
+  output.put('"');
+  writeEscaped(output, text);
   output.put('"');
 }
 
@@ -416,6 +423,68 @@ void writePrefix(DocumentOutput& output, const EncodedMap& encoded) {
   output.put('[');
 }
 
+// A part of a document written in parts: the prefix, a piece of one source
+// content (with the comma before it and its opening quote when it is the
+// first piece, its closing quote when it is the last), or the suffix. A
+// content is cut into pieces of kContentPieceBytes at any byte, since every
+// byte is escaped on its own, so that one large content is shared out too.
+struct DocumentPart {
+  enum class Kind : std::uint8_t { Prefix, Content, Suffix };
+  Kind kind = Kind::Prefix;
+  std::size_t entry = 0;  // the content's index
+  std::size_t begin = 0;  // the content's bytes in this part
+  std::size_t end = 0;
+  bool first = false;
+  bool last = false;
+};
+
+constexpr std::size_t kContentPieceBytes = 256 * 1024;
+
+std::vector<DocumentPart> documentParts(std::span<const Text> contents) {
+  std::vector<DocumentPart> parts;
+  parts.push_back(DocumentPart{});
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const std::size_t size = contents[i].size();
+    const std::size_t pieces = std::max<std::size_t>(1, (size + kContentPieceBytes - 1) / kContentPieceBytes);
+    for (std::size_t k = 0; k < pieces; ++k) {
+      parts.push_back(DocumentPart{DocumentPart::Kind::Content, i, size / pieces * k,
+                                   k + 1 == pieces ? size : size / pieces * (k + 1), k == 0, k + 1 == pieces});
+    }
+  }
+  parts.push_back(DocumentPart{DocumentPart::Kind::Suffix});
+  return parts;
+}
+
+std::string_view partBytes(const EncodedMap& encoded, const DocumentPart& part) noexcept {
+  return encoded.sourcesContent[part.entry].view().substr(part.begin, part.end - part.begin);
+}
+
+std::size_t partLength(const EncodedMap& encoded, const DocumentPart& part) noexcept {
+  switch (part.kind) {
+    case DocumentPart::Kind::Prefix: return prefixLength(encoded);
+    case DocumentPart::Kind::Suffix: return suffixLength(encoded);
+    case DocumentPart::Kind::Content: break;
+  }
+  // jsonStringLength counts the two quotes, which the first and the last
+  // piece write.
+  return jsonStringLength(partBytes(encoded, part)) - 2 + (part.first && part.entry != 0 ? 1 : 0) +
+         (part.first ? 1 : 0) + (part.last ? 1 : 0);
+}
+
+void writePart(DocumentOutput& output, const EncodedMap& encoded, const DocumentPart& part) {
+  switch (part.kind) {
+    case DocumentPart::Kind::Prefix: writePrefix(output, encoded); return;
+    case DocumentPart::Kind::Suffix: writeSuffix(output, encoded); return;
+    case DocumentPart::Kind::Content: break;
+  }
+  if (part.first) {
+    if (part.entry != 0) output.put(',');
+    output.put('"');
+  }
+  writeEscaped(output, partBytes(encoded, part));
+  if (part.last) output.put('"');
+}
+
 }  // namespace
 
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
@@ -430,38 +499,25 @@ OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
 }
 
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
-  const std::span<const Text> contents = encoded.sourcesContent;
-  const std::size_t n = contents.size();
-  // Where each entry's part starts: the entry after its comma (none before
-  // the first), so part i begins at starts[i] and ends where part i + 1 does.
-  std::vector<std::size_t> starts(n + 1, 0);
-  forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = jsonStringLength(contents[i].view()) + (i != 0 ? 1 : 0);
+  const std::vector<DocumentPart> parts = documentParts(encoded.sourcesContent);
+  // Where each part starts: part k begins at starts[k] and ends where part
+  // k + 1 does.
+  std::vector<std::size_t> starts(parts.size() + 1, 0);
+  forEach(parts.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) starts[k + 1] = partLength(encoded, parts[k]);
   });
-  starts[0] = prefixLength(encoded);
-  for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  const std::size_t total = starts[n] + suffixLength(encoded);
+  for (std::size_t k = 0; k < parts.size(); ++k) starts[k + 1] += starts[k];
+  const std::size_t total = starts.back();
 
   OutputBuffer<char> out = OutputBuffer<char>::make(total);
   char* const base = out.data.get();
-  // Part 0 is the prefix, parts 1..n the entries, part n + 1 the suffix.
-  const auto partStart = [&](std::size_t part) { return part == 0 ? 0 : part == n + 2 ? total : starts[part - 1]; };
   // Each run of parts goes into its own place, on whichever thread takes it;
   // the parts of a run lie one after another, so one output writes them all.
-  forEach(n + 2, [&](std::size_t begin, std::size_t end) {
-    DocumentOutput output(base + partStart(begin));
-    for (std::size_t part = begin; part < end; ++part) {
-      if (part == 0) {
-        writePrefix(output, encoded);
-      } else if (part <= n) {
-        if (part != 1) output.put(',');
-        writeJsonString(output, contents[part - 1].view());
-      } else {
-        writeSuffix(output, encoded);
-      }
-    }
+  forEach(parts.size(), [&](std::size_t begin, std::size_t end) {
+    DocumentOutput output(base + starts[begin]);
+    for (std::size_t k = begin; k < end; ++k) writePart(output, encoded, parts[k]);
     [[maybe_unused]] const char* written = output.flush();
-    assert(written == base + partStart(end));
+    assert(written == base + starts[end]);
   });
   return out;
 }

@@ -12,9 +12,9 @@ namespace vornik {
 //
 // Without `forEach`, the document is written in one pass on the calling
 // thread. With it, the document is measured first and written in parts: the
-// source contents, the part before them and the part after them each go into
-// their own place of one buffer, through `forEach` (on several threads for a
-// large document). The bytes are the same.
+// source contents (a large one in pieces of 256 KB), the part before them and
+// the part after them each go into their own place of one buffer, through
+// `forEach` (on several threads for a large document). The bytes are the same.
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded);
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach);
 

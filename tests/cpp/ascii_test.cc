@@ -22,5 +22,26 @@ TEST(IsAscii, FindsAHighByteAtEveryPosition) {
   }
 }
 
+// The first high byte is found in a block, a word or the tail, also with a
+// second one after it.
+TEST(FirstNonAscii, GivesTheFirstHighByteOrTheSize) {
+  for (std::size_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 63u, 100u}) {
+    std::string text(length, 'a');
+    EXPECT_EQ(firstNonAscii(text), length) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      text[at] = static_cast<char>(0x80 + (at % 0x80));
+      EXPECT_EQ(firstNonAscii(text), at) << length << " " << at;
+      if (at + 1 < length) {
+        text[at + 1] = '\xff';
+        EXPECT_EQ(firstNonAscii(text), at) << length << " " << at;
+        text[at + 1] = 'a';
+      }
+      text[at] = '\x7f';
+      EXPECT_EQ(firstNonAscii(text), length) << length << " " << at;
+      text[at] = 'a';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornik::addon

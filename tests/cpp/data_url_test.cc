@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "piece_runners.h"
+
 namespace vornik {
 namespace {
 
@@ -90,6 +92,22 @@ TEST(DataUrl, AMegabyteDocumentHasNoLineBreaks) {
   EXPECT_EQ(digits.size(), (document.size() + 2) / 3 * 4);
   EXPECT_EQ(digits.find_first_of("\r\n"), std::string_view::npos);
   EXPECT_EQ(decodeBase64(digits), document);
+}
+
+// Written in pieces, in any order and on any threads, the URL is the one of a
+// single pass, for every remainder of the length by 3 and pieces of one group.
+TEST(DataUrl, PiecesGiveTheUrlOfOnePass) {
+  const ForEachPiece runners[] = {testing_support::lastFirst, testing_support::eachOnAThread};
+  for (std::size_t length : {0u, 1u, 2u, 3u, 3u * 4096u, 3u * 4096u * 5u + 1u, 3u * 4096u * 7u + 2u, 1000003u}) {
+    std::string document(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) document[i] = static_cast<char>(i * 131 + 17);
+    const OutputBuffer<char> whole = writeDataUrl(document);
+    for (const ForEachPiece& runner : runners) {
+      for (std::size_t count : {1u, 2u, 5u, 64u, 100000u}) {
+        EXPECT_EQ(writeDataUrl(document, Pieces{runner, count}).view(), whole.view()) << length << " " << count;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -162,6 +162,11 @@ TEST(JsonDocument, OnePassAndPartsGiveThePlainWritersBytes) {
   maps.push_back(encodedOf(std::string(70000, 'A'), {}, {"a.js", "b.js"}, {"", escaped, ""}));
   maps.push_back(encodedOf("AAAA,KAAKA;EACL", {"foo", "a\"b", ""}, {"a.js", "b.js"}, {"x\n", ""}));
   maps.push_back(encodedOf(std::string(40000, 'A'), nameViews, {"src/index.js"}, {code, "tail\x01"}));
+  // Contents of several 256 KB pieces, escapes on every side of their cuts.
+  std::string pieces;
+  for (std::size_t i = 0; i < 3 * 256 * 1024 + 5; ++i) pieces += "q\"\\\n\x1f\xE2\x82\xAC"[i % 8];
+  const std::string twoPieces(2 * 256 * 1024, 'y');
+  maps.push_back(encodedOf("AAAA", {}, {"a.js", "b.js", "c.js", "d.js"}, {pieces, "", twoPieces, pieces.substr(7)}));
   for (std::size_t m = 0; m < maps.size(); ++m) {
     const std::string expected = plainDocument(maps[m]);
     EXPECT_EQ(writeJsonDocument(maps[m]).view(), expected) << "map " << m;

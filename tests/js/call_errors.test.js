@@ -94,6 +94,7 @@ const receiverCases = [
   ['toMap', exclusiveFailure],
   ['toString', exclusiveFailure],
   ['toUrl', exclusiveFailure],
+  ['toBuffer', exclusiveFailure],
 ];
 
 test('instance members refuse an object of the class that holds no map, in the wording of their mode', () => {

@@ -7,7 +7,7 @@ const { SourceMap, emptyMap } = require('./support/maps');
 const { underWasm } = require('./support/build');
 
 const staticMembers = ['mergeMaps', 'newFromExternalSourcemap'];
-const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl'];
+const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl', 'toBuffer'];
 const constructorRefusal = 'Class contains no `constructor`, can not new it!';
 
 test('the package exports exactly the add-on\'s exports: one string key, SourceMap, and the source path rule under a symbol', () => {
@@ -33,7 +33,7 @@ test('the package name gives the same class through require and import, and an E
   assert.strictEqual(imported.default, addon);
 });
 
-test('the class has the two static members and the prototype the five instance members', () => {
+test('the class has the two static members and the prototype the six instance members', () => {
   for (const name of staticMembers) assert.strictEqual(typeof SourceMap[name], 'function', name);
   for (const name of prototypeMembers) {
     assert.strictEqual(typeof SourceMap.prototype[name], 'function', name);

@@ -1,5 +1,5 @@
 'use strict';
-// toString: the JSON document of a map, byte for byte.
+// toString and toBuffer: the JSON document of a map, byte for byte.
 const test = require('node:test');
 const assert = require('node:assert');
 const { SourceMap, emptyMap, twoSourcesMap, mapWithContent } = require('./support/maps');
@@ -25,7 +25,21 @@ test('documents of the reference maps, byte for byte', () => {
   ];
   for (const [label, texts, expected] of cases) {
     assert.strictEqual(documentOf(texts), expected, label);
+    assert.ok(SourceMap.mergeMaps(texts).toBuffer().equals(Buffer.from(expected)), label);
   }
+});
+
+test('toBuffer gives the UTF-8 bytes of the document in a Buffer of its own, a new one each call', () => {
+  const map = SourceMap.mergeMaps([mapWithContent('caf\u00e9 \u4e2d \u{1f600}')]);
+  const first = map.toBuffer();
+  const second = map.toBuffer();
+  assert.ok(Buffer.isBuffer(first));
+  assert.strictEqual(first.toString('utf8'), map.toString());
+  assert.notStrictEqual(first.buffer, second.buffer);
+  // Not a slice of a shared pool: the whole ArrayBuffer is the document.
+  assert.deepStrictEqual([first.byteOffset, first.buffer.byteLength], [0, first.length]);
+  first.fill(0);
+  assert.ok(second.equals(Buffer.from(map.toString())));
 });
 
 test('a document keeps non-ASCII characters in the clear as UTF-8', () => {

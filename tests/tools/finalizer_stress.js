@@ -1,10 +1,11 @@
 'use strict';
 // The load under which the host collects the add-on's objects while one of its
 // members is throwing: on the main thread and on worker threads at once,
-// merges whose results are dropped, large documents, external handles, failing
-// merges, a getter that throws inside a merge, constructions of the class that
-// are refused, garbage to make the collector run, and now and then a worker
-// terminated in the middle of its work. Run it with a small young generation
+// merges whose results are dropped, large documents (as strings and as
+// Buffers), external handles, failing merges, a getter that throws inside a
+// merge, constructions of the class that are refused, garbage to make the
+// collector run, and now and then a worker terminated in the middle of its
+// work. Run it with a small young generation
 // (--max-semi-space-size=1), and with --stress-compaction for collections of the
 // whole heap. Any abort of the process is the fault; it prints {"rounds":…}.
 //   node [flags] finalizer_stress.js ROUNDS [WORKERS]
@@ -18,6 +19,13 @@ const { SourceMap } = require(addon);
 const small = JSON.stringify({ version: 3, mappings: 'AAAA,CAAC;AACA', sources: ['a.js'], names: ['x'] });
 // Its document is over 64 KB.
 const large = JSON.stringify({ version: 3, mappings: Array(17000).fill('AAAA').join(','), sources: ['b.js'] });
+// Documents of over a million characters, which the host makes into strings
+// from the module's memory lent to it: ASCII, and with a few characters beyond
+// Latin-1 (a rope of pieces).
+const huge = [
+  JSON.stringify({ mappings: 'AAAA', sources: ['c.js'], sourcesContent: ['x'.repeat(1100000)] }),
+  JSON.stringify({ mappings: 'AAAA', sources: ['d.js'], sourcesContent: [`${'y'.repeat(550000)}\u2014${'z'.repeat(550000)}`] }),
+];
 const throwingGetter = [small];
 Object.defineProperty(throwingGetter, 1, { get() { throw new Error('getter'); }, enumerable: true });
 
@@ -44,6 +52,10 @@ function round(i) {
     }
   }
   if (i % 8 === 0) garbage += SourceMap.mergeMaps([large]).toString().length;
+  if (i % 50 === 0) {
+    const map = SourceMap.mergeMaps([huge[(i / 50) % 2]]);
+    garbage += map.toString().length + map.toBuffer().length;
+  }
   if (i % 4 === 0) {
     garbage += SourceMap.newFromExternalSourcemap(SourceMap.mergeMaps([small]).toExternalSourcemap()).toUrl().length;
   }

@@ -15,9 +15,9 @@ const runs = [
   { label: 'a collection of the whole heap at every collection', flags: ['--max-semi-space-size=1', '--stress-compaction'] },
 ];
 
-function runChild(flags) {
+function runChild(args) {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, [...flags, CHILD, '1000', '2'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk) => { stdout += chunk; });
@@ -28,10 +28,17 @@ function runChild(flags) {
 
 for (const { label, flags } of runs) {
   test(`merges, failures and refused constructions on three threads with ${label} do not abort the process`, async () => {
-    const results = await Promise.all([runChild(flags), runChild(flags)]);
+    const args = [...flags, CHILD, '1000', '2'];
+    const results = await Promise.all([runChild(args), runChild(args)]);
     for (const { status, signal, stdout, stderr } of results) {
       assert.deepStrictEqual({ status, signal }, { status: 0, signal: null }, stderr.slice(0, 2000));
       assert.deepStrictEqual(JSON.parse(stdout), { rounds: 1000 });
     }
   });
 }
+
+test('worker threads terminated while they make large documents do not bring the process down', async () => {
+  const run = await runChild([path.join(__dirname, '..', 'support', 'terminated_documents.js'), '20']);
+  assert.deepStrictEqual({ status: run.status, signal: run.signal }, { status: 0, signal: null }, run.stderr.slice(0, 2000));
+  assert.deepStrictEqual(JSON.parse(run.stdout), { terminated: 20 });
+});

@@ -26,10 +26,13 @@ test('a synchronous loop of merges releases each collected map', { skip: finaliz
 });
 
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
-  // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB.
-  const { growthMB, length, documents } = runChild('external_strings_rss.js', []);
-  assert.ok(length > documents * ((1 << 20) + (1 << 19)));
-  assert.ok(growthMB < 600, `peak RSS grew by ${growthMB} MB`);
+  // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB;
+  // 2,000 Buffers of 1 MB and 1.5 MB and ropes of 1.2 M characters, 7.4 GB.
+  for (const mode of ['strings', 'buffers']) {
+    const { growthMB, length, documents } = runChild('external_strings_rss.js', [mode]);
+    assert.ok(length > documents * ((1 << 20) + (1 << 19)), mode);
+    assert.ok(growthMB < 600, `${mode}: peak RSS grew by ${growthMB} MB`);
+  }
 });
 
 // The host's collector sees only small objects unless the add-on reports what
