@@ -24,6 +24,8 @@ const MESSAGES = [
   ['72 characters that are not all ASCII', `${'é'.repeat(72)}\n`, true],
   ['a subject of 73 characters', `${'x'.repeat(73)}\n\nBody.\n`, false],
   ['a subject that runs into the body', 'Read files only inside the root\nand more on the next line\n', false],
+  ['a subject of 72 characters and CRLF line ends, as an editor on Windows saves them', `${'x'.repeat(72)}\r\n\r\nBody.\r\n`, true],
+  ['a subject that runs into the body, with CRLF line ends', 'Read files only inside the root\r\nand more\r\n', false],
   ['comments and blank lines before the subject', '# Please enter the commit message\n\nFix it\n\n# a comment line of more than 72 characters, which git drops anyway, so it counts not\n', true],
 ];
 

@@ -13,6 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
+const { pathToFileURL } = require('node:url');
 const { SourceMap } = require('../..');
 const { mergeFromFile } = require('../../lib/files');
 const { encodeMappings } = require('../../lib/vlq');
@@ -60,10 +61,18 @@ function build(t) {
   return { dir, outside };
 }
 
+// Why a case cannot run on this platform, or false.
+const NO_LINKS = process.platform === 'win32'
+  && 'a symbolic link needs a privilege on Windows, and Wine makes none (fs.symlinkSync succeeds and makes nothing)';
+const NO_DATA_LIMIT = process.platform === 'win32'
+  && 'the child\'s memory cap is bash\'s `ulimit -d`, which Windows has no counterpart of';
+const NO_PROC = process.platform !== 'linux' && 'only Linux has /proc';
+
 const bundle = (sources) => ({ 'app.js': 'app();\n//# sourceMappingURL=app.js.map\n', 'app.js.map': map(sources) });
 
 // [what, the build's files ({ dir, outside } => files), command-line flags,
-// the file the refusal names, why, the option that allows it (null: none)].
+// the file the refusal names, why, the option that allows it (null: none),
+// why it cannot run here (false: it can)].
 const REFUSED = [
   ['a sourceMappingURL that leaves the build', ({ outside }) => ({
     'app.js': `app();\n//# sourceMappingURL=../${path.basename(outside)}/secret.map\n`,
@@ -72,22 +81,22 @@ const REFUSED = [
     'app.js': `app();\n//# sourceMappingURL=${outside}/secret.map\n`,
   }), [], 'secret.map', 'outside', 'root'],
   ['a file: sourceMappingURL', ({ outside }) => ({
-    'app.js': `app();\n//# sourceMappingURL=file://${outside}/secret.map\n`,
+    'app.js': `app();\n//# sourceMappingURL=${pathToFileURL(outside).href}/secret.map\n`,
   }), [], 'secret.map', 'outside', 'root'],
   ['a map beside the file that links out of the build', ({ outside }) => ({
     'app.js': 'app();\n', 'app.js.map': { link: path.join(outside, 'secret.map') },
-  }), [], 'app.js.map', 'a link to', 'root'],
+  }), [], 'app.js.map', 'a link to', 'root', NO_LINKS],
   ['a relative source of a bundle that leaves the build', ({ outside }) => bundle([`../${path.basename(outside)}/lib.js`, 'b.js']),
     [], 'lib.js', 'outside', 'root'],
   ['an absolute source of a bundle outside the build', ({ outside }) => bundle([path.join(outside, 'lib.js'), 'b.js']),
     [], 'lib.js', 'outside', 'root'],
-  ['a source of a bundle outside the build, as a file: URL', ({ outside }) => bundle([`file://${outside}/lib.js`, 'b.js']),
+  ['a source of a bundle outside the build, as a file: URL', ({ outside }) => bundle([`${pathToFileURL(outside).href}/lib.js`, 'b.js']),
     [], 'lib.js', 'outside', 'root'],
   ['a map larger than the limit', () => bundle(['a.js', 'b.js']), ['--max-file-size', '50'],
     'app.js.map', 'larger than 50 bytes', 'maxFileSize'],
   ['a map of /proc, with the root at the top', () => ({
     'app.js': 'app();\n//# sourceMappingURL=/proc/self/environ\n',
-  }), ['--root', '/'], 'environ', 'a file of the system', null],
+  }), ['--root', '/'], 'environ', 'a file of the system', null, NO_PROC],
 ];
 
 const HINTS = {
@@ -102,37 +111,39 @@ function apiOptions(flags) {
   return options;
 }
 
-test('the command line refuses, in one line naming the file and the option, what lies outside the rules', (t) => {
-  for (const [what, files, flags, file, why, option] of REFUSED) {
-    if (why === 'a file of the system' && process.platform !== 'linux') continue;
-    const b = build(t);
-    write(b.dir, files(b));
-    for (const args of [['chain', 'app.js'], ['chain', 'app.js', '--dry-run'], ['lookup', 'app.js', '1:1'], ['view', 'app.js', '-o', '-']]) {
-      const r = cli([...args, ...flags], { cwd: b.dir });
-      const label = `${what}: ${args.join(' ')}`;
-      assert.strictEqual(r.status, 1, `${label}: ${r.stderr}`);
-      assert.strictEqual(r.stdout, '', label);
-      const lines = r.stderr.split('\n').filter(Boolean);
-      assert.strictEqual(lines.length, 1, `${label}: ${r.stderr}`);
-      assert.match(lines[0], new RegExp(`^vornik-sourcemap: \\S*${file.replace('.', '\\.')}: cannot read: .*${why}`), label);
-      if (option !== null) assert.ok(lines[0].endsWith(HINTS.cli[option]), `${label}: ${lines[0]}`);
-      assert.ok(!r.stderr.includes(SECRET), label);
-    }
+test('the command line refuses, in one line naming the file and the option, what lies outside the rules', async (t) => {
+  for (const [what, files, flags, file, why, option, skip = false] of REFUSED) {
+    await t.test(what, { skip }, () => {
+      const b = build(t);
+      write(b.dir, files(b));
+      for (const args of [['chain', 'app.js'], ['chain', 'app.js', '--dry-run'], ['lookup', 'app.js', '1:1'], ['view', 'app.js', '-o', '-']]) {
+        const r = cli([...args, ...flags], { cwd: b.dir });
+        const label = `${what}: ${args.join(' ')}`;
+        assert.strictEqual(r.status, 1, `${label}: ${r.stderr}`);
+        assert.strictEqual(r.stdout, '', label);
+        const lines = r.stderr.split('\n').filter(Boolean);
+        assert.strictEqual(lines.length, 1, `${label}: ${r.stderr}`);
+        assert.match(lines[0], new RegExp(`^vornik-sourcemap: \\S*${file.replace('.', '\\.')}: cannot read: .*${why}`), label);
+        if (option !== null) assert.ok(lines[0].endsWith(HINTS.cli[option]), `${label}: ${lines[0]}`);
+        assert.ok(!r.stderr.includes(SECRET), label);
+      }
+    });
   }
 });
 
-test('mergeFromFile refuses the same, with the path as error.file and the files API\'s option named', (t) => {
-  for (const [what, files, flags, file, why, option] of REFUSED) {
-    if (why === 'a file of the system' && process.platform !== 'linux') continue;
-    const b = build(t);
-    write(b.dir, files(b));
-    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), apiOptions(flags)), (error) => {
-      assert.ok(error instanceof Error && error.constructor === Error, what);
-      assert.match(error.message, new RegExp(`${file.replace('.', '\\.')}: cannot read: .*${why}`), what);
-      if (option !== null) assert.ok(error.message.endsWith(HINTS.api[option]), `${what}: ${error.message}`);
-      assert.strictEqual(path.basename(error.file), file, what);
-      return true;
-    }, what);
+test('mergeFromFile refuses the same, with the path as error.file and the files API\'s option named', async (t) => {
+  for (const [what, files, flags, file, why, option, skip = false] of REFUSED) {
+    await t.test(what, { skip }, () => {
+      const b = build(t);
+      write(b.dir, files(b));
+      assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), apiOptions(flags)), (error) => {
+        assert.ok(error instanceof Error && error.constructor === Error, what);
+        assert.match(error.message, new RegExp(`${file.replace('.', '\\.')}: cannot read: .*${why}`), what);
+        if (option !== null) assert.ok(error.message.endsWith(HINTS.api[option]), `${what}: ${error.message}`);
+        assert.strictEqual(path.basename(error.file), file, what);
+        return true;
+      }, what);
+    });
   }
 });
 
@@ -215,7 +226,7 @@ function endlessTree(t) {
   return b;
 }
 
-test('a tree that leads back to a file under another name ends in one line, in a capped child process', (t) => {
+test('a tree that leads back to a file under another name ends in one line, in a capped child process', { skip: NO_DATA_LIMIT }, (t) => {
   const b = endlessTree(t);
   const bin = path.join(__dirname, '..', '..', 'bin', 'vornik-sourcemap.js');
   const page = path.join(b.dir, 'page.html');
@@ -234,7 +245,7 @@ test('a tree that leads back to a file under another name ends in one line, in a
   }
 });
 
-test('a chain that comes back to its start through a link ends in one line', (t) => {
+test('a chain that comes back to its start through a link ends in one line', { skip: NO_LINKS || NO_DATA_LIMIT }, (t) => {
   const b = build(t);
   write(b.dir, {
     'x.js': 'x();\n//# sourceMappingURL=x.js.map\n',
@@ -249,11 +260,12 @@ test('a chain that comes back to its start through a link ends in one line', (t)
 });
 
 // A bundle that names a module by its absolute path (or file: URL), and a
-// decoy where that path, without its leading "/", lies under the bundle's folder.
+// decoy where that path, without its root ("/" or "C:\"), lies under the
+// bundle's folder.
 function absoluteSources(t, form) {
   const b = build(t);
   const module = path.join(b.dir, 'tsc', 'a.js');
-  const decoy = path.join(b.dir, 'dist', module.slice(1));
+  const decoy = path.join(b.dir, 'dist', module.slice(path.parse(module).root.length));
   write(b.dir, {
     'tsc/a.js': 'a();\n//# sourceMappingURL=a.js.map\n',
     'tsc/a.js.map': map(['../src/a.ts']),
@@ -265,10 +277,17 @@ function absoluteSources(t, form) {
 }
 
 test('absolute and file: sources of a bundle are followed where they point, never under the bundle\'s folder', (t) => {
-  for (const [what, form] of [['an absolute path', (p) => p], ['a file: URL', (p) => `file://${p}`]]) {
+  const forms = [
+    ['an absolute path', (p) => p],
+    ['an absolute path with "/" between its parts (C:/... on Windows)', (p) => p.split(path.sep).join('/')],
+    ['a file: URL', (p) => pathToFileURL(p).href],
+  ];
+  for (const [what, form] of forms) {
     const { b, module } = absoluteSources(t, form);
     const real = fs.readFileSync(path.join(b.dir, 'tsc', 'a.js.map'), 'utf8');
-    const offered = module.slice(1);
+    // As mergeMaps stores an absolute path: without its leading separators,
+    // "/" between its components (C:/users/... on Windows).
+    const offered = module.split(/[\\/]/).filter(Boolean).join('/');
     const expected = SourceMap.mergeMaps([fs.readFileSync(path.join(b.dir, 'dist', 'app.js.map'), 'utf8')],
       { load: (source) => (source === offered ? real : null) }).toString();
     assert.match(expected, /src\/a\.ts/, what);
@@ -276,7 +295,7 @@ test('absolute and file: sources of a bundle are followed where they point, neve
     assert.strictEqual(r.status, 0, `${what}: ${r.stderr}`);
     assert.strictEqual(r.stdout, `${expected}\n`, what);
     const dry = cli(['chain', 'dist/app.js', '--dry-run'], { cwd: b.dir });
-    assert.strictEqual(dry.stdout, 'dist/app.js.map\n  tsc/a.js.map\n', what);
+    assert.strictEqual(dry.stdout, `${path.join('dist', 'app.js.map')}\n  ${path.join('tsc', 'a.js.map')}\n`, what);
     assert.strictEqual(mergeFromFile(path.join(b.dir, 'dist', 'app.js')).toString(), expected, what);
   }
 });

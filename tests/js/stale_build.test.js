@@ -36,7 +36,10 @@ test('a build older than a source it compiles is refused in a checkout, with how
     if (newer === null) {
       assert.doesNotThrow(check, what);
     } else {
-      assert.throws(check, { message: `vornik-sourcemap: build/Release/vornik_sourcemap.node is older than ${newer}; rebuild it: cmake --build build` }, what);
+      // The paths in the platform's form: build\Release\... on Windows.
+      const message = `vornik-sourcemap: ${path.join('build', 'Release', 'vornik_sourcemap.node')} is older than ${path.normalize(newer)}; `
+        + 'rebuild it: cmake --build build';
+      assert.throws(check, { message }, what);
     }
   }
   assert.doesNotThrow(() => refuseStaleBuild('native', '/nonexistent/build.node', 'x'), 'nothing built: the loader says so');
