@@ -12,7 +12,6 @@
 #include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 
 namespace vornik {
 namespace {
@@ -88,10 +87,7 @@ void BM_MergeEightInputsByPhase(benchmark::State& state) {
       state.SkipWithError(mapErrorMessage(records.error()).c_str());
       break;
     }
-    std::vector<VlqMapView> views = makeViews(records.value());
-    for (VlqMap& record : records.value()) record.mappings = Text();
-    Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
-    views.clear();
+    Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records.value(), parallelism);
     records = std::vector<VlqMap>();
     decodeMs += msSince(start);
     if (!decoded) {

@@ -15,7 +15,6 @@
 
 #include "merge/decode_vlq_maps.h"
 #include "merge/parse_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 #include "model/chain_through.h"
 #include "model/mapping_line.h"
 
@@ -47,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadResults results(texts.size());
   auto records = parseVlqMaps(texts, results, Parallelism());
   if (!records) return 0;
-  std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = decodeVlqMaps(views, Parallelism());
+  auto decoded = decodeVlqMaps(records.value(), Parallelism());
   if (!decoded) return 0;
   std::vector<SourceMap>& maps = decoded.value();
 

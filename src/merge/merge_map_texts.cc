@@ -9,7 +9,6 @@
 #include "merge/decode_vlq_maps.h"
 #include "merge/ignored_sources.h"
 #include "merge/parse_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 #include "model/unreferenced.h"
 
 namespace vornik {
@@ -40,7 +39,7 @@ void warnOfSeveralSources(const std::vector<VlqMap>& records, std::vector<MergeW
   }
 }
 
-// The merge after reading: views, decoding, chaining, and what the options
+// The merge after reading: decoding, chaining, and what the options
 // ask for beyond the chain.
 Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> records, const MergeOptions& options,
                                           const Parallelism& parallelism) {
@@ -54,15 +53,9 @@ Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> 
   }
   if (options.warnings) warnOfSeveralSources(records.value(), merged.warnings);
 
-  std::vector<VlqMapView> views = makeViews(records.value());
-  // Only the views hold the mappings texts now, so that decoding lets each go
-  // once it is decoded; the records go before the maps are chained.
-  for (VlqMap& record : records.value()) {
-    record.mappings = Text();
-    for (VlqSection& section : record.sections) section.map.mappings = Text();
-  }
-  Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
-  views.clear();
+  // Decoding lets each mappings text go once it is decoded; the records go
+  // before the maps are chained.
+  Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, records.value(), parallelism);
   records = std::vector<VlqMap>();
   if (!decoded) return std::move(decoded).error();
 

@@ -7,7 +7,6 @@
 #include "base/lowest_failure.h"
 #include "base/phase_times.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 #include "model/chain_sources.h"
 #include "model/source_path.h"
 
@@ -190,23 +189,21 @@ std::optional<MapError> SourceTree::State::walk() {
 
 std::optional<MapError> SourceTree::State::decodeLoaded() {
   std::vector<TreeNode*> loaded;
-  std::vector<VlqMapView> views;
+  std::vector<VlqMap> records;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
     loaded.push_back(node.get());
-    views.push_back(makeView(node->read->value()));
+    records.push_back(std::move(node->read->value()));
+    node->read.reset();
   }
-  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
+  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism);
   if (!decoded) {
     MapError error = std::move(decoded).error();
     if (error.input) error.source = loaded[*error.input]->path;
     error.input.reset();
     return error;
   }
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    loaded[i]->map = std::move(decoded.value()[i]);
-    loaded[i]->read.reset();
-  }
+  for (std::size_t i = 0; i < loaded.size(); ++i) loaded[i]->map = std::move(decoded.value()[i]);
   return std::nullopt;
 }
 

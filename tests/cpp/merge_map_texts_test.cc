@@ -63,15 +63,14 @@ TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, std::string("M").append(std::to_string(i)));
 }
 
-TEST_P(MergeOnPool, DecodesMapIFromViewI) {
+TEST_P(MergeOnPool, DecodesMapIFromRecordI) {
   std::vector<VlqMap> records(40);
   for (int i = 0; i < 40; ++i) {
     records[i].mappings = Text::adopt(std::string(static_cast<std::size_t>(i), ';') + "AAAA");
     records[i].sources.emplace();
     records[i].sources->push_back(Text::copyOf(std::string("s").append(std::to_string(i)).append(".js")));
   }
-  std::vector<VlqMapView> views = makeViews(records);
-  auto maps = decodeVlqMaps(views, parallelism_);
+  auto maps = decodeVlqMaps(records, parallelism_);
   ASSERT_TRUE(maps);
   ASSERT_EQ(maps.value().size(), 40u);
   for (int i = 0; i < 40; ++i) {
