@@ -18,9 +18,9 @@
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
-#include "merge/merge_map_texts.h"
 
 #include "fuzz_texts.h"
+#include "merge_texts.h"
 #include "reference_lines.h"
 
 using namespace vornik;
@@ -28,6 +28,7 @@ using namespace vornik;
 namespace {
 
 using fuzzing::splitTexts;
+using testing_support::mergeMapTexts;
 
 void checkTables(const SourceMap& map) {
   if (map.sourcesContent.size() > map.sources.size()) std::abort();

@@ -118,6 +118,7 @@ Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value va
     }
   }
   options.merge.warnings = options.onWarning != nullptr || options.strict;
+  options.merge.tree = options.load != nullptr;
   return options;
 }
 

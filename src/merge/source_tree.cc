@@ -35,19 +35,24 @@ void resolveSources(VlqMap& record, const std::string& importer) {
   }
 }
 
-}  // namespace
+// The tree below a chain's result: its nodes, one per source path offered,
+// and the level of sources to offer next.
+class SourceTree {
+ public:
+  SourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options, const Parallelism& parallelism)
+      : root(map), ignored(ignored), options(options), parallelism(parallelism) {
+    for (std::size_t i = 0; i < root.sources.size(); ++i) {
+      nodeOf(std::string(root.sources[i].view()), 0, std::nullopt, level, levelNodes);
+    }
+  }
 
-struct SourceTree::State {
-  State(ChainedMap c, const MergeOptions& o, const Parallelism& p) : root(std::move(c)), options(o), parallelism(p) {}
+  // Offers the sources level by level, reading each level's maps.
+  std::optional<MapError> load(MergeCalls& calls);
+  // Decodes the loaded maps and merges each in place of its source, then the
+  // root through them; fails when maps lead back to a source on their own path.
+  std::optional<MapError> merge();
 
-  ChainedMap root;
-  MergeOptions options;
-  Parallelism parallelism;
-  std::vector<std::unique_ptr<TreeNode>> nodes;
-  std::unordered_map<std::string, std::size_t> byPath;
-  std::vector<SourceRequest> level;
-  std::vector<std::size_t> levelNodes;
-
+ private:
   // The node of `path`, made and put on the next level when it is new; an
   // empty path names no file, so it has none.
   std::size_t nodeOf(const std::string& path, std::size_t depth, const std::optional<std::string>& importer,
@@ -87,65 +92,74 @@ struct SourceTree::State {
         });
   }
 
+  std::optional<MapError> advance();
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
   std::optional<MapError> mergeNodes();
+
+  SourceMap& root;
+  IgnoredSources& ignored;
+  const MergeOptions& options;
+  const Parallelism& parallelism;
+  std::vector<std::unique_ptr<TreeNode>> nodes;
+  std::unordered_map<std::string, std::size_t> byPath;
+  std::vector<SourceRequest> level;  // the sources to offer now
+  std::vector<std::size_t> levelNodes;
 };
 
-SourceTree::SourceTree(ChainedMap chained, const MergeOptions& options, const Parallelism& parallelism)
-    : state_(std::make_unique<State>(std::move(chained), options, parallelism)) {
-  State& s = *state_;
-  for (std::size_t i = 0; i < s.root.map.sources.size(); ++i) {
-    s.nodeOf(std::string(s.root.map.sources[i].view()), 0, std::nullopt, s.level, s.levelNodes);
+std::optional<MapError> SourceTree::load(MergeCalls& calls) {
+  while (!level.empty()) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      std::optional<InputText> text;
+      if (!calls.load(level[i], text)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+      if (!text) continue;
+      TreeNode& node = *nodes[levelNodes[i]];
+      node.loaded = true;
+      node.text = std::move(*text);
+    }
+    if (std::optional<MapError> error = advance()) return error;
   }
+  return std::nullopt;
 }
 
-SourceTree::~SourceTree() = default;
-
-const std::vector<SourceRequest>& SourceTree::level() const noexcept { return state_->level; }
-
-void SourceTree::provide(std::size_t i, InputText text) {
-  State& s = *state_;
-  TreeNode& node = *s.nodes[s.levelNodes[i]];
-  node.loaded = true;
-  node.text = std::move(text);
-}
-
+// Reads the level's maps; the next level is the sources that their maps
+// name, each resolved against the path of the source whose map it is, that
+// have not been offered yet. Fails with the first map of the level that does
+// not read.
 std::optional<MapError> SourceTree::advance() {
-  State& s = *state_;
-  s.readLevel();
+  readLevel();
   std::vector<SourceRequest> nextLevel;
   std::vector<std::size_t> nextNodes;
-  for (std::size_t index : s.levelNodes) {
-    TreeNode& node = *s.nodes[index];
+  for (std::size_t index : levelNodes) {
+    TreeNode& node = *nodes[index];
     if (!node.loaded) continue;
     if (!node.read->ok()) return toMapError(node.path, node.read->error());
     VlqMap& record = node.read->value();
     resolveSources(record, node.path);
-    if (s.options.ignoreList) {
-      if (std::optional<MapError> error = s.root.ignored.addListed(node.path, record)) return error;
+    if (options.ignoreList) {
+      if (std::optional<MapError> error = ignored.addListed(node.path, record)) return error;
     }
     auto name = [&](const VlqMap& map) {
       if (!map.sources) return;
       for (const std::optional<Text>& source : *map.sources) {
         if (!source) continue;
         const std::size_t named =
-            s.nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
+            nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
         if (named != kNoNode) node.named.push_back(named);
       }
     };
     name(record);
     for (const VlqSection& section : record.sections) name(section.map);
   }
-  s.level = std::move(nextLevel);
-  s.levelNodes = std::move(nextNodes);
+  level = std::move(nextLevel);
+  levelNodes = std::move(nextNodes);
   return std::nullopt;
 }
 
 // A walk of the loaded nodes in depth-first order; a node met again while it
 // is still on the walk's path closes a cycle. Also gives each node its height.
-std::optional<MapError> SourceTree::State::walk() {
+std::optional<MapError> SourceTree::walk() {
   enum class Mark : std::uint8_t { New, OnPath, Done };
   std::vector<Mark> marks(nodes.size(), Mark::New);
   std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next of its named to visit
@@ -187,7 +201,7 @@ std::optional<MapError> SourceTree::State::walk() {
   return std::nullopt;
 }
 
-std::optional<MapError> SourceTree::State::decodeLoaded() {
+std::optional<MapError> SourceTree::decodeLoaded() {
   std::vector<TreeNode*> loaded;
   std::vector<VlqMap> records;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
@@ -208,13 +222,13 @@ std::optional<MapError> SourceTree::State::decodeLoaded() {
 }
 
 // Merges into `map` the maps of its sources that have one, already merged.
-std::optional<MapError> SourceTree::State::mergeInPlace(SourceMap& map, const std::string* path) {
+std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::string* path) {
   std::vector<const SourceMap*> sourceMaps(map.sources.size(), nullptr);
   for (std::uint32_t i = 0; i < map.sources.size(); ++i) {
     auto it = byPath.find(std::string(map.sources[i].view()));
     if (it == byPath.end() || !nodes[it->second]->loaded) continue;
     sourceMaps[i] = &nodes[it->second]->map;
-    if (options.ignoreList && !root.ignored.empty()) root.ignored.carryThroughSource(map, i, *sourceMaps[i]);
+    if (options.ignoreList && !ignored.empty()) ignored.carryThroughSource(map, i, *sourceMaps[i]);
   }
   if (ModelStatus status = chainThroughSources(map, sourceMaps, ChainOptions{options.keepNames}); !status) {
     MapError error = toMapError(status.error());
@@ -226,14 +240,14 @@ std::optional<MapError> SourceTree::State::mergeInPlace(SourceMap& map, const st
 
 // The loaded maps, lowest first: those of one height only read maps of lower
 // heights, so they are merged at once, unless ignored sources are carried.
-std::optional<MapError> SourceTree::State::mergeNodes() {
+std::optional<MapError> SourceTree::mergeNodes() {
   std::vector<std::vector<TreeNode*>> byHeight;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
     if (byHeight.size() <= node->height) byHeight.resize(node->height + 1);
     byHeight[node->height].push_back(node.get());
   }
-  const bool carries = options.ignoreList && !root.ignored.empty();
+  const bool carries = options.ignoreList && !ignored.empty();
   for (std::vector<TreeNode*>& height : byHeight) {
     LowestFailure<MapError> failure;
     const Parallelism used = carries ? Parallelism() : parallelism;
@@ -251,13 +265,20 @@ std::optional<MapError> SourceTree::State::mergeNodes() {
   return std::nullopt;
 }
 
-Result<MergedMap, MapError> SourceTree::merge() {
-  State& s = *state_;
-  if (std::optional<MapError> error = s.walk()) return std::move(*error);
-  if (std::optional<MapError> error = timed(Phase::Decode, &State::decodeLoaded, s)) return std::move(*error);
-  if (std::optional<MapError> error = timed(Phase::Chain, &State::mergeNodes, s)) return std::move(*error);
-  if (std::optional<MapError> error = s.mergeInPlace(s.root.map, nullptr)) return std::move(*error);
-  return finishMerge(std::move(s.root), s.options);
+std::optional<MapError> SourceTree::merge() {
+  if (std::optional<MapError> error = walk()) return error;
+  if (std::optional<MapError> error = timed(Phase::Decode, &SourceTree::decodeLoaded, *this)) return error;
+  if (std::optional<MapError> error = timed(Phase::Chain, &SourceTree::mergeNodes, *this)) return error;
+  return mergeInPlace(root, nullptr);
+}
+
+}  // namespace
+
+std::optional<MapError> mergeSourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options,
+                                        const Parallelism& parallelism, MergeCalls& calls) {
+  SourceTree tree(map, ignored, options, parallelism);
+  if (std::optional<MapError> error = tree.load(calls)) return error;
+  return tree.merge();
 }
 
 }  // namespace vornik

@@ -9,7 +9,8 @@
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
+#include "merge_texts.h"
 #include "model/unreferenced.h"
 
 namespace vornik {
@@ -23,14 +24,15 @@ struct Outcome {
 
 Outcome merge(const std::vector<std::string>& texts, const MergeOptions& options = {},
               const Parallelism& parallelism = Parallelism()) {
-  TextsAsTheyCome coming(parallelism, options);
-  coming.expect(texts.size());
-  for (const std::string& text : texts) coming.add(InputText::copyOf(text));
-  Result<MergedMap, MapError> merged = coming.merge();
-  if (!merged) return Outcome{mapErrorMessage(merged.error()), {}, merged.error()};
+  MapChain chain(parallelism, options);
+  chain.expect(texts.size());
+  for (const std::string& text : texts) chain.add(InputText::copyOf(text));
+  testing_support::TableCalls calls;
+  Result<MergedMap, MapError> merged = chain.merge(&calls);
+  if (!merged) return Outcome{mapErrorMessage(merged.error()), calls.warnings, merged.error()};
   EncodedMap encoded = encodeMappings(merged.value().map);
   encoded.ignoreList = merged.value().ignoreList;
-  return Outcome{std::string(writeJsonDocument(encoded).view()), merged.value().warnings, std::nullopt};
+  return Outcome{std::string(writeJsonDocument(encoded).view()), calls.warnings, std::nullopt};
 }
 
 std::string document(const char* mappings, const char* names, const char* sources, const char* tail = "") {

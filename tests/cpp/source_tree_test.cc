@@ -1,6 +1,6 @@
 // Trees: the sources of a merged chain replaced by their own maps, loaded
 // level by level.
-#include "merge/source_tree.h"
+#include "merge/map_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
+#include "merge_texts.h"
 #include "model/source_path.h"
 
 namespace vornik {
@@ -47,27 +48,15 @@ struct Loaded {
 
 // Merges `chain` and then the tree that `maps` (path -> text) gives.
 Loaded mergeTree(const std::vector<std::string>& chain, const std::map<std::string, std::string>& maps,
-                 const MergeOptions& options = {}, const Parallelism& parallelism = Parallelism()) {
-  TextsAsTheyCome texts(parallelism, options);
+                 MergeOptions options = {}, const Parallelism& parallelism = Parallelism()) {
+  options.tree = true;
+  MapChain texts(parallelism, options);
   texts.expect(chain.size());
   for (const std::string& text : chain) texts.add(InputText::copyOf(text));
-  Result<ChainedMap, MapError> chained = texts.chain();
-  EXPECT_TRUE(chained);
+  testing_support::TableCalls calls(maps);
+  Result<MergedMap, MapError> merged = texts.merge(&calls);
   Loaded loaded;
-  SourceTree tree(std::move(chained).value(), options, parallelism);
-  while (!tree.level().empty()) {
-    for (std::size_t i = 0; i < tree.level().size(); ++i) {
-      const SourceRequest& request = tree.level()[i];
-      loaded.offered.push_back(request);
-      if (auto it = maps.find(request.path); it != maps.end()) tree.provide(i, InputText::copyOf(it->second));
-    }
-    if (std::optional<MapError> error = tree.advance()) {
-      loaded.document = mapErrorMessage(*error);
-      loaded.error = std::move(error);
-      return loaded;
-    }
-  }
-  Result<MergedMap, MapError> merged = tree.merge();
+  loaded.offered = calls.offered;
   if (!merged) {
     loaded.document = mapErrorMessage(merged.error());
     loaded.error = merged.error();
