@@ -152,5 +152,56 @@ void BM_MergeTinyChain(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeTinyChain)->Unit(benchmark::kMicrosecond);
 
+// A chain of range(0) texts of one segment each, each with a source of its
+// own, merged on the calling thread: the cost of a long chain per map, which
+// stays flat as the chain grows (one step after another it grew with the
+// length of the chain: each step merged the tables of all maps after it).
+void BM_MergeLongChain(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(R"({"mappings":"AAAA","sources":["s)" + std::to_string(i) + R"(.js"],"names":[]})");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<InputText> inputs;
+    for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
+    state.ResumeTiming();
+    auto merged = mergeMapTexts(std::move(inputs), Parallelism());
+    if (!merged) {
+      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(merged.value().lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MergeLongChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One index map of range(0) sections of one segment each, each on a line and
+// with a source of its own: the cost per section, flat as they grow.
+void BM_MergeIndexMapSections(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::string text = R"({"version":3,"sections":[)";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"offset":{"line":)" + std::to_string(i) + R"(,"column":0},"map":{"mappings":"AAAA","sources":["s)" +
+            std::to_string(i) + R"(.js"]}})";
+  }
+  text += "]}";
+  for (auto _ : state) {
+    std::vector<InputText> inputs;
+    inputs.push_back(InputText::copyOf(text));
+    auto merged = mergeMapTexts(std::move(inputs), Parallelism());
+    if (!merged) {
+      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(merged.value().lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MergeIndexMapSections)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vornik

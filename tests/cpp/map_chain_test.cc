@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -267,7 +268,7 @@ std::string jsonList(const std::vector<Text>& texts) {
 // generated lines whose segments point at positions of the next map's
 // `nextLines` lines (some beyond them), in any column order, with and without
 // names.
-std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextLines) {
+std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextLines, const std::string& ownPath = "") {
   static const char* const kPaths[] = {"a.js",          "./a.js",           "/src/a.js",          "src//a.js",
                                        "C:\\src\\a.js", "file:///src/a.js", "webpack://app/a.js", "",
                                        "b.js"};
@@ -275,6 +276,8 @@ std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextL
   const std::size_t sourceCount = 1 + rng() % 4;
   for (std::size_t i = 0; i < sourceCount; ++i) sources.push_back(Text::copyOf(kPaths[rng() % 9]));
   if (rng() % 40 == 0) sources.push_back(Text::copyOf("FILE://file://file://file:///twice.js"));
+  if (!ownPath.empty() && rng() % 3 != 0)
+    sources.insert(sources.begin() + rng() % sources.size(), Text::copyOf(ownPath));
   const std::size_t contentCount = rng() % (sources.size() + 1);
   for (std::size_t i = 0; i < contentCount; ++i) contents.push_back(Text::copyOf(std::to_string(rng() % 3)));
   const std::size_t nameCount = rng() % 4;
@@ -351,6 +354,34 @@ TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
     if (large) {
       EXPECT_GE(one.value().map.segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
+  }
+}
+
+// Long chains are chained in rounds on the calling thread too, and their
+// contents worked out from the paths alone; the result is still the map of
+// one step after another, where most maps bring paths of their own, some
+// with contents and some padded.
+TEST(ChainMaps, LongChainsInRoundsGiveTheOneByOneChain) {
+  std::mt19937 rng(77);
+  WorkPool one(1);
+  WorkPool pool(4);
+  const Parallelism oneByOne(one, ParallelPolicy{.roundsAloneMaps = std::numeric_limits<std::size_t>::max()});
+  for (int round = 0; round < 40; ++round) {
+    const int count = static_cast<int>(ParallelPolicy{}.roundsAloneMaps) + static_cast<int>(rng() % 100);
+    std::vector<std::string> texts;
+    for (int m = 0; m < count; ++m) {
+      std::string own = "m";
+      own.append(std::to_string(rng() % (count / 2))).append(".js");
+      texts.push_back(randomChainText(rng, 1 + static_cast<int>(rng() % 3), 4, 3, own));
+    }
+    auto expected = mergeWith(texts, oneByOne);
+    auto alone = mergeWith(texts, Parallelism());
+    auto rounds = mergeWith(texts, onPool(pool));
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(rounds);
+    ASSERT_EQ(alone.value().map, expected.value().map) << "round " << round;
+    ASSERT_EQ(rounds.value().map, expected.value().map) << "round " << round;
   }
 }
 
