@@ -26,9 +26,24 @@ export interface MergeOptions {
    * calling thread, before the native work), and each map given is merged in
    * place of its source. Returns the JSON text of the source's map, or
    * `null`/`undefined` when it has none; what it throws propagates as it is.
+   * Paths that name one file once percent-decoded and normalised are one
+   * source, offered once.
    * `onWarning` and `strict` look at the chain of `maps` only.
    */
   load?: (source: string, context: LoadContext) => string | null | undefined;
+  /**
+   * With `load`, the most maps a path from the chain's result down may go
+   * through (a source of the chain's result has its map 1 deep): a deeper
+   * map throws a `GenericFailure` naming its source as `error.source`. A
+   * whole number from 1 up; 256 by default.
+   */
+  maxDepth?: number;
+  /**
+   * With `load`, the most maps `load` may give one tree: one more throws a
+   * `GenericFailure` naming its source as `error.source`. A whole number from
+   * 1 up; 100,000 by default.
+   */
+  maxMaps?: number;
 }
 
 /** What `load` is told about a source besides its path. */

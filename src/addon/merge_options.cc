@@ -10,7 +10,7 @@ namespace {
 using Rule = OptionRule<MergeCallOptions>;
 
 // The options of mergeMaps, one row each.
-constexpr std::array<Rule, 7> kMergeOptionRules = {
+constexpr std::array<Rule, 9> kMergeOptionRules = {
     Rule{"keepNames", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepNames); }},
     Rule{"dropUnreferenced",
          [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.dropUnreferenced); }},
@@ -19,6 +19,8 @@ constexpr std::array<Rule, 7> kMergeOptionRules = {
     Rule{"file", [](const OptionValue& v, MergeCallOptions& o) { return v.readString(o.file); }},
     Rule{"onWarning", [](const OptionValue& v, MergeCallOptions& o) { return v.readFunction(o.onWarning); }},
     Rule{"load", [](const OptionValue& v, MergeCallOptions& o) { return v.readFunction(o.load); }},
+    Rule{"maxDepth", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxDepth); }},
+    Rule{"maxMaps", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxMaps); }},
 };
 
 }  // namespace

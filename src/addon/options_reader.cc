@@ -1,11 +1,15 @@
 #include "addon/options_reader.h"
 
+#include <cmath>
+
 #include "addon/call.h"
 
 namespace vornik::addon {
 namespace {
 
 constexpr const char* kReadFailed = "Failed to read the options";
+// The largest whole number a JavaScript number holds exactly.
+constexpr double kMaxSafeInteger = 9007199254740991.0;
 
 }  // namespace
 
@@ -29,6 +33,17 @@ std::optional<CallError> OptionValue::readString(std::optional<Text>& text) cons
 std::optional<CallError> OptionValue::readFunction(napi_value& function) const {
   if (type != napi_function) return wrongType("a function");
   function = value;
+  return std::nullopt;
+}
+
+std::optional<CallError> OptionValue::readPositiveInteger(std::size_t& number) const {
+  double read = 0;
+  if (type != napi_number || napi_get_value_double(env, value, &read) != napi_ok) {
+    return wrongType("a positive integer");
+  }
+  // NaN fails both comparisons.
+  if (!(read >= 1 && read <= kMaxSafeInteger) || std::floor(read) != read) return wrongType("a positive integer");
+  number = static_cast<std::size_t>(read);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <node_api.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,8 @@ struct OptionValue {
   std::optional<CallError> readBoolean(bool& flag) const;
   std::optional<CallError> readString(std::optional<Text>& text) const;
   std::optional<CallError> readFunction(napi_value& function) const;
+  // A whole number from 1 to 2^53 - 1.
+  std::optional<CallError> readPositiveInteger(std::size_t& number) const;
   CallError wrongType(std::string_view kind) const;
 };
 

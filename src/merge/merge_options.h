@@ -29,6 +29,11 @@ struct MergeOptions {
   // the sources of each map it gives, and each map is merged in place of its
   // source (a tree).
   bool tree = false;
+  // In a tree, the most maps a path from the chain's result down may go
+  // through, and the most maps that may be loaded: each ends a tree that
+  // runs away with a failure naming the source and the limit.
+  std::size_t maxDepth = 256;
+  std::size_t maxMaps = 100000;
 };
 
 enum class MergeWarningKind : std::uint8_t {

@@ -35,6 +35,25 @@ void resolveSources(VlqMap& record, const std::string& importer) {
   }
 }
 
+// The path by which the map of `importer` (read, not yet decoded) names the
+// node of `path`, which may be another path of the same file.
+std::string namedAs(const TreeNode& importer, const std::string& path) {
+  const std::string identity = sourceIdentity(path);
+  std::string found = path;
+  const auto look = [&](const VlqMap& map) {
+    if (!map.sources) return;
+    for (const std::optional<Text>& source : *map.sources) {
+      if (!source) continue;
+      std::string stored = storedSourcePath(source->view(), "");
+      if (sourceIdentity(stored) == identity) found = std::move(stored);
+    }
+  };
+  const VlqMap& record = importer.read->value();
+  look(record);
+  for (const VlqSection& section : record.sections) look(section.map);
+  return found;
+}
+
 // The tree below a chain's result: its nodes, one per source path offered,
 // and the level of sources to offer next.
 class SourceTree {
@@ -54,11 +73,13 @@ class SourceTree {
 
  private:
   // The node of `path`, made and put on the next level when it is new; an
-  // empty path names no file, so it has none.
+  // empty path names no file, so it has none. Paths that name one file (by
+  // sourceIdentity) share a node: a map that names its own file by another
+  // path closes a cycle instead of growing the tree without end.
   std::size_t nodeOf(const std::string& path, std::size_t depth, const std::optional<std::string>& importer,
                      std::vector<SourceRequest>& nextLevel, std::vector<std::size_t>& nextNodes) {
     if (path.empty()) return kNoNode;
-    auto [it, added] = byPath.try_emplace(path, nodes.size());
+    auto [it, added] = byIdentity.try_emplace(sourceIdentity(path), nodes.size());
     if (added) {
       auto node = std::make_unique<TreeNode>();
       node->path = path;
@@ -92,6 +113,26 @@ class SourceTree {
         });
   }
 
+  // The failure of a map given for `request`, the `loaded`th of the tree,
+  // that takes the tree beyond options.maxDepth or options.maxMaps.
+  std::optional<MapError> beyondLimits(const SourceRequest& request, std::size_t loaded) const {
+    const auto beyond = [&](std::string what, std::size_t limit, const char* option) {
+      MapError error{MapErrorKind::Internal, "the map of `" + request.path + "` " + what + ", beyond the limit of " +
+                                                 std::to_string(limit) + " (the option " + option + " raises it)"};
+      error.source = request.path;
+      return error;
+    };
+    // The map of a source of the chain's result lies one map deep.
+    if (request.depth >= options.maxDepth) {
+      return beyond("lies " + std::to_string(request.depth + 1) + " maps deep in the tree", options.maxDepth,
+                    "maxDepth");
+    }
+    if (loaded > options.maxMaps) {
+      return beyond("is map " + std::to_string(loaded) + " of the tree", options.maxMaps, "maxMaps");
+    }
+    return std::nullopt;
+  }
+
   std::optional<MapError> advance();
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
@@ -103,17 +144,19 @@ class SourceTree {
   const MergeOptions& options;
   const Parallelism& parallelism;
   std::vector<std::unique_ptr<TreeNode>> nodes;
-  std::unordered_map<std::string, std::size_t> byPath;
-  std::vector<SourceRequest> level;  // the sources to offer now
+  std::unordered_map<std::string, std::size_t> byIdentity;  // node of each sourceIdentity
+  std::vector<SourceRequest> level;                         // the sources to offer now
   std::vector<std::size_t> levelNodes;
 };
 
 std::optional<MapError> SourceTree::load(MergeCalls& calls) {
+  std::size_t loaded = 0;
   while (!level.empty()) {
     for (std::size_t i = 0; i < level.size(); ++i) {
       std::optional<InputText> text;
       if (!calls.load(level[i], text)) return MapError{MapErrorKind::Internal, kEndedByCaller};
       if (!text) continue;
+      if (std::optional<MapError> error = beyondLimits(level[i], ++loaded)) return error;
       TreeNode& node = *nodes[levelNodes[i]];
       node.loaded = true;
       node.text = std::move(*text);
@@ -190,6 +233,9 @@ std::optional<MapError> SourceTree::walk() {
         auto first = std::find_if(path.begin(), path.end(), [&](const auto& step) { return step.first == named; });
         for (auto step = first; step != path.end(); ++step) cycle += nodes[step->first]->path + " -> ";
         cycle += nodes[named]->path;
+        if (const std::string as = namedAs(node, nodes[named]->path); as != nodes[named]->path) {
+          cycle += " (named `" + as + "`)";
+        }
         MapError error{MapErrorKind::Internal, "the maps of these sources form a cycle: " + cycle};
         error.source = nodes[named]->path;
         return error;
@@ -225,8 +271,8 @@ std::optional<MapError> SourceTree::decodeLoaded() {
 std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::string* path) {
   std::vector<const SourceMap*> sourceMaps(map.sources.size(), nullptr);
   for (std::uint32_t i = 0; i < map.sources.size(); ++i) {
-    auto it = byPath.find(std::string(map.sources[i].view()));
-    if (it == byPath.end() || !nodes[it->second]->loaded) continue;
+    auto it = byIdentity.find(sourceIdentity(map.sources[i].view()));
+    if (it == byIdentity.end() || !nodes[it->second]->loaded) continue;
     sourceMaps[i] = &nodes[it->second]->map;
     if (options.ignoreList && !ignored.empty()) ignored.carryThroughSource(map, i, *sourceMaps[i]);
   }
