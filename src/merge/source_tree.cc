@@ -21,7 +21,7 @@ struct TreeNode {
   bool loaded = false;
   InputText text;                                 // until read
   std::optional<Result<VlqMap, ReadError>> read;  // once read
-  std::vector<std::size_t> named;                 // the nodes of the sources its map names
+  std::vector<std::size_t> named;                 // the nodes of the sources its map names, each once
   SourceMap map;                                  // decoded, then merged with its sources' maps
   std::size_t height = 0;                         // 1 + the greatest height of a loaded source's node
 };
@@ -138,6 +138,14 @@ class SourceTree {
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
   std::optional<MapError> mergeNodes();
+  std::vector<std::size_t> readersOfEachNode() const;
+  // Calls `visit` with each loaded node that the map of `node` names.
+  template <class Visit>
+  void forEachNamed(const TreeNode& node, Visit visit) const {
+    for (std::size_t named : node.named) {
+      if (nodes[named]->loaded) visit(named);
+    }
+  }
 
   SourceMap& root;
   IgnoredSources& ignored;
@@ -147,6 +155,7 @@ class SourceTree {
   std::unordered_map<std::string, std::size_t> byIdentity;  // node of each sourceIdentity
   std::vector<SourceRequest> level;                         // the sources to offer now
   std::vector<std::size_t> levelNodes;
+  std::vector<std::size_t> lastNamer;  // per node, the last node whose map named it
 };
 
 std::optional<MapError> SourceTree::load(MergeCalls& calls) {
@@ -189,7 +198,11 @@ std::optional<MapError> SourceTree::advance() {
         if (!source) continue;
         const std::size_t named =
             nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
-        if (named != kNoNode) node.named.push_back(named);
+        if (named == kNoNode) continue;
+        if (lastNamer.size() < nodes.size()) lastNamer.resize(nodes.size(), kNoNode);
+        if (lastNamer[named] == index) continue;  // named by this map before
+        lastNamer[named] = index;
+        node.named.push_back(named);
       }
     };
     name(record);
@@ -285,7 +298,11 @@ std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::stri
 }
 
 // The loaded maps, lowest first: those of one height only read maps of lower
-// heights, so they are merged at once, unless ignored sources are carried.
+// heights, so they are merged at once, unless ignored sources are carried. A
+// merged map holds the sources of all maps below it, so each is let go as
+// soon as the last map that reads it has been merged: memory stays linear in
+// the tree (holding all of them, a chain of maps through load took memory
+// quadratic in its length).
 std::optional<MapError> SourceTree::mergeNodes() {
   std::vector<std::vector<TreeNode*>> byHeight;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
@@ -293,6 +310,7 @@ std::optional<MapError> SourceTree::mergeNodes() {
     if (byHeight.size() <= node->height) byHeight.resize(node->height + 1);
     byHeight[node->height].push_back(node.get());
   }
+  std::vector<std::size_t> readers = readersOfEachNode();
   const bool carries = options.ignoreList && !ignored.empty();
   for (std::vector<TreeNode*>& height : byHeight) {
     LowestFailure<MapError> failure;
@@ -307,8 +325,28 @@ std::optional<MapError> SourceTree::mergeNodes() {
       }
     });
     if (std::optional<MapError> error = std::move(failure).take()) return error;
+    for (TreeNode* node : height) {
+      forEachNamed(*node, [&](std::size_t named) {
+        if (--readers[named] == 0) nodes[named]->map = SourceMap();
+      });
+    }
   }
   return std::nullopt;
+}
+
+// For each node, how many merges read its map: one for each loaded map that
+// names it and one for the root's.
+std::vector<std::size_t> SourceTree::readersOfEachNode() const {
+  std::vector<std::size_t> readers(nodes.size(), 0);
+  for (const std::unique_ptr<TreeNode>& node : nodes) {
+    if (node->loaded) forEachNamed(*node, [&](std::size_t named) { ++readers[named]; });
+  }
+  for (std::size_t i = 0; i < root.sources.size(); ++i) {
+    if (auto it = byIdentity.find(sourceIdentity(root.sources[i].view())); it != byIdentity.end()) {
+      ++readers[it->second];
+    }
+  }
+  return readers;
 }
 
 std::optional<MapError> SourceTree::merge() {
