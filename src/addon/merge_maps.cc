@@ -64,6 +64,7 @@ std::optional<CallError> reportWarning(napi_env env, const MergeCallOptions& opt
   if (options.strict) {
     CallError error{napi_generic_failure,
                     mapErrorMessage(MapError{MapErrorKind::Internal, mergeWarningMessage(warning)}), warning.input};
+    if (!warning.source.empty()) error.source = warning.source;
     error.warning = warning;
     return error;
   }

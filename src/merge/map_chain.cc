@@ -127,6 +127,41 @@ void warnOfSeveralSources(const std::vector<VlqMap>& records, std::vector<MergeW
   }
 }
 
+// The LargePosition warning of `map`, the result of a merge of `inputs`
+// texts (`tree`: and of maps load gave): its first segment with a value of
+// 2^31 or more, and how many there are. A generated column comes from input
+// 0, an original position from the last input, or in a tree from some map.
+std::optional<MergeWarning> largePosition(const SourceMap& map, std::size_t inputs, bool tree) {
+  constexpr std::uint32_t kLarge = std::uint32_t{1} << 31;
+  std::optional<MergeWarning> warning;
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    for (const Segment& segment : map.segments(l)) {
+      SegmentField field = SegmentField::GeneratedColumn;
+      std::uint32_t value = segment.generatedColumn;
+      if (value < kLarge && segment.hasOriginal()) {
+        field = segment.originalLine >= kLarge ? SegmentField::OriginalLine : SegmentField::OriginalColumn;
+        value = std::max(segment.originalLine, segment.originalColumn);
+      }
+      if (value < kLarge) continue;
+      if (warning) {
+        ++warning->count;
+        continue;
+      }
+      warning = MergeWarning{MergeWarningKind::LargePosition, std::nullopt};
+      if (field == SegmentField::GeneratedColumn) {
+        warning->input = 0;
+      } else if (!tree) {
+        warning->input = inputs - 1;
+      }
+      warning->line = static_cast<std::uint32_t>(l);
+      warning->column = segment.generatedColumn;
+      warning->field = field;
+      warning->value = value;
+    }
+  }
+  return warning;
+}
+
 // Hands each warning to `calls`; false when it ended the merge.
 bool passOn(const std::vector<MergeWarning>& warnings, MergeCalls* calls) {
   if (calls == nullptr) return true;
@@ -167,7 +202,8 @@ struct MapChain::State {
                                     std::vector<MergeWarning>& warnings, IgnoredSources& ignored) {
     if (options.ignoreList) {
       for (std::size_t i = 0; i < records.size(); ++i) {
-        if (std::optional<MapError> error = ignored.addListed(i, records[i])) return std::move(*error);
+        std::optional<MergeWarning> stale = ignored.addListed(i, records[i]);
+        if (stale && options.warnings) warnings.push_back(std::move(*stale));
       }
     }
     if (options.warnings) warnOfSeveralSources(records, warnings);
@@ -235,6 +271,7 @@ void MapChain::add(InputText text) {
 Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
   State& s = *state_;
   if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
+  const std::size_t inputs = s.texts.size();
   // Texts read early have taken the merge to the pool already.
   const bool readEarly = s.reads.has_value();
   const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
@@ -251,7 +288,13 @@ Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
       return std::move(*error);
     }
   }
-  return s.finish(std::move(chained).value(), ignored);
+  MergedMap merged = s.finish(std::move(chained).value(), ignored);
+  if (s.options.warnings) {
+    if (std::optional<MergeWarning> large = largePosition(merged.map, inputs, s.options.tree)) {
+      if (!passOn({*large}, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+    }
+  }
+  return merged;
 }
 
 }  // namespace vornik

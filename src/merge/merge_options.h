@@ -43,17 +43,42 @@ enum class MergeWarningKind : std::uint8_t {
   /// An input before the last lists several sources: each of its segments is
   /// looked up in the next map whatever source it names.
   SeveralSources,
+  /// A column or line of the result is 2^31 or more: it is written as a VLQ
+  /// that other readers, which keep VLQs in 32-bit integers, decode as
+  /// another number.
+  LargePosition,
+  /// An ignore list (with MergeOptions::ignoreList) names an index past the
+  /// sources of its map: the entry is dropped.
+  StaleIgnoreList,
 };
+
+// The value of a segment that a LargePosition warning is about.
+enum class SegmentField : std::uint8_t { GeneratedColumn, OriginalLine, OriginalColumn };
 
 struct MergeWarning {
   MergeWarningKind kind;
-  std::optional<std::size_t> input;  // the input at fault, for SeveralSources
-  std::size_t sources = 0;           // how many it lists
+  // The input at fault: for SeveralSources, StaleIgnoreList, and for a large
+  // generated column (input 0) or original position (the last input, but in
+  // a tree, where it may come from any map).
+  std::optional<std::size_t> input;
+  std::size_t sources = 0;  // how many sources it lists (SeveralSources, StaleIgnoreList)
+  // StaleIgnoreList in a tree: instead of an input, the source whose loaded
+  // map is at fault. Empty for none.
+  std::string source = {};
+  // LargePosition: the generated line and column of the first such segment
+  // of the result, which of its values is large, and that value;
+  // StaleIgnoreList: the first entry dropped, in `value`. In both, how many
+  // there are in all (segments, or entries of that map).
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  SegmentField field = SegmentField::GeneratedColumn;
+  std::uint32_t value = 0;
+  std::size_t count = 1;
 
   friend bool operator==(const MergeWarning&, const MergeWarning&) = default;
 };
 
-// "WrongOrder", "SeveralSources".
+// "WrongOrder", "SeveralSources", "LargePosition", "StaleIgnoreList".
 const char* mergeWarningCode(MergeWarningKind kind) noexcept;
 // What the warning means, in a sentence that names the input by its index.
 std::string mergeWarningMessage(const MergeWarning& warning);

@@ -133,7 +133,7 @@ class SourceTree {
     return std::nullopt;
   }
 
-  std::optional<MapError> advance();
+  std::optional<MapError> advance(MergeCalls& calls);
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
@@ -170,7 +170,7 @@ std::optional<MapError> SourceTree::load(MergeCalls& calls) {
       node.loaded = true;
       node.text = std::move(*text);
     }
-    if (std::optional<MapError> error = advance()) return error;
+    if (std::optional<MapError> error = advance(calls)) return error;
   }
   return std::nullopt;
 }
@@ -178,8 +178,8 @@ std::optional<MapError> SourceTree::load(MergeCalls& calls) {
 // Reads the level's maps; the next level is the sources that their maps
 // name, each resolved against the path of the source whose map it is, that
 // have not been offered yet. Fails with the first map of the level that does
-// not read.
-std::optional<MapError> SourceTree::advance() {
+// not read. Stale entries of the maps' ignore lists are told to `calls`.
+std::optional<MapError> SourceTree::advance(MergeCalls& calls) {
   readLevel();
   std::vector<SourceRequest> nextLevel;
   std::vector<std::size_t> nextNodes;
@@ -190,7 +190,8 @@ std::optional<MapError> SourceTree::advance() {
     VlqMap& record = node.read->value();
     resolveSources(record, node.path);
     if (options.ignoreList) {
-      if (std::optional<MapError> error = ignored.addListed(node.path, record)) return error;
+      std::optional<MergeWarning> stale = ignored.addListed(node.path, record);
+      if (stale && options.warnings && !calls.warn(*stale)) return MapError{MapErrorKind::Internal, kEndedByCaller};
     }
     auto name = [&](const VlqMap& map) {
       if (!map.sources) return;

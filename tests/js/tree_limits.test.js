@@ -2,7 +2,8 @@
 // A tree that load gives is finite: paths that name one file are one source,
 // so a map that names its own file by another path closes a cycle; and a tree
 // deeper than maxDepth maps, or of more than maxMaps maps, ends with a failure
-// that names the source and the limit.
+// that names the source and the limit. A loaded map's stale ignore list entry
+// no longer fails the tree.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
@@ -172,4 +173,19 @@ test('a tree of more than maxMaps maps ends naming the map beyond it, and load i
     assert.strictEqual(error.source, beyond, label);
     assert.strictEqual(offered.at(-1), beyond, label);
   }
+});
+
+test('a loaded map\'s ignoreList entry past its sources is dropped with a warning naming the source', () => {
+  const { load } = tableLoader({ 'a.js': JSON.stringify({ ...JSON.parse(map(['a.ts'])), ignoreList: [0, 4] }) });
+  const warnings = [];
+  const document = SourceMap.mergeMaps([map(['a.js'])], { load, ignoreList: true, onWarning: (w) => warnings.push(w) }).toString();
+  const message = 'the map of `a.js` lists ignoreList entry 4, not below its 1 sources: the entry is dropped';
+  assert.deepStrictEqual(warnings, [{ code: 'StaleIgnoreList', source: 'a.js', message }]);
+  assert.deepStrictEqual(JSON.parse(document).ignoreList, [1]);
+  assert.throws(() => SourceMap.mergeMaps([map(['a.js'])], { load, ignoreList: true, strict: true }), (error) => {
+    assert.strictEqual(error.message, `${MESSAGE}, ${message}`);
+    assert.strictEqual(error.source, 'a.js');
+    assert.strictEqual(error.input, undefined);
+    return true;
+  });
 });
