@@ -152,16 +152,9 @@ void BM_MergeTinyChain(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeTinyChain)->Unit(benchmark::kMicrosecond);
 
-// A chain of range(0) texts of one segment each, each with a source of its
-// own, merged on the calling thread: the cost of a long chain per map, which
-// stays flat as the chain grows (one step after another it grew with the
-// length of the chain: each step merged the tables of all maps after it).
-void BM_MergeLongChain(benchmark::State& state) {
-  const auto count = static_cast<std::size_t>(state.range(0));
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < count; ++i) {
-    texts.push_back(R"({"mappings":"AAAA","sources":["s)" + std::to_string(i) + R"(.js"],"names":[]})");
-  }
+// Merges `texts` on the calling thread, again and again; only the merge is
+// timed, and each of the range(0) items (maps, sections) counts.
+void mergeAloneAsItems(benchmark::State& state, const std::vector<std::string>& texts) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<InputText> inputs;
@@ -176,6 +169,19 @@ void BM_MergeLongChain(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// A chain of range(0) texts of one segment each, each with a source of its
+// own, merged on the calling thread: the cost of a long chain per map, which
+// stays flat as the chain grows (one step after another it grew with the
+// length of the chain: each step merged the tables of all maps after it).
+void BM_MergeLongChain(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(R"({"mappings":"AAAA","sources":["s)" + std::to_string(i) + R"(.js"],"names":[]})");
+  }
+  mergeAloneAsItems(state, texts);
+}
 BENCHMARK(BM_MergeLongChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One index map of range(0) sections of one segment each, each on a line and
@@ -189,17 +195,7 @@ void BM_MergeIndexMapSections(benchmark::State& state) {
             std::to_string(i) + R"(.js"]}})";
   }
   text += "]}";
-  for (auto _ : state) {
-    std::vector<InputText> inputs;
-    inputs.push_back(InputText::copyOf(text));
-    auto merged = mergeMapTexts(std::move(inputs), Parallelism());
-    if (!merged) {
-      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(merged.value().lines.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  mergeAloneAsItems(state, {text});
 }
 BENCHMARK(BM_MergeIndexMapSections)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
