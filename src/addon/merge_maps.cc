@@ -50,9 +50,8 @@ Result<std::optional<InputText>, CallError> callLoad(napi_env env, napi_value lo
   if (status = napi_typeof(env, returned, &type); status != napi_ok) return CallError{status, "Failed to call load"};
   if (type == napi_undefined || type == napi_null) return std::optional<InputText>();
   if (type != napi_string) {
-    CallError error{napi_string_expected, "load must return a string, null or undefined"};
-    error.source = request.path;
-    return error;
+    return CallError{napi_string_expected, "load must return a string, null or undefined", std::nullopt, std::nullopt,
+                     request.path};
   }
   Result<InputText, CallError> text = readString(env, returned);
   if (!text) return std::move(text).error();
@@ -62,11 +61,12 @@ Result<std::optional<InputText>, CallError> callLoad(napi_env env, napi_value lo
 // Hands a warning to onWarning, or with strict fails with it.
 std::optional<CallError> reportWarning(napi_env env, const MergeCallOptions& options, const MergeWarning& warning) {
   if (options.strict) {
-    CallError error{napi_generic_failure,
-                    mapErrorMessage(MapError{MapErrorKind::Internal, mergeWarningMessage(warning)}), warning.input};
-    if (!warning.source.empty()) error.source = warning.source;
-    error.warning = warning;
-    return error;
+    std::optional<std::string> source;
+    if (!warning.source.empty()) source = warning.source;
+    return CallError{
+        napi_generic_failure, mapErrorMessage(MapError{MapErrorKind::Internal, mergeWarningMessage(warning)}),
+        warning.input,        std::nullopt,
+        std::move(source),    warning};
   }
   napi_value object = nullptr;
   napi_value global = nullptr;

@@ -54,8 +54,8 @@ std::string namedAs(const TreeNode& importer, const std::string& path) {
   return found;
 }
 
-// The tree below a chain's result: its nodes, one per source path offered,
-// and the level of sources to offer next.
+// The tree below a chain's result: its nodes, one per file offered (by
+// sourceIdentity), and the level of sources to offer next.
 class SourceTree {
  public:
   SourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options, const Parallelism& parallelism)
