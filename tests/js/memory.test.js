@@ -33,12 +33,15 @@ test('a synchronous loop of merges releases each collected map', { skip: finaliz
 // through load from the top: each loaded map's merged form, which lists the
 // sources of every map below it, goes once the map above it is merged, where
 // holding them all took memory quadratic in the depth (2.97 GB). The children
-// run under a data-size limit of 1 GB and a time limit.
-test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', () => {
-  const limit = underSanitizer ? '' : `ulimit -d ${dataLimitKB(1024)} && `;
+// run under a data-size limit of 1 GB and a time limit. AddressSanitizer's
+// allocator keeps what the merge frees (tables of every size up to the
+// depth), so there the peak says nothing of the merge.
+const keepsFreedMemory = underSanitizer ? 'AddressSanitizer keeps freed memory in its own pools' : false;
+test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', { skip: keepsFreedMemory }, () => {
   const run = (mode) => {
-    const child = spawnSync('bash', ['-c', `${limit}exec "$0" "$1" "$2" "$3"`, process.execPath,
-      path.join(__dirname, 'support', 'deep_tree_rss.js'), mode, '10000'], { encoding: 'utf8', timeout: 60000 });
+    const child = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(1024)} && exec "$0" "$1" "$2" "$3"`,
+      process.execPath, path.join(__dirname, 'support', 'deep_tree_rss.js'), mode, '10000'],
+    { encoding: 'utf8', timeout: 60000 });
     assert.strictEqual(child.signal, null, `${mode}: killed by ${child.signal}`);
     assert.strictEqual(child.status, 0, `${mode}: ${child.stderr.slice(0, 500)}`);
     return JSON.parse(child.stdout);
