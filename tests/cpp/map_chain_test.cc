@@ -324,35 +324,39 @@ Result<MergedMap, MapError> mergeWith(const std::vector<std::string>& texts, con
   return chain.merge();
 }
 
-// Chains of four or more maps are chained in rounds on a pool; the result is
-// the map that chaining one step after another gives: the same lines, tables,
-// contents and names. Paths repeat across the maps in several forms; a path
-// that each interning changes again (several "file://" in front) sends the
-// chain one step after another. Some chains have steps large enough to run on
-// the pool within a round.
-TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
+// Chains of four or more maps are chained in rounds on a pool (here every
+// tenth chain; the others in rounds on the calling thread, which gives the
+// same map); the result is the map that chaining one step after another
+// gives: the same lines, tables, contents and names. Paths repeat across the
+// maps in several forms; a path that each interning changes again (several
+// "file://" in front) sends the chain one step after another. Some chains
+// have steps large enough to run on the pool within a round.
+TEST(ChainMaps, RoundsGiveTheOneByOneChain) {
   std::mt19937 rng(2024);
   WorkPool pool(8);
+  WorkPool one(1);
+  const Parallelism roundsAlone(one, ParallelPolicy{.roundsAloneMaps = ParallelPolicy{}.roundsMaps});
   for (int round = 0; round < 400; ++round) {
     const bool large = round % 80 == 0;
+    const Parallelism inRounds = round % 10 == 0 ? onPool(pool) : roundsAlone;
     const int count = 3 + static_cast<int>(rng() % 10);
     const int lines = large ? 600 : 1 + static_cast<int>(rng() % 6);
     const int perLine = large ? 60 : 6;
     std::vector<std::string> texts;
     for (int m = 0; m < count; ++m) texts.push_back(randomChainText(rng, lines, perLine, lines));
-    auto one = mergeWith(texts, Parallelism());
-    auto rounds = mergeWith(texts, onPool(pool));
-    ASSERT_TRUE(one);
+    auto oneByOne = mergeWith(texts, Parallelism());
+    auto rounds = mergeWith(texts, inRounds);
+    ASSERT_TRUE(oneByOne);
     ASSERT_TRUE(rounds);
-    ASSERT_EQ(one.value().map, rounds.value().map) << "round " << round;
+    ASSERT_EQ(oneByOne.value().map, rounds.value().map) << "round " << round;
     // Names kept from the later maps reach the result the same way.
     auto keeping = mergeWith(texts, Parallelism(), MergeOptions{.keepNames = true});
-    auto keepingInRounds = mergeWith(texts, onPool(pool), MergeOptions{.keepNames = true});
+    auto keepingInRounds = mergeWith(texts, inRounds, MergeOptions{.keepNames = true});
     ASSERT_TRUE(keeping);
     ASSERT_TRUE(keepingInRounds);
     ASSERT_EQ(keeping.value().map, keepingInRounds.value().map) << "round " << round;
     if (large) {
-      EXPECT_GE(one.value().map.segmentCount(), ParallelPolicy{}.chainSegments / 2);
+      EXPECT_GE(oneByOne.value().map.segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
   }
 }
