@@ -148,11 +148,12 @@ function wideTree(count) {
 }
 
 // [maxMaps (undefined: the default), the maps of the tree, the source beyond the limit or null].
+// The limit itself is tried with small ones; the default only beyond it, as a
+// tree of 100,000 maps takes seconds under WebAssembly.
 const COUNTS = [
   [5, 5, null],
   [4, 5, 's4.js'],
   [1, 2, 's1.js'],
-  [undefined, 100000, null],
   [undefined, 100001, 's100000.js'],
 ];
 
