@@ -26,9 +26,25 @@ export interface MergeOptions {
    * calling thread, before the native work), and each map given is merged in
    * place of its source. Returns the JSON text of the source's map, or
    * `null`/`undefined` when it has none; what it throws propagates as it is.
-   * `onWarning` and `strict` look at the chain of `maps` only.
+   * Paths that name one file once percent-decoded and normalised are one
+   * source, offered once.
+   * The warnings SeveralSources and WrongOrder look at the chain of `maps`
+   * only; StaleIgnoreList and LargePosition at the loaded maps too.
    */
   load?: (source: string, context: LoadContext) => string | null | undefined;
+  /**
+   * With `load`, the most maps a path from the chain's result down may go
+   * through (a source of the chain's result has its map 1 deep): a deeper
+   * map throws a `GenericFailure` naming its source as `error.source`. A
+   * whole number from 1 up; 256 by default.
+   */
+  maxDepth?: number;
+  /**
+   * With `load`, the most maps `load` may give one tree: one more throws a
+   * `GenericFailure` naming its source as `error.source`. A whole number from
+   * 1 up; 100,000 by default.
+   */
+  maxMaps?: number;
 }
 
 /** What `load` is told about a source besides its path. */
@@ -56,6 +72,29 @@ export type MergeWarning =
     /** Some input has segments with an original position and the result has none: the maps are likely in the wrong order. */
     code: 'WrongOrder';
     input?: undefined;
+    message: string;
+  }
+  | {
+    /**
+     * A column or line of the result is 2^31 or more (a column offset, an
+     * index-map section's offset): other readers decode its VLQ as another
+     * number. Told once, for the first such segment.
+     */
+    code: 'LargePosition';
+    /** The input the value comes from (0 for a generated column; the last input for an original position); undefined in a tree. */
+    input?: number;
+    /** The 0-based generated line and column of that segment in the result. */
+    line: number;
+    column: number;
+    message: string;
+  }
+  | {
+    /** With `ignoreList`, a map's list names an index past its sources: the entry is dropped. Told once a map. */
+    code: 'StaleIgnoreList';
+    /** The input whose list it is; undefined for a map that `load` gave. */
+    input?: number;
+    /** The source whose loaded map's list it is; undefined for an input. */
+    source?: string;
     message: string;
   };
 

@@ -1,4 +1,4 @@
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
 
 #include <chrono>
 #include <optional>
@@ -8,14 +8,16 @@
 #include "bench_util.h"
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
+#include "format/vlq_map.h"
 #include "map_text_fixture.h"
-#include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/parse_vlq_maps.h"
-#include "merge/vlq_map_view.h"
+#include "merge_texts.h"
+#include "model/chain_in_rounds.h"
 
 namespace vornik {
 namespace {
+
+using testing_support::mergeMapTexts;
 
 const std::vector<std::string>& eightInputs() {
   static const std::vector<std::string> texts = [] {
@@ -60,7 +62,7 @@ BENCHMARK(BM_MergeEightInputs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(ben
 
 // The same merge phase by phase (reading, decoding, chaining), each phase's
 // milliseconds per merge as a counter: which of them stops scaling with the
-// threads. The steps are those of mergeMapTexts without the options.
+// threads. The steps are those of a merge without the options.
 void BM_MergeEightInputsByPhase(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto& texts = eightInputs();
@@ -81,18 +83,22 @@ void BM_MergeEightInputsByPhase(benchmark::State& state) {
     for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
     state.ResumeTiming();
     Clock::time_point start = Clock::now();
-    ReadResults results(inputs.size());
-    Result<std::vector<VlqMap>, MapError> records = parseVlqMaps(inputs, results, parallelism);
+    std::vector<std::optional<Result<VlqMap, ReadError>>> read(inputs.size());
+    parallelism.perItem(inputs.size())(inputs.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) read[i].emplace(readVlqMap(inputs[i]));
+    });
     readMs += msSince(start);
-    if (!records) {
-      state.SkipWithError(mapErrorMessage(records.error()).c_str());
+    std::vector<VlqMap> records;
+    for (auto& record : read) {
+      if (!*record) break;
+      records.push_back(std::move(*record).value());
+    }
+    if (records.size() != inputs.size()) {
+      state.SkipWithError("an input does not read");
       break;
     }
-    std::vector<VlqMapView> views = makeViews(records.value());
-    for (VlqMap& record : records.value()) record.mappings = Text();
-    Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
-    views.clear();
-    records = std::vector<VlqMap>();
+    Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism);
+    records.clear();
     decodeMs += msSince(start);
     if (!decoded) {
       state.SkipWithError(mapErrorMessage(decoded.error()).c_str());
@@ -100,10 +106,12 @@ void BM_MergeEightInputsByPhase(benchmark::State& state) {
     }
     std::vector<std::optional<SourceMap>> slots;
     for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-    Result<SourceMap, MapError> chained = chainMaps(slots, parallelism);
+    // Eight maps whose paths are settled: the merge chains them in rounds.
+    const PiecesFor steps = [&](std::size_t segments) { return parallelism.chainStep(segments); };
+    Result<SourceMap, ModelError> chained = chainInRounds(slots, parallelism.perItem(slots.size() / 2), steps);
     chainMs += msSince(start);
     state.PauseTiming();
-    chained = MapError{MapErrorKind::Internal, std::nullopt};  // frees the maps outside the timing
+    chained = ModelError{ModelErrorKind::NegativeValue, std::nullopt};  // frees the maps outside the timing
     decoded = MapError{MapErrorKind::Internal, std::nullopt};
     state.ResumeTiming();
   }
@@ -143,6 +151,53 @@ void BM_MergeTinyChain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MergeTinyChain)->Unit(benchmark::kMicrosecond);
+
+// Merges `texts` on the calling thread, again and again; only the merge is
+// timed, and each of the range(0) items (maps, sections) counts.
+void mergeAloneAsItems(benchmark::State& state, const std::vector<std::string>& texts) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<InputText> inputs;
+    for (const std::string& text : texts) inputs.push_back(InputText::copyOf(text));
+    state.ResumeTiming();
+    auto merged = mergeMapTexts(std::move(inputs), Parallelism());
+    if (!merged) {
+      state.SkipWithError(mapErrorMessage(merged.error()).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(merged.value().lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A chain of range(0) texts of one segment each, each with a source of its
+// own, merged on the calling thread: the cost of a long chain per map, which
+// stays flat as the chain grows (one step after another it grew with the
+// length of the chain: each step merged the tables of all maps after it).
+void BM_MergeLongChain(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(R"({"mappings":"AAAA","sources":["s)" + std::to_string(i) + R"(.js"],"names":[]})");
+  }
+  mergeAloneAsItems(state, texts);
+}
+BENCHMARK(BM_MergeLongChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One index map of range(0) sections of one segment each, each on a line and
+// with a source of its own: the cost per section, flat as they grow.
+void BM_MergeIndexMapSections(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::string text = R"({"version":3,"sections":[)";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"offset":{"line":)" + std::to_string(i) + R"(,"column":0},"map":{"mappings":"AAAA","sources":["s)" +
+            std::to_string(i) + R"(.js"]}})";
+  }
+  text += "]}";
+  mergeAloneAsItems(state, {text});
+}
+BENCHMARK(BM_MergeIndexMapSections)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vornik

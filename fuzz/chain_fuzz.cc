@@ -11,11 +11,11 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "format/vlq_map.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/parse_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 #include "model/chain_through.h"
 #include "model/mapping_line.h"
 
@@ -44,11 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::vector<InputText> texts = splitTexts(bytes);
   if (texts.size() < 2) return 0;
-  ReadResults results(texts.size());
-  auto records = parseVlqMaps(texts, results, Parallelism());
-  if (!records) return 0;
-  std::vector<VlqMapView> views = makeViews(records.value());
-  auto decoded = decodeVlqMaps(views, Parallelism());
+  std::vector<VlqMap> records;
+  for (const InputText& text : texts) {
+    Result<VlqMap, ReadError> record = readVlqMap(text);
+    if (!record) return 0;
+    records.push_back(std::move(record).value());
+  }
+  auto decoded = decodeVlqMaps(records, Parallelism());
   if (!decoded) return 0;
   std::vector<SourceMap>& maps = decoded.value();
 

@@ -58,6 +58,17 @@ const chainTexts = [
 
 const separator = '\n====\n';
 
+// Trees for the merge target's tree: the first text is the chain, load gives
+// the others by a hash of the path. Paths that name one file several ways, a
+// map that names itself through an escaped "..", ignore lists with stale
+// entries, a section at a column of 2^31.
+const treeTexts = [
+  JSON.stringify({ mappings: 'AAAA,CCAA,CCAA', sources: ['x.js', 'd/%2e%2e/x.js', 'a/./b/../x.js'], names: [] }),
+  JSON.stringify({ mappings: 'AAAA;AACA', sources: ['d/%2e%2e/x.js', '../y.js'], ignoreList: [0, 7], names: [] }),
+  JSON.stringify({ mappings: 'AAAAA,CCAAC', sources: ['%78.js', 'webpack://app/z.js'], names: ['n', 'm'], sourcesContent: ['c'] }),
+  JSON.stringify({ sections: [{ offset: { line: 0, column: 2147483648 }, map: { mappings: 'AAAA', sources: ['x.js'] } }] }),
+];
+
 function exampleChains() {
   // Each directory under examples/ (or examples/ itself) holding *.map files
   // is one chain; the files are numbered by step (name.1.js.map is the first
@@ -110,6 +121,9 @@ function main() {
     ['chain-3', chainTexts.join(separator)],
     ['chain-4', [...chainTexts, mapTexts[1]].join(separator)],
     ['chain-bad-last', [chainTexts[0], '{"mappings":"!"}'].join(separator)],
+    ['tree-4', treeTexts.join(separator)],
+    ['tree-self', [treeTexts[0], treeTexts[1]].join(separator)],
+    ['tree-chain', [treeTexts[0], ...chainTexts.slice(1)].join(separator)],
     ...examples.flatMap((chain) => {
       const name = `example-${chain.name.replace(/\W+/g, '_')}`;
       return [[name, chain.maps.slice(0, 4).join(separator)], [`${name}-last-two`, chain.maps.slice(-2).join(separator)]];

@@ -5,22 +5,28 @@
 //  - the document is JSON whose mappings the reference codec decodes back to
 //    the merged segments;
 //  - merging on the calling thread alone gives the same map or the same error.
-// The input is split into texts at each "\n====\n".
+// The input is split into texts at each "\n====\n". Then the same for a tree:
+// the first text is the chain, and load gives for each source offered one of
+// the other texts or none, chosen by a hash of the path, with the ignore
+// lists and the warnings on for some inputs, under small limits.
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
+#include "merge/merge_options.h"
 
 #include "fuzz_texts.h"
+#include "merge_texts.h"
 #include "reference_lines.h"
 
 using namespace vornik;
@@ -28,6 +34,7 @@ using namespace vornik;
 namespace {
 
 using fuzzing::splitTexts;
+using testing_support::mergeMapTexts;
 
 void checkTables(const SourceMap& map) {
   if (map.sourcesContent.size() > map.sources.size()) std::abort();
@@ -61,6 +68,79 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   if (again.lines != want) std::abort();
 }
 
+// The map and its document pass the checks above.
+void checkResult(SourceMap map) {
+  checkTables(map);
+  const EncodedMap encoded = encodeMappings(map);
+  const OutputBuffer<char> written = writeJsonDocument(encoded);
+  // Written in parts (here one after another, in reverse), the same bytes.
+  const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    for (std::size_t i = n; i-- > 0;) body(i, i + 1);
+  };
+  if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
+  checkDocument(std::string(written.view()), map);
+}
+
+// The maps of a tree: one of `maps` or none for each path offered, by the
+// path's hash, and each warning kept.
+class HashedCalls final : public MergeCalls {
+ public:
+  explicit HashedCalls(const std::vector<std::string>& maps) noexcept : maps_(maps) {}
+  bool load(const SourceRequest& request, std::optional<InputText>& text) override {
+    const std::size_t pick = std::hash<std::string>{}(request.path) % (maps_.size() + 1);
+    if (pick < maps_.size()) text = InputText::copyOf(maps_[pick]);
+    return true;
+  }
+  bool warn(const MergeWarning& warning) override {
+    warnings.push_back(warning);
+    return true;
+  }
+  std::vector<MergeWarning> warnings;
+
+ private:
+  const std::vector<std::string>& maps_;
+};
+
+struct TreeOutcome {
+  Result<MergedMap, MapError> merged;
+  std::vector<MergeWarning> warnings;
+};
+
+TreeOutcome mergeTree(const std::string& root, const std::vector<std::string>& maps, const MergeOptions& options,
+                      const Parallelism& parallelism) {
+  MapChain chain(parallelism, options);
+  chain.expect(1);
+  chain.add(InputText::copyOf(root));
+  HashedCalls calls(maps);
+  Result<MergedMap, MapError> merged = chain.merge(&calls);
+  return TreeOutcome{std::move(merged), std::move(calls.warnings)};
+}
+
+// The tree of the first text, on the pool and alone: the same map, warnings
+// and ignore list, or the same error; the map passes the checks.
+void checkTree(std::string_view bytes, const Parallelism& onPool) {
+  std::vector<InputText> texts = splitTexts(bytes);
+  if (texts.size() < 2) return;
+  const std::string root(texts[0].view());
+  std::vector<std::string> maps;
+  for (std::size_t i = 1; i < texts.size(); ++i) maps.emplace_back(texts[i].view());
+  const bool checked = std::hash<std::string_view>{}(bytes) % 2 == 0;
+  const MergeOptions options{.ignoreList = checked, .warnings = checked, .tree = true, .maxDepth = 8, .maxMaps = 64};
+  TreeOutcome merged = mergeTree(root, maps, options, onPool);
+  TreeOutcome alone = mergeTree(root, maps, options, Parallelism());
+  if (merged.merged.ok() != alone.merged.ok() || !(merged.warnings == alone.warnings)) std::abort();
+  if (!merged.merged) {
+    if (!(merged.merged.error() == alone.merged.error())) std::abort();
+    return;
+  }
+  if (!(merged.merged.value().map == alone.merged.value().map)) std::abort();
+  if (merged.merged.value().ignoreList != alone.merged.value().ignoreList) std::abort();
+  for (std::uint32_t index : merged.merged.value().ignoreList) {
+    if (index >= merged.merged.value().map.sources.size()) std::abort();
+  }
+  checkResult(std::move(merged.merged.value().map));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static WorkPool pool(2);
   static const Parallelism onPool(pool, ParallelPolicy{.mergeBytes = 0});
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkTree(bytes, onPool);
   auto merged = mergeMapTexts(splitTexts(bytes), onPool);
   auto alone = mergeMapTexts(splitTexts(bytes), Parallelism());
   if (merged.ok() != alone.ok()) std::abort();
@@ -79,15 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!(merged.value() == alone.value())) std::abort();
-  SourceMap map = std::move(merged).value();
-  checkTables(map);
-  const EncodedMap encoded = encodeMappings(map);
-  const OutputBuffer<char> written = writeJsonDocument(encoded);
-  // Written in parts (here one after another, in reverse), the same bytes.
-  const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
-    for (std::size_t i = n; i-- > 0;) body(i, i + 1);
-  };
-  if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
-  checkDocument(std::string(written.view()), map);
+  checkResult(std::move(merged).value());
   return 0;
 }

@@ -97,6 +97,11 @@ napi_status makeWarningObject(napi_env env, const MergeWarning& warning, napi_va
   if (napi_status status = napi_create_object(env, &object); status != napi_ok) return status;
   setString(env, object, "code", mergeWarningCode(warning.kind));
   if (warning.input) setNumber(env, object, "input", *warning.input);
+  if (!warning.source.empty()) setString(env, object, "source", warning.source);
+  if (warning.kind == MergeWarningKind::LargePosition) {
+    setNumber(env, object, "line", warning.line);
+    setNumber(env, object, "column", warning.column);
+  }
   setString(env, object, "message", mergeWarningMessage(warning));
   *result = object;
   return napi_ok;

@@ -39,7 +39,8 @@ const char* statusName(napi_status status) noexcept;
 CallError fromMapError(const MapError& error);
 
 // The warning as JavaScript sees it: { code, input, message }, input
-// undefined when the warning names none.
+// undefined when the warning names none; `source` when it names one, and the
+// `line` and `column` of a LargePosition.
 napi_status makeWarningObject(napi_env env, const MergeWarning& warning, napi_value* result);
 
 // Throws an Error with `code` the status name and `message` the reason, and

@@ -1,28 +1,11 @@
 #pragma once
-// HeldMap: the record that a JavaScript SourceMap object holds.
+// HeldMap: the record that a JavaScript SourceMap object holds, the merge's
+// result as it came.
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "model/source_map.h"
+#include "merge/map_chain.h"
 
 namespace vornik::addon {
 
-struct HeldMap {
-  SourceMap map;
-  // What the merge was asked to write beside the map: its `file`, and the
-  // indices of the sources to ignore.
-  std::optional<Text> file = {};
-  std::vector<std::uint32_t> ignoreList = {};
-
-  // An independent copy of the map.
-  HeldMap deepCopy() const { return HeldMap{map.deepCopy(), file, ignoreList}; }
-  // Native memory held: the map's and what the extras hold.
-  std::size_t memoryBytes() const noexcept {
-    return map.memoryBytes() + (file ? file->size() : 0) + ignoreList.capacity() * sizeof(std::uint32_t);
-  }
-};
+using HeldMap = MergedMap;
 
 }  // namespace vornik::addon

@@ -1,4 +1,4 @@
-// SourceMap.mergeMaps: the binding around TextsAsTheyCome.
+// SourceMap.mergeMaps: the binding around MapChain.
 
 #include <utility>
 
@@ -8,33 +8,10 @@
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "addon/merge_options.h"
-#include "merge/merge_map_texts.h"
-#include "merge/source_tree.h"
+#include "merge/map_chain.h"
 
 namespace vornik::addon {
 namespace {
-
-// Hands each warning to onWarning, or with strict fails with the first.
-std::optional<CallError> reportWarnings(napi_env env, const MergeCallOptions& options,
-                                        const std::vector<MergeWarning>& warnings) {
-  for (const MergeWarning& warning : warnings) {
-    if (options.strict) {
-      CallError error{napi_generic_failure,
-                      mapErrorMessage(MapError{MapErrorKind::Internal, mergeWarningMessage(warning)}), warning.input};
-      error.warning = warning;
-      return error;
-    }
-    napi_value object = nullptr;
-    napi_value global = nullptr;
-    napi_value returned = nullptr;
-    napi_status status = makeWarningObject(env, warning, &object);
-    if (status == napi_ok) status = napi_get_global(env, &global);
-    // What onWarning throws propagates as it is.
-    if (status == napi_ok) status = napi_call_function(env, global, options.onWarning, 1, &object, &returned);
-    if (status != napi_ok) return CallError{status, "Failed to call onWarning"};
-  }
-  return std::nullopt;
-}
 
 // { importer, depth } of a request: importer null at the top.
 Result<napi_value, CallError> makeContext(napi_env env, const SourceRequest& request) {
@@ -73,32 +50,63 @@ Result<std::optional<InputText>, CallError> callLoad(napi_env env, napi_value lo
   if (status = napi_typeof(env, returned, &type); status != napi_ok) return CallError{status, "Failed to call load"};
   if (type == napi_undefined || type == napi_null) return std::optional<InputText>();
   if (type != napi_string) {
-    CallError error{napi_string_expected, "load must return a string, null or undefined"};
-    error.source = request.path;
-    return error;
+    return CallError{napi_string_expected, "load must return a string, null or undefined", std::nullopt, std::nullopt,
+                     request.path};
   }
   Result<InputText, CallError> text = readString(env, returned);
   if (!text) return std::move(text).error();
   return std::optional<InputText>(std::move(text).value());
 }
 
-// The chained map's sources offered to load, level by level, and the maps
-// it gives merged in their places.
-Result<MergedMap, CallError> mergeTree(napi_env env, const MergeCallOptions& options, ChainedMap chained) {
-  SourceTree tree(std::move(chained), options.merge, Parallelism::process());
-  while (!tree.level().empty()) {
-    const std::size_t count = tree.level().size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Result<std::optional<InputText>, CallError> text = callLoad(env, options.load, tree.level()[i]);
-      if (!text) return std::move(text).error();
-      if (text.value()) tree.provide(i, std::move(*text.value()));
-    }
-    if (std::optional<MapError> error = tree.advance()) return fromMapError(*error);
+// Hands a warning to onWarning, or with strict fails with it.
+std::optional<CallError> reportWarning(napi_env env, const MergeCallOptions& options, const MergeWarning& warning) {
+  if (options.strict) {
+    std::optional<std::string> source;
+    if (!warning.source.empty()) source = warning.source;
+    return CallError{
+        napi_generic_failure, mapErrorMessage(MapError{MapErrorKind::Internal, mergeWarningMessage(warning)}),
+        warning.input,        std::nullopt,
+        std::move(source),    warning};
   }
-  Result<MergedMap, MapError> merged = tree.merge();
-  if (!merged) return fromMapError(merged.error());
-  return std::move(merged).value();
+  napi_value object = nullptr;
+  napi_value global = nullptr;
+  napi_value returned = nullptr;
+  napi_status status = makeWarningObject(env, warning, &object);
+  if (status == napi_ok) status = napi_get_global(env, &global);
+  // What onWarning throws propagates as it is.
+  if (status == napi_ok) status = napi_call_function(env, global, options.onWarning, 1, &object, &returned);
+  if (status != napi_ok) return CallError{status, "Failed to call onWarning"};
+  return std::nullopt;
 }
+
+// The merge's calls answered from JavaScript: load and onWarning. The first
+// failure ends the merge and is kept.
+class JsMergeCalls final : public MergeCalls {
+ public:
+  JsMergeCalls(napi_env env, const MergeCallOptions& options) noexcept : env_(env), options_(options) {}
+
+  bool load(const SourceRequest& request, std::optional<InputText>& text) override {
+    Result<std::optional<InputText>, CallError> loaded = callLoad(env_, options_.load, request);
+    if (!loaded) return fail(std::move(loaded).error());
+    text = std::move(loaded).value();
+    return true;
+  }
+  bool warn(const MergeWarning& warning) override {
+    if (std::optional<CallError> error = reportWarning(env_, options_, warning)) return fail(std::move(*error));
+    return true;
+  }
+
+  std::optional<CallError> failure;
+
+ private:
+  bool fail(CallError error) {
+    failure = std::move(error);
+    return false;
+  }
+
+  napi_env env_;
+  const MergeCallOptions& options_;
+};
 
 }  // namespace
 
@@ -112,25 +120,19 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     // Each large text starts being parsed on the pool while the next one is
     // copied out of JavaScript.
-    TextsAsTheyCome texts(Parallelism::process(), options.value().merge);
-    Result<std::uint32_t, CallError> length = readStringList(env, call.value().argument, texts);
+    MapChain chain(Parallelism::process(), options.value().merge);
+    Result<std::uint32_t, CallError> length = readStringList(env, call.value().argument, chain);
     if (!length) return std::move(length).error();
     // A merge needs at least one map; an empty chain has no map to return.
     if (length.value() == 0) {
       return CallError{napi_invalid_arg, "Given array is empty: at least one source map is needed"};
     }
-    Result<ChainedMap, MapError> chained = texts.chain();
-    if (!chained) return fromMapError(chained.error());
-    if (std::optional<CallError> failed = reportWarnings(env, options.value(), chained.value().warnings)) {
-      return std::move(*failed);
-    }
-    Result<MergedMap, CallError> merged =
-        options.value().load == nullptr
-            ? Result<MergedMap, CallError>(finishMerge(std::move(chained).value(), options.value().merge))
-            : mergeTree(env, options.value(), std::move(chained).value());
-    if (!merged) return std::move(merged).error();
-    HeldMap held{std::move(merged.value().map), std::move(options.value().file), std::move(merged.value().ignoreList)};
-    return createInstance(env, call.value().receiver, "mergeMaps", std::move(held));
+    JsMergeCalls calls(env, options.value());
+    Result<MergedMap, MapError> merged = chain.merge(&calls);
+    if (calls.failure) return std::move(*calls.failure);
+    if (!merged) return fromMapError(merged.error());
+    merged.value().file = std::move(options.value().file);
+    return createInstance(env, call.value().receiver, "mergeMaps", std::move(merged).value());
   });
 }
 

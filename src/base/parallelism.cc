@@ -11,8 +11,9 @@ const Parallelism& Parallelism::process() {
 }
 
 Parallelism Parallelism::forMerge(std::size_t texts, std::size_t bytes) const {
-  if (texts < 2 || bytes < policy_.mergeBytes) return Parallelism();
-  return *this;
+  Parallelism used = *this;
+  if (texts < 2 || bytes < policy_.mergeBytes) used.pool_ = nullptr;  // the policy stays
+  return used;
 }
 
 ForEachPiece Parallelism::perItem(std::size_t items) const {
@@ -42,7 +43,9 @@ Pieces Parallelism::chainStep(std::size_t segments) const {
   return pieces(segments, policy_.chainSegments, policy_.chainPiecesPerThread);
 }
 
-bool Parallelism::chainsInRounds(std::size_t maps) const { return parallel() && maps >= policy_.roundsMaps; }
+bool Parallelism::chainsInRounds(std::size_t maps) const {
+  return maps >= (parallel() ? policy_.roundsMaps : policy_.roundsAloneMaps);
+}
 
 Pieces Parallelism::encoding(std::size_t segments) const {
   if (!parallel() || segments < policy_.encodeSegments) return Pieces{};

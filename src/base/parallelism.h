@@ -29,6 +29,12 @@ struct ParallelPolicy {
   // Chains of this many maps or more are chained in rounds of pairs, the
   // fewest for which the rounds (2) are fewer than the steps one after another (3).
   std::size_t roundsMaps = 4;
+  // On the calling thread alone, chains of this many maps or more are
+  // chained in rounds too: one step after another, each step merges the
+  // tables of all the maps after it, which makes a long chain of maps with
+  // sources of their own quadratic in its length; rounds are the quicker
+  // from about this length on.
+  std::size_t roundsAloneMaps = 32;
   // Maps of this many segments or more are encoded in pieces, cut inside
   // long lines too, so that a one-line minified output is shared out as well.
   std::size_t encodeSegments = 64 * 1024;
@@ -63,7 +69,8 @@ class Parallelism {
   static const Parallelism& process();
 
   // The parallelism of a merge of `texts` texts of `bytes` in all: this one,
-  // or the calling thread alone for a single text or a small merge.
+  // or the calling thread alone (with this policy) for a single text or a
+  // small merge.
   Parallelism forMerge(std::size_t texts, std::size_t bytes) const;
 
   // One piece per item (the inputs of a parsing or decoding step, the pairs of

@@ -28,9 +28,13 @@ char poolHandover;
 }
 #define VORNIK_HANDOVER_SEND() __tsan_release(&poolHandover)
 #define VORNIK_HANDOVER_TAKE() __tsan_acquire(&poolHandover)
+#define VORNIK_TASK_SEND(object) __tsan_release(const_cast<void*>(static_cast<const void*>(object)))
+#define VORNIK_TASK_TAKE(object) __tsan_acquire(const_cast<void*>(static_cast<const void*>(object)))
 #else
 #define VORNIK_HANDOVER_SEND() ((void)0)
 #define VORNIK_HANDOVER_TAKE() ((void)0)
+#define VORNIK_TASK_SEND(object) ((void)0)
+#define VORNIK_TASK_TAKE(object) ((void)0)
 #endif
 
 namespace {
@@ -70,12 +74,33 @@ WorkPool& WorkPool::process() {
 
 bool WorkPool::isStarted() const { return arena_->arena.is_active(); }
 
-void WorkPool::forEachPiece(std::size_t n, const PieceBody& body) {
-  auto piece = [&](const tbb::blocked_range<std::size_t>& range) {
+namespace {
+
+// The body of a job's parallel_for. oneTBB copies it into each task it
+// splits off and hands the task to another thread by its own means, so each
+// copy is declared handed over at its address: the copier releases it, the
+// thread that runs the copy takes it before it reads it.
+class Piece {
+ public:
+  explicit Piece(const PieceBody& body) noexcept : body_(&body) {}
+  Piece(const Piece& other) noexcept : body_(other.body_) { VORNIK_TASK_SEND(this); }
+  Piece& operator=(const Piece&) = delete;
+
+  void operator()(const tbb::blocked_range<std::size_t>& range) const {
+    VORNIK_TASK_TAKE(this);
     VORNIK_HANDOVER_TAKE();
     const HandoverOnExit handover;
-    body(range.begin(), range.end());
-  };
+    (*body_)(range.begin(), range.end());
+  }
+
+ private:
+  const PieceBody* body_;
+};
+
+}  // namespace
+
+void WorkPool::forEachPiece(std::size_t n, const PieceBody& body) {
+  const Piece piece(body);
   auto job = [&] {
     VORNIK_HANDOVER_TAKE();
     const HandoverOnExit handover;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "base/lowest_failure.h"
 #include "model/decode_mappings.h"
@@ -10,70 +11,89 @@
 namespace vornik {
 namespace {
 
-ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes) {
-  return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
-                                view.lineOffset.value_or(0), view.columnOffset.value_or(0),
-                                parallelism.decoding(view.mappings.size(), allBytes));
+// The entries of a list whose entries may be absent, an absent one as the
+// empty text, as decodeMappings takes them.
+std::vector<Text> presentOrEmpty(const std::optional<std::vector<std::optional<Text>>>& list) {
+  std::vector<Text> texts;
+  if (!list) return texts;
+  texts.reserve(list->size());
+  for (const std::optional<Text>& entry : *list) texts.push_back(entry ? *entry : Text());
+  return texts;
 }
 
-// The bytes of the mappings texts of `view`, its sections' included.
-std::size_t mappingsBytes(const VlqMapView& view) {
-  std::size_t bytes = view.mappings.size();
-  for (const VlqSectionView& section : view.sections) bytes += mappingsBytes(section.map);
+ModelStatus decodeRecord(const VlqMap& record, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes) {
+  const std::vector<Text> sources = presentOrEmpty(record.sources);
+  const std::vector<Text> contents = presentOrEmpty(record.sourcesContent);
+  const std::span<const Text> names = record.names ? std::span<const Text>(*record.names) : std::span<const Text>();
+  return decodeMappingsInPieces(map, record.mappings.view(), sources, contents, names, record.lineOffset.value_or(0),
+                                record.columnOffset.value_or(0),
+                                parallelism.decoding(record.mappings.size(), allBytes));
+}
+
+// The bytes of the mappings texts of `record`, its sections' included.
+std::size_t mappingsBytes(const VlqMap& record) {
+  std::size_t bytes = record.mappings.size();
+  for (const VlqSection& section : record.sections) bytes += mappingsBytes(section.map);
   return bytes;
 }
 
 // Decodes input `input` into `map`: an index map section by section, each
 // added to the map it flattens to.
-std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, SourceMap& map,
+std::optional<MapError> decodeInput(std::size_t input, const VlqMap& record, SourceMap& map,
                                     const Parallelism& parallelism, std::size_t allBytes) {
-  if (!view.indexMap) {
-    ModelStatus status = decodeView(view, map, parallelism, allBytes);
+  if (!record.indexMap) {
+    ModelStatus status = decodeRecord(record, map, parallelism, allBytes);
     if (!status) return toMapError(input, status.error());
     return std::nullopt;
   }
-  for (std::size_t k = 0; k < view.sections.size(); ++k) {
-    SourceMap section;
-    if (ModelStatus status = decodeView(view.sections[k].map, section, parallelism, allBytes); !status) {
+  for (std::size_t k = 0; k < record.sections.size(); ++k) {
+    const VlqSection& section = record.sections[k];
+    SourceMap decoded;
+    if (ModelStatus status = decodeRecord(section.map, decoded, parallelism, allBytes); !status) {
       MapError error = toMapError(input, status.error());
       if (error.mappingsFault) error.mappingsFault->section = k;
       return error;
     }
     std::optional<SectionStart> end;
-    if (k + 1 < view.sections.size()) end = view.sections[k + 1].start;
-    if (ModelStatus status = appendSection(map, section, view.sections[k].start, end); !status) {
+    if (k + 1 < record.sections.size()) end = SectionStart{record.sections[k + 1].line, record.sections[k + 1].column};
+    if (ModelStatus status = appendSection(map, decoded, SectionStart{section.line, section.column}, end); !status) {
       return toMapError(input, status.error());
     }
   }
   return std::nullopt;
 }
 
+// Lets go of the mappings texts of `record`, its sections' included.
+void dropMappings(VlqMap& record) {
+  record.mappings = Text();
+  for (VlqSection& section : record.sections) dropMappings(section.map);
+}
+
 }  // namespace
 
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism) {
-  const std::size_t n = views.size();
-  // A single view is decoded on the calling thread, in one pass at that.
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism) {
+  const std::size_t n = records.size();
+  // A single record is decoded on the calling thread, in one pass at that.
   const Parallelism used = n < 2 ? Parallelism() : parallelism;
-  // Views before a failure still decode (one of them may fail too); views
-  // after it are skipped.
+  // Records before a failure still decode (one of them may fail too);
+  // records after it are skipped.
   std::size_t allBytes = 0;
-  for (const VlqMapView& view : views) allBytes += mappingsBytes(view);
+  for (const VlqMap& record : records) allBytes += mappingsBytes(record);
   struct Job {
-    std::vector<VlqMapView>& views;
+    std::vector<VlqMap>& records;
     const Parallelism& used;
     std::size_t allBytes;
     LowestFailure<MapError> failure;
-    // Decodes view i into `map`; false when it failed (recorded).
+    // Decodes record i into `map`; false when it failed (recorded).
     bool decode(std::size_t i, SourceMap& map) {
-      std::optional<MapError> error = decodeInput(i, views[i], map, used, allBytes);
-      // The map holds what it needs of the view's texts, not the mappings.
-      views[i].mappings = Text();
-      views[i].sections.clear();
+      std::optional<MapError> error = decodeInput(i, records[i], map, used, allBytes);
+      // The map holds what it needs of the record's texts, not the mappings.
+      dropMappings(records[i]);
       if (!error) return true;
       failure.record(i, std::move(*error));
       return false;
     }
-  } job{views, used, allBytes, {}};
+  } job{records, used, allBytes, {}};
   std::vector<SourceMap> joined;
   joined.reserve(n);
   if (!used.perItemOnPool(n)) {

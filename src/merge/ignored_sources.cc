@@ -6,41 +6,40 @@
 #include "model/source_path.h"
 
 namespace vornik {
-namespace {
 
-std::string outOfRange(std::uint32_t entry, std::size_t sources) {
-  return "ignoreList entry " + std::to_string(entry) + " is not below the " + std::to_string(sources) + " sources";
-}
-
-}  // namespace
-
-std::optional<std::string> IgnoredSources::add(const VlqMap& record) {
-  for (const VlqSection& section : record.sections) {
-    if (std::optional<std::string> refused = add(section.map)) return refused;
-  }
-  if (!record.ignoreList) return std::nullopt;
+void IgnoredSources::add(const VlqMap& record, MergeWarning& stale) {
+  for (const VlqSection& section : record.sections) add(section.map, stale);
+  if (!record.ignoreList) return;
   const std::size_t count = record.sources ? record.sources->size() : 0;
   for (std::uint32_t entry : *record.ignoreList) {
-    if (entry >= count) return outOfRange(entry, count);
+    if (entry >= count) {
+      if (stale.count++ == 0) {
+        stale.value = entry;
+        stale.sources = count;
+      }
+      continue;
+    }
     const std::optional<Text>& path = (*record.sources)[entry];
     // Decoding stores each path the same way, with no project root.
     paths_.insert(storedSourcePath(path ? path->view() : std::string_view(), ""));
   }
-  return std::nullopt;
 }
 
-std::optional<MapError> IgnoredSources::addListed(std::size_t input, const VlqMap& record) {
-  std::optional<std::string> refused = add(record);
-  if (!refused) return std::nullopt;
-  return MapError{MapErrorKind::Internal, "input map " + std::to_string(input) + ": " + *refused, input};
+std::optional<MergeWarning> IgnoredSources::addListed(std::size_t input, const VlqMap& record) {
+  MergeWarning stale{MergeWarningKind::StaleIgnoreList, input};
+  stale.count = 0;
+  add(record, stale);
+  if (stale.count == 0) return std::nullopt;
+  return stale;
 }
 
-std::optional<MapError> IgnoredSources::addListed(const std::string& source, const VlqMap& record) {
-  std::optional<std::string> refused = add(record);
-  if (!refused) return std::nullopt;
-  MapError error{MapErrorKind::Internal, "map of `" + source + "`: " + *refused};
-  error.source = source;
-  return error;
+std::optional<MergeWarning> IgnoredSources::addListed(const std::string& source, const VlqMap& record) {
+  MergeWarning stale{MergeWarningKind::StaleIgnoreList, std::nullopt};
+  stale.source = source;
+  stale.count = 0;
+  add(record, stale);
+  if (stale.count == 0) return std::nullopt;
+  return stale;
 }
 
 void IgnoredSources::addReached(const SourceMap& earlier, const std::vector<bool>& reached) {

@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "format/map_error.h"
 #include "format/vlq_map.h"
+#include "merge/merge_options.h"
 #include "model/source_map.h"
 
 namespace vornik {
@@ -18,11 +18,12 @@ namespace vornik {
 class IgnoredSources {
  public:
   // Notes the sources that record `input` lists (each section's own list in
-  // an index map), by their stored paths. Fails when an entry is not below
-  // the number of sources it refers to.
-  std::optional<MapError> addListed(std::size_t input, const VlqMap& record);
+  // an index map), by their stored paths. An entry that is not below the
+  // number of sources it refers to is dropped; when there are such entries,
+  // gives the StaleIgnoreList warning that tells of them.
+  std::optional<MergeWarning> addListed(std::size_t input, const VlqMap& record);
   // The same for the map loaded for the source `source`.
-  std::optional<MapError> addListed(const std::string& source, const VlqMap& record);
+  std::optional<MergeWarning> addListed(const std::string& source, const VlqMap& record);
 
   bool empty() const noexcept { return paths_.empty(); }
 
@@ -38,8 +39,9 @@ class IgnoredSources {
 
  private:
   bool ignores(const SourceMap& map, std::uint32_t source) const;
-  // Adds the record's listed paths; else the reason an entry is refused.
-  std::optional<std::string> add(const VlqMap& record);
+  // Adds the record's listed paths; counts into `stale` (a StaleIgnoreList
+  // warning) the entries dropped.
+  void add(const VlqMap& record, MergeWarning& stale);
   // Adds the paths of the sources of `earlier` that `reached` marks.
   void addReached(const SourceMap& earlier, const std::vector<bool>& reached);
 

@@ -6,11 +6,49 @@ const char* mergeWarningCode(MergeWarningKind kind) noexcept {
   switch (kind) {
     case MergeWarningKind::WrongOrder: return "WrongOrder";
     case MergeWarningKind::SeveralSources: return "SeveralSources";
+    case MergeWarningKind::LargePosition: return "LargePosition";
+    case MergeWarningKind::StaleIgnoreList: return "StaleIgnoreList";
   }
   return "Unknown";
 }
 
+namespace {
+
+// " (and N more)" for a warning about several things, told by the first.
+std::string andMore(const MergeWarning& warning) {
+  if (warning.count < 2) return "";
+  return " (and " + std::to_string(warning.count - 1) + " more)";
+}
+
+std::string largePositionMessage(const MergeWarning& warning) {
+  const std::string at = "line " + std::to_string(warning.line) + " column " + std::to_string(warning.column);
+  const std::string value = std::to_string(warning.value);
+  std::string what;
+  if (warning.field == SegmentField::GeneratedColumn) {
+    what = "a segment at generated " + at;
+  } else {
+    what = "the segment at generated " + at + " the original " +
+           (warning.field == SegmentField::OriginalLine ? "line " : "column ") + value;
+  }
+  std::string message =
+      warning.input ? "input map " + std::to_string(*warning.input) + " gives " + what : "the merge gives " + what;
+  return message + andMore(warning) +
+         ": a column or line of 2^31 or more is written as a VLQ that other source map readers decode as another "
+         "number";
+}
+
+std::string staleIgnoreListMessage(const MergeWarning& warning) {
+  const std::string map =
+      warning.input ? "input map " + std::to_string(*warning.input) : "the map of `" + warning.source + "`";
+  return map + " lists ignoreList entry " + std::to_string(warning.value) + andMore(warning) + ", not below its " +
+         std::to_string(warning.sources) + " sources: the entry is dropped";
+}
+
+}  // namespace
+
 std::string mergeWarningMessage(const MergeWarning& warning) {
+  if (warning.kind == MergeWarningKind::LargePosition) return largePositionMessage(warning);
+  if (warning.kind == MergeWarningKind::StaleIgnoreList) return staleIgnoreListMessage(warning);
   if (warning.kind == MergeWarningKind::SeveralSources) {
     const std::string input = std::to_string(warning.input.value_or(0));
     const std::string next = std::to_string(warning.input.value_or(0) + 1);

@@ -1,7 +1,7 @@
 #pragma once
-// What a merge can be asked for beyond the chain itself, and what it then
-// gives besides the merged map. Everything is off by default, and a merge
-// with the defaults gives exactly the map of the chain.
+// What a merge can be asked for beyond the chain itself, what it asks of its
+// caller while it runs, and the warnings it gives. Everything is off by
+// default, and a merge with the defaults gives exactly the map of the chain.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/source_map.h"
+#include "format/input_text.h"
 
 namespace vornik {
 
@@ -25,6 +25,15 @@ struct MergeOptions {
   bool ignoreList = false;
   // The checks of MergeWarning are made.
   bool warnings = false;
+  // The sources of the chain's result are offered to MergeCalls::load, then
+  // the sources of each map it gives, and each map is merged in place of its
+  // source (a tree).
+  bool tree = false;
+  // In a tree, the most maps a path from the chain's result down may go
+  // through, and the most maps that may be loaded: each ends a tree that
+  // runs away with a failure naming the source and the limit.
+  std::size_t maxDepth = 256;
+  std::size_t maxMaps = 100000;
 };
 
 enum class MergeWarningKind : std::uint8_t {
@@ -34,25 +43,74 @@ enum class MergeWarningKind : std::uint8_t {
   /// An input before the last lists several sources: each of its segments is
   /// looked up in the next map whatever source it names.
   SeveralSources,
+  /// A column or line of the result is 2^31 or more: it is written as a VLQ
+  /// that other readers, which keep VLQs in 32-bit integers, decode as
+  /// another number.
+  LargePosition,
+  /// An ignore list (with MergeOptions::ignoreList) names an index past the
+  /// sources of its map: the entry is dropped.
+  StaleIgnoreList,
 };
+
+// The value of a segment that a LargePosition warning is about.
+enum class SegmentField : std::uint8_t { GeneratedColumn, OriginalLine, OriginalColumn };
 
 struct MergeWarning {
   MergeWarningKind kind;
-  std::optional<std::size_t> input;  // the input at fault, for SeveralSources
-  std::size_t sources = 0;           // how many it lists
+  // The input at fault: for SeveralSources, StaleIgnoreList, and for a large
+  // generated column (input 0) or original position (the last input, but in
+  // a tree, where it may come from any map).
+  std::optional<std::size_t> input;
+  std::size_t sources = 0;  // how many sources it lists (SeveralSources, StaleIgnoreList)
+  // StaleIgnoreList in a tree: instead of an input, the source whose loaded
+  // map is at fault. Empty for none.
+  std::string source = {};
+  // LargePosition: the generated line and column of the first such segment
+  // of the result, which of its values is large, and that value;
+  // StaleIgnoreList: the first entry dropped, in `value`. In both, how many
+  // there are in all (segments, or entries of that map).
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  SegmentField field = SegmentField::GeneratedColumn;
+  std::uint32_t value = 0;
+  std::size_t count = 1;
 
   friend bool operator==(const MergeWarning&, const MergeWarning&) = default;
 };
 
-// "WrongOrder", "SeveralSources".
+// "WrongOrder", "SeveralSources", "LargePosition", "StaleIgnoreList".
 const char* mergeWarningCode(MergeWarningKind kind) noexcept;
 // What the warning means, in a sentence that names the input by its index.
 std::string mergeWarningMessage(const MergeWarning& warning);
 
-struct MergedMap {
-  SourceMap map;
-  std::vector<std::uint32_t> ignoreList;  // indices into map.sources, ascending
-  std::vector<MergeWarning> warnings;
+// A source offered to MergeCalls::load: its stored path, the path of the
+// source whose map named it (none for a source of the chain's result) and its
+// depth (0 for those).
+struct SourceRequest {
+  std::string path;
+  std::optional<std::string> importer;
+  std::size_t depth = 0;
 };
+
+// What a merge asks of its caller while it runs, on the calling thread. A
+// call that answers false ends the merge, which then fails with
+// kEndedByCaller; the caller keeps why.
+class MergeCalls {
+ public:
+  // The JSON text of the map of the source `request` names, put into `text`,
+  // or nothing when it has none. Each path is offered once, breadth first:
+  // the chain's sources in their order, then the sources of each map given,
+  // in the order of those maps and of their lists. An empty path is never
+  // offered.
+  virtual bool load(const SourceRequest& request, std::optional<InputText>& text) = 0;
+  // A warning of the merge (with MergeOptions::warnings), as it is found.
+  virtual bool warn(const MergeWarning& warning) = 0;
+
+ protected:
+  ~MergeCalls() = default;
+};
+
+// The detail of the error of a merge that its caller ended.
+inline constexpr const char* kEndedByCaller = "the merge was ended by its caller";
 
 }  // namespace vornik

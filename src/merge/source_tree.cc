@@ -7,7 +7,6 @@
 #include "base/lowest_failure.h"
 #include "base/phase_times.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/vlq_map_view.h"
 #include "model/chain_sources.h"
 #include "model/source_path.h"
 
@@ -22,7 +21,7 @@ struct TreeNode {
   bool loaded = false;
   InputText text;                                 // until read
   std::optional<Result<VlqMap, ReadError>> read;  // once read
-  std::vector<std::size_t> named;                 // the nodes of the sources its map names
+  std::vector<std::size_t> named;                 // the nodes of the sources its map names, each once
   SourceMap map;                                  // decoded, then merged with its sources' maps
   std::size_t height = 0;                         // 1 + the greatest height of a loaded source's node
 };
@@ -36,25 +35,51 @@ void resolveSources(VlqMap& record, const std::string& importer) {
   }
 }
 
-}  // namespace
+// The path by which the map of `importer` (read, not yet decoded) names the
+// node of `path`, which may be another path of the same file.
+std::string namedAs(const TreeNode& importer, const std::string& path) {
+  const std::string identity = sourceIdentity(path);
+  std::string found = path;
+  const auto look = [&](const VlqMap& map) {
+    if (!map.sources) return;
+    for (const std::optional<Text>& source : *map.sources) {
+      if (!source) continue;
+      std::string stored = storedSourcePath(source->view(), "");
+      if (sourceIdentity(stored) == identity) found = std::move(stored);
+    }
+  };
+  const VlqMap& record = importer.read->value();
+  look(record);
+  for (const VlqSection& section : record.sections) look(section.map);
+  return found;
+}
 
-struct SourceTree::State {
-  State(ChainedMap c, const MergeOptions& o, const Parallelism& p) : root(std::move(c)), options(o), parallelism(p) {}
+// The tree below a chain's result: its nodes, one per file offered (by
+// sourceIdentity), and the level of sources to offer next.
+class SourceTree {
+ public:
+  SourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options, const Parallelism& parallelism)
+      : root(map), ignored(ignored), options(options), parallelism(parallelism) {
+    for (std::size_t i = 0; i < root.sources.size(); ++i) {
+      nodeOf(std::string(root.sources[i].view()), 0, std::nullopt, level, levelNodes);
+    }
+  }
 
-  ChainedMap root;
-  MergeOptions options;
-  Parallelism parallelism;
-  std::vector<std::unique_ptr<TreeNode>> nodes;
-  std::unordered_map<std::string, std::size_t> byPath;
-  std::vector<SourceRequest> level;
-  std::vector<std::size_t> levelNodes;
+  // Offers the sources level by level, reading each level's maps.
+  std::optional<MapError> load(MergeCalls& calls);
+  // Decodes the loaded maps and merges each in place of its source, then the
+  // root through them; fails when maps lead back to a source on their own path.
+  std::optional<MapError> merge();
 
+ private:
   // The node of `path`, made and put on the next level when it is new; an
-  // empty path names no file, so it has none.
+  // empty path names no file, so it has none. Paths that name one file (by
+  // sourceIdentity) share a node: a map that names its own file by another
+  // path closes a cycle instead of growing the tree without end.
   std::size_t nodeOf(const std::string& path, std::size_t depth, const std::optional<std::string>& importer,
                      std::vector<SourceRequest>& nextLevel, std::vector<std::size_t>& nextNodes) {
     if (path.empty()) return kNoNode;
-    auto [it, added] = byPath.try_emplace(path, nodes.size());
+    auto [it, added] = byIdentity.try_emplace(sourceIdentity(path), nodes.size());
     if (added) {
       auto node = std::make_unique<TreeNode>();
       node->path = path;
@@ -88,65 +113,110 @@ struct SourceTree::State {
         });
   }
 
+  // The failure of a map given for `request`, the `loaded`th of the tree,
+  // that takes the tree beyond options.maxDepth or options.maxMaps.
+  std::optional<MapError> beyondLimits(const SourceRequest& request, std::size_t loaded) const {
+    const auto beyond = [&](std::string what, std::size_t limit, const char* option) {
+      MapError error{MapErrorKind::Internal, "the map of `" + request.path + "` " + what + ", beyond the limit of " +
+                                                 std::to_string(limit) + " (the option " + option + " raises it)"};
+      error.source = request.path;
+      return error;
+    };
+    // The map of a source of the chain's result lies one map deep.
+    if (request.depth >= options.maxDepth) {
+      return beyond("lies " + std::to_string(request.depth + 1) + " maps deep in the tree", options.maxDepth,
+                    "maxDepth");
+    }
+    if (loaded > options.maxMaps) {
+      return beyond("is map " + std::to_string(loaded) + " of the tree", options.maxMaps, "maxMaps");
+    }
+    return std::nullopt;
+  }
+
+  std::optional<MapError> advance(MergeCalls& calls);
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
   std::optional<MapError> mergeNodes();
+  std::vector<std::size_t> readersOfEachNode() const;
+  // Calls `visit` with each loaded node that the map of `node` names.
+  template <class Visit>
+  void forEachNamed(const TreeNode& node, Visit visit) const {
+    for (std::size_t named : node.named) {
+      if (nodes[named]->loaded) visit(named);
+    }
+  }
+
+  SourceMap& root;
+  IgnoredSources& ignored;
+  const MergeOptions& options;
+  const Parallelism& parallelism;
+  std::vector<std::unique_ptr<TreeNode>> nodes;
+  std::unordered_map<std::string, std::size_t> byIdentity;  // node of each sourceIdentity
+  std::vector<SourceRequest> level;                         // the sources to offer now
+  std::vector<std::size_t> levelNodes;
+  std::vector<std::size_t> lastNamer;  // per node, the last node whose map named it
 };
 
-SourceTree::SourceTree(ChainedMap chained, const MergeOptions& options, const Parallelism& parallelism)
-    : state_(std::make_unique<State>(std::move(chained), options, parallelism)) {
-  State& s = *state_;
-  for (std::size_t i = 0; i < s.root.map.sources.size(); ++i) {
-    s.nodeOf(std::string(s.root.map.sources[i].view()), 0, std::nullopt, s.level, s.levelNodes);
+std::optional<MapError> SourceTree::load(MergeCalls& calls) {
+  std::size_t loaded = 0;
+  while (!level.empty()) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      std::optional<InputText> text;
+      if (!calls.load(level[i], text)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+      if (!text) continue;
+      if (std::optional<MapError> error = beyondLimits(level[i], ++loaded)) return error;
+      TreeNode& node = *nodes[levelNodes[i]];
+      node.loaded = true;
+      node.text = std::move(*text);
+    }
+    if (std::optional<MapError> error = advance(calls)) return error;
   }
+  return std::nullopt;
 }
 
-SourceTree::~SourceTree() = default;
-
-const std::vector<SourceRequest>& SourceTree::level() const noexcept { return state_->level; }
-
-void SourceTree::provide(std::size_t i, InputText text) {
-  State& s = *state_;
-  TreeNode& node = *s.nodes[s.levelNodes[i]];
-  node.loaded = true;
-  node.text = std::move(text);
-}
-
-std::optional<MapError> SourceTree::advance() {
-  State& s = *state_;
-  s.readLevel();
+// Reads the level's maps; the next level is the sources that their maps
+// name, each resolved against the path of the source whose map it is, that
+// have not been offered yet. Fails with the first map of the level that does
+// not read. Stale entries of the maps' ignore lists are told to `calls`.
+std::optional<MapError> SourceTree::advance(MergeCalls& calls) {
+  readLevel();
   std::vector<SourceRequest> nextLevel;
   std::vector<std::size_t> nextNodes;
-  for (std::size_t index : s.levelNodes) {
-    TreeNode& node = *s.nodes[index];
+  for (std::size_t index : levelNodes) {
+    TreeNode& node = *nodes[index];
     if (!node.loaded) continue;
     if (!node.read->ok()) return toMapError(node.path, node.read->error());
     VlqMap& record = node.read->value();
     resolveSources(record, node.path);
-    if (s.options.ignoreList) {
-      if (std::optional<MapError> error = s.root.ignored.addListed(node.path, record)) return error;
+    if (options.ignoreList) {
+      std::optional<MergeWarning> stale = ignored.addListed(node.path, record);
+      if (stale && options.warnings && !calls.warn(*stale)) return MapError{MapErrorKind::Internal, kEndedByCaller};
     }
     auto name = [&](const VlqMap& map) {
       if (!map.sources) return;
       for (const std::optional<Text>& source : *map.sources) {
         if (!source) continue;
         const std::size_t named =
-            s.nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
-        if (named != kNoNode) node.named.push_back(named);
+            nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
+        if (named == kNoNode) continue;
+        if (lastNamer.size() < nodes.size()) lastNamer.resize(nodes.size(), kNoNode);
+        if (lastNamer[named] == index) continue;  // named by this map before
+        lastNamer[named] = index;
+        node.named.push_back(named);
       }
     };
     name(record);
     for (const VlqSection& section : record.sections) name(section.map);
   }
-  s.level = std::move(nextLevel);
-  s.levelNodes = std::move(nextNodes);
+  level = std::move(nextLevel);
+  levelNodes = std::move(nextNodes);
   return std::nullopt;
 }
 
 // A walk of the loaded nodes in depth-first order; a node met again while it
 // is still on the walk's path closes a cycle. Also gives each node its height.
-std::optional<MapError> SourceTree::State::walk() {
+std::optional<MapError> SourceTree::walk() {
   enum class Mark : std::uint8_t { New, OnPath, Done };
   std::vector<Mark> marks(nodes.size(), Mark::New);
   std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next of its named to visit
@@ -177,6 +247,9 @@ std::optional<MapError> SourceTree::State::walk() {
         auto first = std::find_if(path.begin(), path.end(), [&](const auto& step) { return step.first == named; });
         for (auto step = first; step != path.end(); ++step) cycle += nodes[step->first]->path + " -> ";
         cycle += nodes[named]->path;
+        if (const std::string as = namedAs(node, nodes[named]->path); as != nodes[named]->path) {
+          cycle += " (named `" + as + "`)";
+        }
         MapError error{MapErrorKind::Internal, "the maps of these sources form a cycle: " + cycle};
         error.source = nodes[named]->path;
         return error;
@@ -188,36 +261,34 @@ std::optional<MapError> SourceTree::State::walk() {
   return std::nullopt;
 }
 
-std::optional<MapError> SourceTree::State::decodeLoaded() {
+std::optional<MapError> SourceTree::decodeLoaded() {
   std::vector<TreeNode*> loaded;
-  std::vector<VlqMapView> views;
+  std::vector<VlqMap> records;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
     loaded.push_back(node.get());
-    views.push_back(makeView(node->read->value()));
+    records.push_back(std::move(node->read->value()));
+    node->read.reset();
   }
-  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
+  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism);
   if (!decoded) {
     MapError error = std::move(decoded).error();
     if (error.input) error.source = loaded[*error.input]->path;
     error.input.reset();
     return error;
   }
-  for (std::size_t i = 0; i < loaded.size(); ++i) {
-    loaded[i]->map = std::move(decoded.value()[i]);
-    loaded[i]->read.reset();
-  }
+  for (std::size_t i = 0; i < loaded.size(); ++i) loaded[i]->map = std::move(decoded.value()[i]);
   return std::nullopt;
 }
 
 // Merges into `map` the maps of its sources that have one, already merged.
-std::optional<MapError> SourceTree::State::mergeInPlace(SourceMap& map, const std::string* path) {
+std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::string* path) {
   std::vector<const SourceMap*> sourceMaps(map.sources.size(), nullptr);
   for (std::uint32_t i = 0; i < map.sources.size(); ++i) {
-    auto it = byPath.find(std::string(map.sources[i].view()));
-    if (it == byPath.end() || !nodes[it->second]->loaded) continue;
+    auto it = byIdentity.find(sourceIdentity(map.sources[i].view()));
+    if (it == byIdentity.end() || !nodes[it->second]->loaded) continue;
     sourceMaps[i] = &nodes[it->second]->map;
-    if (options.ignoreList && !root.ignored.empty()) root.ignored.carryThroughSource(map, i, *sourceMaps[i]);
+    if (options.ignoreList && !ignored.empty()) ignored.carryThroughSource(map, i, *sourceMaps[i]);
   }
   if (ModelStatus status = chainThroughSources(map, sourceMaps, ChainOptions{options.keepNames}); !status) {
     MapError error = toMapError(status.error());
@@ -228,15 +299,20 @@ std::optional<MapError> SourceTree::State::mergeInPlace(SourceMap& map, const st
 }
 
 // The loaded maps, lowest first: those of one height only read maps of lower
-// heights, so they are merged at once, unless ignored sources are carried.
-std::optional<MapError> SourceTree::State::mergeNodes() {
+// heights, so they are merged at once, unless ignored sources are carried. A
+// merged map holds the sources of all maps below it, so each is let go as
+// soon as the last map that reads it has been merged: memory stays linear in
+// the tree (holding all of them, a chain of maps through load took memory
+// quadratic in its length).
+std::optional<MapError> SourceTree::mergeNodes() {
   std::vector<std::vector<TreeNode*>> byHeight;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
     if (byHeight.size() <= node->height) byHeight.resize(node->height + 1);
     byHeight[node->height].push_back(node.get());
   }
-  const bool carries = options.ignoreList && !root.ignored.empty();
+  std::vector<std::size_t> readers = readersOfEachNode();
+  const bool carries = options.ignoreList && !ignored.empty();
   for (std::vector<TreeNode*>& height : byHeight) {
     LowestFailure<MapError> failure;
     const Parallelism used = carries ? Parallelism() : parallelism;
@@ -250,17 +326,44 @@ std::optional<MapError> SourceTree::State::mergeNodes() {
       }
     });
     if (std::optional<MapError> error = std::move(failure).take()) return error;
+    for (TreeNode* node : height) {
+      forEachNamed(*node, [&](std::size_t named) {
+        if (--readers[named] == 0) nodes[named]->map = SourceMap();
+      });
+    }
   }
   return std::nullopt;
 }
 
-Result<MergedMap, MapError> SourceTree::merge() {
-  State& s = *state_;
-  if (std::optional<MapError> error = s.walk()) return std::move(*error);
-  if (std::optional<MapError> error = timed(Phase::Decode, &State::decodeLoaded, s)) return std::move(*error);
-  if (std::optional<MapError> error = timed(Phase::Chain, &State::mergeNodes, s)) return std::move(*error);
-  if (std::optional<MapError> error = s.mergeInPlace(s.root.map, nullptr)) return std::move(*error);
-  return finishMerge(std::move(s.root), s.options);
+// For each node, how many merges read its map: one for each loaded map that
+// names it and one for the root's.
+std::vector<std::size_t> SourceTree::readersOfEachNode() const {
+  std::vector<std::size_t> readers(nodes.size(), 0);
+  for (const std::unique_ptr<TreeNode>& node : nodes) {
+    if (node->loaded) forEachNamed(*node, [&](std::size_t named) { ++readers[named]; });
+  }
+  for (std::size_t i = 0; i < root.sources.size(); ++i) {
+    if (auto it = byIdentity.find(sourceIdentity(root.sources[i].view())); it != byIdentity.end()) {
+      ++readers[it->second];
+    }
+  }
+  return readers;
+}
+
+std::optional<MapError> SourceTree::merge() {
+  if (std::optional<MapError> error = walk()) return error;
+  if (std::optional<MapError> error = timed(Phase::Decode, &SourceTree::decodeLoaded, *this)) return error;
+  if (std::optional<MapError> error = timed(Phase::Chain, &SourceTree::mergeNodes, *this)) return error;
+  return mergeInPlace(root, nullptr);
+}
+
+}  // namespace
+
+std::optional<MapError> mergeSourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options,
+                                        const Parallelism& parallelism, MergeCalls& calls) {
+  SourceTree tree(map, ignored, options, parallelism);
+  if (std::optional<MapError> error = tree.load(calls)) return error;
+  return tree.merge();
 }
 
 }  // namespace vornik

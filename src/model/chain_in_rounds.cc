@@ -1,5 +1,6 @@
 #include "model/chain_in_rounds.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,56 +14,99 @@
 namespace vornik {
 namespace {
 
+// Counts the paths that stand at each slot, with the number of them below a
+// slot in O(log n) (a Fenwick tree).
+class SlotCounts {
+ public:
+  explicit SlotCounts(std::size_t slots) : counts_(slots + 1, 0) {}
+  void add(std::size_t slot, int change) {
+    for (std::size_t i = slot + 1; i < counts_.size(); i += i & (~i + 1)) counts_[i] += change;
+  }
+  // The paths at slots below `slot`.
+  std::uint32_t below(std::size_t slot) const {
+    int count = 0;
+    for (std::size_t i = slot; i > 0; i -= i & (~i + 1)) count += counts_[i];
+    return static_cast<std::uint32_t>(count);
+  }
+
+ private:
+  std::vector<int> counts_;
+};
+
 // The contents that chaining `maps` one step after another leaves in the
 // result, worked out on the source paths alone. A step takes the earlier
 // map's content entries into the later map, each at the index its path gets
 // in the later map's table, which grows by the earlier map's new paths in
 // their order; the later map's contents are padded with empty ones up to each
 // index. Paths are their own stored form, so a table holds each text once.
+//
+// Worked out from the last map back in time linear in the paths but for a
+// logarithm, where redoing each step would cost the length of the table so
+// far at every step. The table of the chain from map i on is its paths in
+// the order of their slots: map i's own paths take new slots below all
+// others, in their order, and leave the slots they had. The entries a step
+// takes are a prefix of the earlier table (its contents' length); of them,
+// map i's own paths land at their own indices and the others right after
+// map i's paths, in their order, which gives the new length. A path keeps the
+// content it had while it stays in that prefix, which it then never leaves.
 std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& maps) {
   // Every path of the chain by a number of its own.
   std::unordered_map<std::string_view, std::uint32_t> ids;
   std::vector<std::vector<std::uint32_t>> tables(maps.size());
+  std::size_t slotCount = 0;
   for (std::size_t i = 0; i < maps.size(); ++i) {
     for (const Text& path : maps[i]->sources.entries()) {
       tables[i].push_back(ids.try_emplace(path.view(), static_cast<std::uint32_t>(ids.size())).first->second);
     }
+    slotCount += tables[i].size();
   }
-  const auto contentsOf = [&](std::size_t i) {
-    std::vector<const Text*> contents;  // null: padding
-    for (const Text& content : maps[i]->sourcesContent) contents.push_back(&content);
-    return contents;
-  };
-
-  // The chain of the maps from i on: its table of paths and its contents.
-  std::vector<std::uint32_t> table = tables.back();
-  std::vector<const Text*> contents = contentsOf(maps.size() - 1);
-  std::vector<std::uint32_t> at(ids.size(), kNoIndex);  // a path's index in the table being built
-  for (std::size_t i = maps.size() - 1; i-- > 0;) {
-    std::vector<std::uint32_t> later = tables[i];
-    for (std::size_t k = 0; k < later.size(); ++k) at[later[k]] = static_cast<std::uint32_t>(k);
-    std::vector<std::uint32_t> translation;
-    translation.reserve(table.size());
-    for (std::uint32_t path : table) {
-      if (at[path] == kNoIndex) {
-        at[path] = static_cast<std::uint32_t>(later.size());
-        later.push_back(path);
+  constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> slotOf(ids.size(), kNoSlot);
+  std::vector<std::uint32_t> pathAt(slotCount, kNoIndex);
+  std::vector<const Text*> content(ids.size(), nullptr);  // null: padding
+  SlotCounts counts(slotCount);
+  std::size_t lowest = slotCount;  // the lowest slot given so far
+  std::size_t length = 0;          // of the contents of the chain so far
+  std::vector<bool> taken;         // per own path: an entry the step takes
+  for (std::size_t i = maps.size(); i-- > 0;) {
+    const std::vector<std::uint32_t>& own = tables[i];
+    const std::vector<Text>& ownContents = maps[i]->sourcesContent;
+    taken.assign(own.size(), false);
+    std::size_t ownTaken = 0;
+    std::size_t lastTaken = 0;
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      const std::size_t slot = slotOf[own[k]];
+      if (slot == kNoSlot || counts.below(slot) >= length) continue;
+      taken[k] = true;
+      ++ownTaken;
+      lastTaken = k;
+    }
+    // The entries taken that are not map i's land after its paths.
+    const std::size_t others = length - ownTaken;
+    const std::size_t reach = others > 0 ? own.size() + others : ownTaken > 0 ? lastTaken + 1 : 0;
+    const std::size_t newLength = std::max(ownContents.size(), reach);
+    lowest -= own.size();
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      const std::uint32_t path = own[k];
+      if (!taken[k] && k < newLength) content[path] = k < ownContents.size() ? &ownContents[k] : nullptr;
+      if (slotOf[path] != kNoSlot) {
+        counts.add(slotOf[path], -1);
+        pathAt[slotOf[path]] = kNoIndex;
       }
-      translation.push_back(at[path]);
+      slotOf[path] = lowest + k;
+      pathAt[lowest + k] = path;
+      counts.add(lowest + k, 1);
     }
-    std::vector<const Text*> laterContents = contentsOf(i);
-    for (std::size_t j = 0; j < contents.size(); ++j) {
-      if (translation[j] >= laterContents.size()) laterContents.resize(translation[j] + 1, nullptr);
-      laterContents[translation[j]] = contents[j];
-    }
-    for (std::uint32_t path : later) at[path] = kNoIndex;
-    table = std::move(later);
-    contents = std::move(laterContents);
+    length = newLength;
   }
 
   std::vector<Text> result;
-  result.reserve(contents.size());
-  for (const Text* content : contents) result.push_back(content != nullptr ? *content : Text());
+  result.reserve(length);
+  for (std::size_t slot = lowest; slot < slotCount && result.size() < length; ++slot) {
+    if (pathAt[slot] == kNoIndex) continue;
+    const Text* entry = content[pathAt[slot]];
+    result.push_back(entry != nullptr ? *entry : Text());
+  }
   return result;
 }
 

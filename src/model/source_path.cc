@@ -41,6 +41,31 @@ bool joinsToItself(std::string_view path) noexcept {
   return true;
 }
 
+// The value of a hexadecimal digit, or -1.
+int hexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = asciiLower(c);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// `path` with each "%XX" replaced by its byte, once, but for the separators.
+std::string percentDecoded(std::string_view path) {
+  std::string decoded;
+  decoded.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size() && hexDigit(path[i + 1]) >= 0 && hexDigit(path[i + 2]) >= 0) {
+      const char byte = static_cast<char>(hexDigit(path[i + 1]) * 16 + hexDigit(path[i + 2]));
+      if (!isSeparator(byte)) {
+        decoded += byte;
+        i += 2;
+        continue;
+      }
+    }
+    decoded += path[i];
+  }
+  return decoded;
+}
+
 }  // namespace
 
 std::vector<std::string_view> splitPath(std::string_view path) {
@@ -109,6 +134,30 @@ std::string resolveAgainst(std::string_view importer, std::string_view path) {
     }
   }
   return joinPath(components);
+}
+
+std::string sourceIdentity(std::string_view path) {
+  const std::string decoded = percentDecoded(path);
+  std::vector<std::string_view> components;
+  const std::string_view text = decoded;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !isSeparator(text[i])) continue;
+    const std::string_view component = text.substr(start, i - start);
+    start = i + 1;
+    if (component == ".") continue;
+    if (component == ".." && !components.empty() && components.back() != "..") {
+      components.pop_back();
+    } else {
+      components.push_back(component);
+    }
+  }
+  std::string identity;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) identity += '/';
+    identity += components[i];
+  }
+  return identity;
 }
 
 }  // namespace vornik

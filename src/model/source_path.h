@@ -33,4 +33,11 @@ bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noe
 // that is absolute, has a "file://" prefix or a ":" is returned as it is.
 std::string resolveAgainst(std::string_view importer, std::string_view path);
 
+// What a stored path names, for telling two paths of one file apart from
+// two files: `path` percent-decoded (but for "%2F" and "%5C", which stay, so
+// that a name holding a separator stays one component) and normalised, each
+// ".." taking off the component before it ("d/%2e%2e/x.js" names "x.js").
+// Empty components stay, so "a://b" and "a:/b" name two things.
+std::string sourceIdentity(std::string_view path);
+
 }  // namespace vornik

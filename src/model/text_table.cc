@@ -1,5 +1,6 @@
 #include "model/text_table.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "model/segment.h"
@@ -64,8 +65,14 @@ void TextTable::reserve(std::size_t count) {
     hashes_.reserve(kScannedEntries);
     return;
   }
-  entries_.reserve(count);
-  hashes_.reserve(count);
+  // Room grows at least twofold, so that a table filled by many small
+  // reservations (the sections of an index map, one after another) moves its
+  // entries O(log n) times, not once per reservation.
+  if (count > entries_.capacity()) {
+    const std::size_t room = std::max(count, 2 * entries_.capacity());
+    entries_.reserve(room);
+    hashes_.reserve(room);
+  }
   if (slots_.size() >= 2 * count) return;
   const std::size_t wanted = std::bit_ceil(2 * count + 2);
   std::vector<Slot> old = std::move(slots_);

@@ -11,7 +11,7 @@
 #include "format/data_url.h"
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
 
 extern "C" napi_value napi_register_module_v1(napi_env env, napi_value exports);
 
@@ -22,10 +22,10 @@ namespace {
 // that would otherwise have made them.
 void makeWhatLasts() {
   constexpr std::string_view kMap = R"({"mappings":"AAAA","sources":["a.js"],"names":[]})";
-  vornik::TextsAsTheyCome texts(vornik::Parallelism::process());
-  texts.expect(1);
-  texts.add(vornik::InputText::copyOf(kMap));
-  vornik::Result<vornik::MergedMap, vornik::MapError> merged = texts.merge();
+  vornik::MapChain chain(vornik::Parallelism::process());
+  chain.expect(1);
+  chain.add(vornik::InputText::copyOf(kMap));
+  vornik::Result<vornik::MergedMap, vornik::MapError> merged = chain.merge();
   if (!merged) return;
   const vornik::EncodedMap encoded = vornik::encodeMappings(merged.value().map);
   vornik::OutputBuffer<char> document = vornik::writeJsonDocument(encoded);

@@ -9,7 +9,8 @@
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
+#include "merge_texts.h"
 #include "model/unreferenced.h"
 
 namespace vornik {
@@ -23,14 +24,15 @@ struct Outcome {
 
 Outcome merge(const std::vector<std::string>& texts, const MergeOptions& options = {},
               const Parallelism& parallelism = Parallelism()) {
-  TextsAsTheyCome coming(parallelism, options);
-  coming.expect(texts.size());
-  for (const std::string& text : texts) coming.add(InputText::copyOf(text));
-  Result<MergedMap, MapError> merged = coming.merge();
-  if (!merged) return Outcome{mapErrorMessage(merged.error()), {}, merged.error()};
+  MapChain chain(parallelism, options);
+  chain.expect(texts.size());
+  for (const std::string& text : texts) chain.add(InputText::copyOf(text));
+  testing_support::TableCalls calls;
+  Result<MergedMap, MapError> merged = chain.merge(&calls);
+  if (!merged) return Outcome{mapErrorMessage(merged.error()), calls.warnings, merged.error()};
   EncodedMap encoded = encodeMappings(merged.value().map);
   encoded.ignoreList = merged.value().ignoreList;
-  return Outcome{std::string(writeJsonDocument(encoded).view()), merged.value().warnings, std::nullopt};
+  return Outcome{std::string(writeJsonDocument(encoded).view()), calls.warnings, std::nullopt};
 }
 
 std::string document(const char* mappings, const char* names, const char* sources, const char* tail = "") {
@@ -145,12 +147,63 @@ INSTANTIATE_TEST_SUITE_P(
                     kIgnoreAndDrop,
                     document("AAAA", "", R"("lib.ts")", R"(,"ignoreList":[0])")}));
 
-TEST(MergeWithOptions, AnIgnoreListEntryMustNameASource) {
-  const Outcome outcome = merge({kLaterNamed, R"({"mappings":"AAAA","sources":["a.ts"],"ignoreList":[0,3]})"}, kIgnore);
-  ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.document,
-            "[Vornik-SourceMap] Internal SourceMap Error, input map 1: ignoreList entry 3 is not below the 1 sources");
-  EXPECT_EQ(outcome.error->input, 1u);
+// An entry past the sources of its map is dropped: the rest of the list
+// applies, and with the checks a warning tells the first and how many.
+TEST(MergeWithOptions, AStaleIgnoreListEntryIsDroppedWithAWarning) {
+  const std::vector<std::string> texts{kLaterNamed, R"({"mappings":"AAAA","sources":["a.ts"],"ignoreList":[3,0,5]})"};
+  const Outcome outcome = merge(texts, MergeOptions{.ignoreList = true, .warnings = true});
+  ASSERT_FALSE(outcome.error);
+  EXPECT_EQ(outcome.document, document("ACAA", R"("later")", R"("b.js","a.ts")", R"(,"ignoreList":[1])"));
+  MergeWarning stale{MergeWarningKind::StaleIgnoreList, 1, 1};
+  stale.value = 3;
+  stale.count = 2;
+  EXPECT_EQ(outcome.warnings, std::vector<MergeWarning>{stale});
+  EXPECT_EQ(mergeWarningMessage(stale),
+            "input map 1 lists ignoreList entry 3 (and 1 more), not below its 1 sources: the entry is dropped");
+  EXPECT_EQ(merge(texts, kIgnore).document, outcome.document) << "the same document without the checks";
+}
+
+// A LargePosition warning for the result's first segment with a value of
+// 2^31 or more; the document is the same with the checks and without.
+TEST(MergeWarnings, TellOfTheFirstPositionOf2To31OrMore) {
+  const auto large = [](std::size_t input, std::uint32_t line, std::uint32_t column, SegmentField field,
+                        std::uint32_t value, std::size_t count) {
+    MergeWarning warning{MergeWarningKind::LargePosition, input};
+    warning.line = line;
+    warning.column = column;
+    warning.field = field;
+    warning.value = value;
+    warning.count = count;
+    return warning;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;
+    std::vector<MergeWarning> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a column offset of 2^31",
+       {R"({"mappings":"AAAA;AAAA","sources":["a.js"],"columnOffset":2147483648})"},
+       {large(0, 0, 2147483648u, SegmentField::GeneratedColumn, 2147483648u, 2)}},
+      {"a section of an index map at column 2^31 + 5",
+       {R"({"sections":[{"offset":{"line":1,"column":2147483653},"map":{"mappings":"AAAA","sources":["a.js"]}}]})"},
+       {large(0, 1, 2147483653u, SegmentField::GeneratedColumn, 2147483653u, 1)}},
+      {"an original column of 2^31 from the last input",
+       {kLaterNamed, R"({"mappings":"AAAggggggE","sources":["a.ts"]})"},
+       {large(1, 0, 0, SegmentField::OriginalColumn, 2147483648u, 1)}},
+      {"an original line of 2^32 - 1",
+       {R"({"mappings":"AA+/////HA","sources":["a.ts"]})"},
+       {large(0, 0, 0, SegmentField::OriginalLine, 4294967295u, 1)}},
+      {"values of 2^31 - 1", {R"({"mappings":"AA+/////DA","sources":["a.ts"],"columnOffset":2147483647})"}, {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome checked = merge(c.texts, MergeOptions{.warnings = true});
+    EXPECT_EQ(checked.warnings, c.expected) << c.what;
+    EXPECT_EQ(checked.document, merge(c.texts).document) << c.what;
+  }
+  EXPECT_EQ(mergeWarningMessage(large(0, 3, 2147483648u, SegmentField::GeneratedColumn, 2147483648u, 1)),
+            "input map 0 gives a segment at generated line 3 column 2147483648: a column or line of 2^31 or more is "
+            "written as a VLQ that other source map readers decode as another number");
 }
 
 TEST(MergeWithOptions, AFaultInASectionNamesTheInputAndTheSection) {

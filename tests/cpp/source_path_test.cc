@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "model/source_map.h"
 
@@ -81,6 +82,38 @@ TEST(SplitPath, DropsEmptyAndDotComponentsButKeepsDotDot) {
   EXPECT_TRUE(splitPath("/./\\").empty());
   EXPECT_EQ(joinPath({}), "");
   EXPECT_EQ(joinPath({"a", "b"}), "a/b");
+}
+
+struct IdentityCase {
+  const char* path;
+  const char* identity;
+};
+
+// What a path names: escapes decoded once (but for those of separators),
+// "." dropped and each ".." taking off the component before it.
+TEST(SourceIdentity, IsThePathDecodedAndNormalised) {
+  const std::vector<IdentityCase> cases = {
+      {"x.js", "x.js"},
+      {"d/%2e%2e/x.js", "x.js"},
+      {"d/%2E%2e/d/%2e%2E/x.js", "x.js"},
+      {"a/./b/../c.js", "a/c.js"},
+      {"a\\b\\..\\c.js", "a/c.js"},
+      {"../x.js", "../x.js"},
+      {"a/../../x.js", "../x.js"},
+      {"%78.js", "x.js"},
+      {"%252e%252e/x.js", "%2e%2e/x.js"},
+      {"a%2Fb.js", "a%2Fb.js"},
+      {"a%5cb.js", "a%5cb.js"},
+      {"x%", "x%"},
+      {"x%4", "x%4"},
+      {"x%g1.js", "x%g1.js"},
+      {"webpack://app/x.js", "webpack://app/x.js"},
+      {"webpack://app/d/../x.js", "webpack://app/x.js"},
+      {"%e2%82%ac.js", "\xe2\x82\xac.js"},
+      {"a/..", ""},
+      {"", ""},
+  };
+  for (const IdentityCase& c : cases) EXPECT_EQ(sourceIdentity(c.path), c.identity) << c.path;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Trees: the sources of a merged chain replaced by their own maps, loaded
 // level by level.
-#include "merge/source_tree.h"
+#include "merge/map_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "format/document_writer.h"
 #include "format/encoded_map.h"
+#include "merge_texts.h"
 #include "model/source_path.h"
 
 namespace vornik {
@@ -47,27 +48,15 @@ struct Loaded {
 
 // Merges `chain` and then the tree that `maps` (path -> text) gives.
 Loaded mergeTree(const std::vector<std::string>& chain, const std::map<std::string, std::string>& maps,
-                 const MergeOptions& options = {}, const Parallelism& parallelism = Parallelism()) {
-  TextsAsTheyCome texts(parallelism, options);
+                 MergeOptions options = {}, const Parallelism& parallelism = Parallelism()) {
+  options.tree = true;
+  MapChain texts(parallelism, options);
   texts.expect(chain.size());
   for (const std::string& text : chain) texts.add(InputText::copyOf(text));
-  Result<ChainedMap, MapError> chained = texts.chain();
-  EXPECT_TRUE(chained);
+  testing_support::TableCalls calls(maps);
+  Result<MergedMap, MapError> merged = texts.merge(&calls);
   Loaded loaded;
-  SourceTree tree(std::move(chained).value(), options, parallelism);
-  while (!tree.level().empty()) {
-    for (std::size_t i = 0; i < tree.level().size(); ++i) {
-      const SourceRequest& request = tree.level()[i];
-      loaded.offered.push_back(request);
-      if (auto it = maps.find(request.path); it != maps.end()) tree.provide(i, InputText::copyOf(it->second));
-    }
-    if (std::optional<MapError> error = tree.advance()) {
-      loaded.document = mapErrorMessage(*error);
-      loaded.error = std::move(error);
-      return loaded;
-    }
-  }
-  Result<MergedMap, MapError> merged = tree.merge();
+  loaded.offered = calls.offered;
   if (!merged) {
     loaded.document = mapErrorMessage(merged.error());
     loaded.error = merged.error();
@@ -162,6 +151,87 @@ TEST(SourceTree, FailuresNameTheSource) {
     EXPECT_EQ(loaded.document, c.message) << c.what;
     EXPECT_EQ(loaded.error->source, c.source) << c.what;
     EXPECT_FALSE(loaded.error->input) << c.what;
+  }
+}
+
+// Gives x.js's map, which names d/%2e%2e/x.js, for every path that ends in
+// x.js, as a loader that decodes and normalises paths reads them; ends the
+// merge after 100 calls, where a tree that does not end would go on.
+class SelfNamingCalls final : public MergeCalls {
+ public:
+  bool load(const SourceRequest& request, std::optional<InputText>& text) override {
+    if (++calls > 100) return false;
+    if (request.path.ends_with("x.js")) text = InputText::copyOf(R"({"mappings":"AAAA","sources":["d/%2e%2e/x.js"]})");
+    return true;
+  }
+  bool warn(const MergeWarning&) override { return true; }
+  int calls = 0;
+};
+
+TEST(SourceTree, AFileThatNamesItselfByAnotherPathClosesACycle) {
+  MapChain chain(Parallelism(), MergeOptions{.tree = true});
+  chain.expect(1);
+  chain.add(InputText::copyOf(R"({"mappings":"AAAA","sources":["x.js"]})"));
+  SelfNamingCalls calls;
+  Result<MergedMap, MapError> merged = chain.merge(&calls);
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(calls.calls, 1);
+  EXPECT_EQ(mapErrorMessage(merged.error()),
+            "[Vornik-SourceMap] Internal SourceMap Error, the maps of these sources form a cycle: x.js -> x.js (named "
+            "`d/%2e%2e/x.js`)");
+  EXPECT_EQ(merged.error().source, "x.js");
+}
+
+// "m<k>.js".
+std::string module(int k) {
+  std::string name = "m";
+  name.append(std::to_string(k)).append(".js");
+  return name;
+}
+
+// m1.js's map names m2.js and so on: `depth` maps deep.
+std::map<std::string, std::string> deepTree(int depth) {
+  std::map<std::string, std::string> maps;
+  for (int k = 1; k <= depth; ++k) {
+    std::string text = R"({"mappings":"AAAA","sources":[")";
+    text.append(module(k + 1)).append(R"("]})");
+    maps[module(k)] = text;
+  }
+  return maps;
+}
+
+struct LimitCase {
+  MergeOptions options;
+  int depth;
+  std::string message;  // empty: merges
+};
+
+TEST(SourceTree, EndsATreeBeyondItsLimits) {
+  const std::string root = R"({"mappings":"AAAA","sources":["m1.js"]})";
+  const std::vector<LimitCase> cases = {
+      {MergeOptions{.maxDepth = 3}, 3, ""},
+      {MergeOptions{.maxDepth = 3}, 4,
+       "the map of `m4.js` lies 4 maps deep in the tree, beyond the limit of 3 (the "
+       "option maxDepth raises it)"},
+      {MergeOptions{.maxMaps = 4}, 4, ""},
+      {MergeOptions{.maxMaps = 4}, 5,
+       "the map of `m5.js` is map 5 of the tree, beyond the limit of 4 (the option "
+       "maxMaps raises it)"},
+      {MergeOptions{.maxDepth = 2, .maxMaps = 2}, 3,
+       "the map of `m3.js` lies 3 maps deep in the tree, beyond the "
+       "limit of 2 (the option maxDepth raises it)"},
+  };
+  for (const LimitCase& c : cases) {
+    const Loaded loaded = mergeTree({root}, deepTree(c.depth), c.options);
+    if (c.message.empty()) {
+      EXPECT_FALSE(loaded.error) << loaded.document;
+      continue;
+    }
+    ASSERT_TRUE(loaded.error) << c.message;
+    EXPECT_EQ(loaded.document, "[Vornik-SourceMap] Internal SourceMap Error, " + c.message);
+    EXPECT_EQ(loaded.error->source, module(c.depth));
+    // Nothing is offered after the map beyond the limit.
+    EXPECT_EQ(loaded.offered.back().path, module(c.depth));
   }
 }
 

@@ -253,10 +253,11 @@ test('a malformed mappings text in a section gives its input, the section and th
       return true;
     });
   }
+  // A section's stale ignore list entry is dropped with a warning that names the input.
   const ignoring = { version: 3, sections: [section(0, 0, A), section(1, 0, { ...A, ignoreList: [1] })] };
-  assert.throws(() => SourceMap.mergeMaps([A, ignoring].map(asText), { ignoreList: true }), (error) => {
-    assert.strictEqual(error.message, `${INTERNAL}, input map 1: ignoreList entry 1 is not below the 1 sources`);
-    assert.strictEqual(error.input, 1);
-    return true;
-  });
+  const warnings = [];
+  SourceMap.mergeMaps([A, ignoring].map(asText), { ignoreList: true, onWarning: (warning) => warnings.push(warning) });
+  assert.deepStrictEqual(warnings, [{
+    code: 'StaleIgnoreList', input: 1, message: 'input map 1 lists ignoreList entry 1, not below its 1 sources: the entry is dropped',
+  }]);
 });

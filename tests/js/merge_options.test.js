@@ -174,21 +174,37 @@ test('ignoreList: each input\'s list is carried down the chain to the sources it
   }
 });
 
-test('ignoreList refuses an entry that is not below the input\'s number of sources, and only with the option', () => {
+// An entry past the sources of its map is dropped, with a StaleIgnoreList
+// warning that names the input: the rest of the list applies, and the merge
+// goes on (strict makes it a failure).
+test('ignoreList drops an entry that is not below the input\'s number of sources, with a warning', () => {
   const cases = [
-    ['ignoreList', 1, [MIN, { ...LOWERED, ignoreList: [1] }, BUNDLE], 'ignoreList entry 1 is not below the 1 sources'],
-    ['x_google_ignoreList', 2, [MIN, LOWERED, { ...BUNDLE, x_google_ignoreList: [0, 3] }], 'ignoreList entry 3 is not below the 3 sources'],
-    ['the first input', 0, [{ ...MIN, ignoreList: [7] }, LOWERED], 'ignoreList entry 7 is not below the 1 sources'],
-    ['a map of no sources', 0, [{ version: 3, mappings: '', ignoreList: [0] }], 'ignoreList entry 0 is not below the 0 sources'],
+    ['ignoreList', [MIN, { ...LOWERED, ignoreList: [1] }, BUNDLE], { input: 1, message: 'input map 1 lists ignoreList entry 1, not below its 1 sources' }],
+    ['x_google_ignoreList', [MIN, LOWERED, { ...BUNDLE, x_google_ignoreList: [0, 3] }],
+      { input: 2, message: 'input map 2 lists ignoreList entry 3, not below its 3 sources', kept: [0] }],
+    ['the first input', [{ ...MIN, ignoreList: [7] }, LOWERED], { input: 0, message: 'input map 0 lists ignoreList entry 7, not below its 1 sources' }],
+    ['a map of no sources', [{ version: 3, mappings: '', ignoreList: [0, 2, 1] }],
+      { input: 0, message: 'input map 0 lists ignoreList entry 0 (and 2 more), not below its 0 sources' }],
   ];
-  for (const [what, input, maps, reason] of cases) {
-    assert.throws(() => SourceMap.mergeMaps(maps.map(asText), { ignoreList: true }), (error) => {
+  for (const [what, maps, { input, message, kept = [] }] of cases) {
+    const fullMessage = `${message}: the entry is dropped`;
+    assert.deepStrictEqual(warningsOf(maps, { ignoreList: true }), [{ code: 'StaleIgnoreList', input, message: fullMessage }], what);
+    // The document is the one of the list without the stale entries.
+    const cleaned = maps.map((map) => {
+      const list = map.ignoreList ?? map.x_google_ignoreList;
+      if (!list) return map;
+      const copy = { ...map, ignoreList: list.filter((entry) => kept.includes(entry)) };
+      delete copy.x_google_ignoreList;
+      return copy;
+    });
+    assert.strictEqual(merged(maps, { ignoreList: true }), merged(cleaned, { ignoreList: true }), what);
+    assert.throws(() => SourceMap.mergeMaps(maps.map(asText), { ignoreList: true, strict: true }), (error) => {
       assert.strictEqual(error.code, 'GenericFailure', what);
-      assert.strictEqual(error.message, `${INTERNAL}, input map ${input}: ${reason}`, what);
+      assert.strictEqual(error.message, `${INTERNAL}, ${fullMessage}`, what);
       assert.strictEqual(error.input, input, what);
       return true;
     });
-    assert.doesNotThrow(() => SourceMap.mergeMaps(maps.map(asText)), what);
+    assert.deepStrictEqual(warningsOf(maps), [], `${what}: without the option the list is not read`);
   }
   // An entry that is no index at all fails as the JSON read does, naming the input.
   for (const entry of [-1, 0.5, '0', null]) {
@@ -321,6 +337,42 @@ test('strict: the first warning throws a GenericFailure that carries it', () => 
   }
   assert.strictEqual(merged([ONE, TWO], { strict: true }), merged([ONE, TWO]), 'no warning: the same document');
   assert.strictEqual(merged([TWO, ONE], { strict: false }), merged([TWO, ONE]), 'strict false warns of nothing');
+});
+
+// VLQ digits of 2^31, which other readers decode as 0.
+const VLQ_2_31 = 'ggggggE';
+const LARGE = 'a column or line of 2^31 or more is written as a VLQ that other source map readers decode as another number';
+
+test('a column or line of 2^31 or more in the result warns, naming the input and the position, and strict refuses it', () => {
+  const large = (input, line, column, what) => ({
+    code: 'LargePosition', input, line, column, message: `input map ${input} gives ${what}: ${LARGE}`,
+  });
+  const cases = [
+    ['a column offset of 2^31', [{ ...ONE, columnOffset: 2 ** 31 }],
+      [large(0, 0, 2 ** 31, 'a segment at generated line 0 column 2147483648')]],
+    ['a column offset of 2^32 - 1 on a later line', [{ ...ONE, mappings: ';AAAA', columnOffset: 2 ** 32 - 1 }],
+      [large(0, 1, 2 ** 32 - 1, 'a segment at generated line 1 column 4294967295')]],
+    ['a section at column 2^31 of an index map', [{ sections: [{ offset: { line: 2, column: 2 ** 31 }, map: ONE }] }],
+      [large(0, 2, 2 ** 31, 'a segment at generated line 2 column 2147483648')]],
+    ['an original column of 2^31 from the last input', [ONE, { ...ONE, mappings: `AAA${VLQ_2_31}` }],
+      [large(1, 0, 0, 'the segment at generated line 0 column 0 the original column 2147483648')]],
+    ['an original line of 2^31, two segments', [{ ...ONE, mappings: `AA${VLQ_2_31}A,CAAA` }],
+      [large(0, 0, 0, 'the segment at generated line 0 column 0 the original line 2147483648 (and 1 more)')]],
+    ['a column offset of 2^31 - 1', [{ ...ONE, columnOffset: 2 ** 31 - 1 }], []],
+  ];
+  for (const [what, maps, expected] of cases) {
+    assert.deepStrictEqual(warningsOf(maps), expected, what);
+    // The document is the same with and without the check.
+    assert.strictEqual(merged(maps, { onWarning() {} }), merged(maps), what);
+    if (expected.length === 0) continue;
+    assert.throws(() => SourceMap.mergeMaps(maps.map(asText), { strict: true }), (error) => {
+      assert.strictEqual(error.code, 'GenericFailure', what);
+      assert.strictEqual(error.message, `${INTERNAL}, ${expected[0].message}`, what);
+      assert.strictEqual(error.input, expected[0].input, what);
+      assert.deepStrictEqual({ ...error.warning }, expected[0], what);
+      return true;
+    });
+  }
 });
 
 // Refused before the array is looked at, so also with maps that would fail.

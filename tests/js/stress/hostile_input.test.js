@@ -19,10 +19,10 @@ const heavy = process.env.VORNIK_HOSTILE_HEAVY === '1';
 // AddressSanitizer's shadow memory does not fit under a data-size limit.
 const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
 
-function runCase(index, limitMB) {
+function runCase(index, limitMB, timeout) {
   const limit = underSanitizer ? '' : `ulimit -d ${dataLimitKB(limitMB)} && `;
   const run = spawnSync('bash', ['-c', `${limit}exec "$0" "$1" "$2"`,
-    process.execPath, runner, String(index)], { encoding: 'utf8', timeout: timeLimitMs, maxBuffer: 1 << 20 });
+    process.execPath, runner, String(index)], { encoding: 'utf8', timeout, maxBuffer: 1 << 20 });
   assert.strictEqual(run.signal, null, `killed by ${run.signal}: ${run.stderr}`);
   assert.strictEqual(run.status, 0, run.stderr);
   return JSON.parse(run.stdout);
@@ -32,7 +32,7 @@ for (const [index, hostile] of cases.entries()) {
   const skip = hostile.heavy && !heavy ? 'needs several GB: set VORNIK_HOSTILE_HEAVY=1' : false;
   test(`mergeMaps given ${hostile.name}`, { skip }, (t) => {
     const limitMB = hostile.limitMB ?? 1024;
-    const report = runCase(index, limitMB);
+    const report = runCase(index, limitMB, hostile.timeLimitMs ?? timeLimitMs);
     t.diagnostic(`${report.ms} ms, peak RSS ${report.peakRssMB} MB (${report.inputRssMB} MB after building `
       + `the input; limit ${limitMB} MB above the start of Node.js)`);
     if (hostile.error) {

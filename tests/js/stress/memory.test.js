@@ -7,6 +7,10 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { underWasm, finalizersWaitForTheEventLoop } = require('../support/build');
+const { dataLimitKB } = require('../support/data_limit');
+
+// AddressSanitizer's shadow memory does not fit under a data-size limit.
+const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
 
 // Runs support/<name> in a child with `args` (node's flags first) and returns
 // what it printed, parsed. Under AddressSanitizer freed memory waits in a
@@ -23,6 +27,30 @@ test('a synchronous loop of merges releases each collected map', { skip: finaliz
   // Holding every map until the loop ends would keep 3,000 × 256 KB of content.
   const { growthMB } = runChild('sync_loop_rss.js', [], ['--expose-gc']);
   assert.ok(growthMB < 200, `peak RSS grew by ${growthMB} MB`);
+});
+
+// The same 10,000 maps, each naming the next one's source, given as texts or
+// through load from the top: each loaded map's merged form, which lists the
+// sources of every map below it, goes once the map above it is merged, where
+// holding them all took memory quadratic in the depth (2.97 GB). The children
+// run under a data-size limit of 1 GB and a time limit. AddressSanitizer's
+// allocator keeps what the merge frees (tables of every size up to the
+// depth), so there the peak says nothing of the merge.
+const keepsFreedMemory = underSanitizer ? 'AddressSanitizer keeps freed memory in its own pools' : false;
+test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', { skip: keepsFreedMemory }, () => {
+  const run = (mode) => {
+    const child = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(1024)} && exec "$0" "$1" "$2" "$3"`,
+      process.execPath, path.join(__dirname, 'support', 'deep_tree_rss.js'), mode, '10000'],
+    { encoding: 'utf8', timeout: 60000 });
+    assert.strictEqual(child.signal, null, `${mode}: killed by ${child.signal}`);
+    assert.strictEqual(child.status, 0, `${mode}: ${child.stderr.slice(0, 500)}`);
+    return JSON.parse(child.stdout);
+  };
+  const texts = run('texts');
+  const loaded = run('load');
+  assert.strictEqual(loaded.sources, texts.sources);
+  assert.ok(loaded.growthMB <= 2 * texts.growthMB,
+    `peak RSS grew by ${loaded.growthMB} MB through load, ${texts.growthMB} MB given as texts`);
 });
 
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {

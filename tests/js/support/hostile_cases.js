@@ -12,6 +12,7 @@
 //   rethrows             the very value the call must throw (an exception of the caller's); or
 //   document()           the toString() of the returned object
 //   limitMB              the child's data-size limit above the start of Node.js (default 1024)
+//   timeLimitMs          the child's time limit (default 120,000)
 //   heavy                run only with VORNIK_HOSTILE_HEAVY=1 (needs several GB)
 const { underWasm } = require('./build');
 
@@ -20,6 +21,11 @@ const json = JSON.stringify;
 // build, where each element costs emnapi's glue more than the merge (18 s);
 // it is as many inputs as the rounds of chaining and the lists see either way.
 const manyMaps = underWasm ? 100000 : 1000000;
+// Maps with a source each, and index-map sections: enough that work
+// quadratic in their count takes minutes where linear work takes a second.
+const ownSourceMaps = underWasm ? 100000 : 300000;
+const manySections = 400000;
+const quickLimitMs = 20000;
 const internal = '[Vornik-SourceMap] Internal SourceMap Error';
 const readFailure = (detail) => ({ code: 'GenericFailure', message: `${internal}, input map ${detail}` });
 const mergeFailure = { code: 'GenericFailure', message: internal };
@@ -140,6 +146,30 @@ const cases = [
     },
     error: readFailure(`${manyMaps - 1}: unexpected end of input at line 1 column 19`),
     limitMB: 3072,
+  },
+  {
+    name: `a chain of ${ownSourceMaps.toLocaleString('en-US')} maps with a source of their own each`,
+    // The last map's source is the first's, so the merged segment keeps index 0.
+    args: () => [Array.from({ length: ownSourceMaps },
+      (_, i) => json({ mappings: 'AAAA', sources: [`s${i === ownSourceMaps - 1 ? 0 : i}.js`] }))],
+    document: () => json({
+      version: 3, mappings: 'AAAA', names: [],
+      sources: Array.from({ length: ownSourceMaps - 1 }, (_, i) => `s${i}.js`), sourcesContent: [], file: null,
+    }),
+    timeLimitMs: quickLimitMs,
+  },
+  {
+    name: `an index map of ${manySections.toLocaleString('en-US')} sections, a line and a source each`,
+    args: () => [[json({
+      version: 3,
+      sections: Array.from({ length: manySections },
+        (_, i) => ({ offset: { line: i, column: 0 }, map: { mappings: 'AAAA', sources: [`s${i}.js`] } })),
+    })]],
+    document: () => json({
+      version: 3, mappings: `AAAA${';ACAA'.repeat(manySections - 1)}`, names: [],
+      sources: Array.from({ length: manySections }, (_, i) => `s${i}.js`), sourcesContent: [], file: null,
+    }),
+    timeLimitMs: quickLimitMs,
   },
   {
     name: 'a raw NUL inside a JSON string',

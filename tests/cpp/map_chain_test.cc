@@ -1,24 +1,27 @@
-#include "merge/merge_map_texts.h"
+#include "merge/map_chain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "format/map_error.h"
-#include "merge/chain_maps.h"
 #include "merge/decode_vlq_maps.h"
-#include "merge/parse_vlq_maps.h"
+#include "merge_texts.h"
 #include "model/chain_through.h"
 #include "model/decode_mappings.h"
 #include "reference_vlq.h"
 
 namespace vornik {
 namespace {
+
+using testing_support::mergeMapTexts;
 
 std::vector<InputText> inputs(const std::vector<std::string>& texts) {
   std::vector<InputText> out;
@@ -51,27 +54,27 @@ class MergeOnPool : public testing::TestWithParam<int> {
   Parallelism parallelism_ = onPool(pool_);
 };
 
-TEST_P(MergeOnPool, ParsesEveryTextIntoItsOwnPosition) {
+// Text i is read into record i whichever thread reads it: the result lists
+// each text's own source in the order of the texts.
+TEST_P(MergeOnPool, ReadsEveryTextIntoItsOwnPosition) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 40; ++i)
-    texts.push_back(std::string(R"({"mappings":"M)").append(std::to_string(i)).append(R"("})"));
-  std::vector<InputText> in = inputs(texts);
-  ReadResults results(in.size());
-  auto records = parseVlqMaps(in, results, parallelism_);
-  ASSERT_TRUE(records);
-  ASSERT_EQ(records.value().size(), 40u);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(records.value()[i].mappings, std::string("M").append(std::to_string(i)));
+  for (int i = 0; i < 40; ++i) {
+    texts.push_back(std::string(R"({"mappings":"AAAA","sources":["s)").append(std::to_string(i)).append(R"(.js"]})"));
+  }
+  auto merged = mergeMapTexts(inputs(texts), parallelism_);
+  ASSERT_TRUE(merged);
+  ASSERT_EQ(merged.value().sources.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(merged.value().sources[i], std::string("s").append(std::to_string(i)) + ".js");
 }
 
-TEST_P(MergeOnPool, DecodesMapIFromViewI) {
+TEST_P(MergeOnPool, DecodesMapIFromRecordI) {
   std::vector<VlqMap> records(40);
   for (int i = 0; i < 40; ++i) {
     records[i].mappings = Text::adopt(std::string(static_cast<std::size_t>(i), ';') + "AAAA");
     records[i].sources.emplace();
     records[i].sources->push_back(Text::copyOf(std::string("s").append(std::to_string(i)).append(".js")));
   }
-  std::vector<VlqMapView> views = makeViews(records);
-  auto maps = decodeVlqMaps(views, parallelism_);
+  auto maps = decodeVlqMaps(records, parallelism_);
   ASSERT_TRUE(maps);
   ASSERT_EQ(maps.value().size(), 40u);
   for (int i = 0; i < 40; ++i) {
@@ -241,10 +244,31 @@ TEST(MergeStress, EightThreadsShareTheProcessPool) {
   EXPECT_GT(merges.load(), 8);
 }
 
-// A random map of a chain for the rounds test: `lines` generated lines whose
-// segments point at positions of the next map's `nextLines` lines (some
-// beyond them), in any column order, with and without names.
-SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLines) {
+// `text` as a JSON string; the test's texts need only these escapes.
+std::string jsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string jsonList(const std::vector<Text>& texts) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) list += ',';
+    list += jsonString(texts[i].view());
+  }
+  list += ']';
+  return list;
+}
+
+// The JSON text of a random map of a chain for the rounds test: `lines`
+// generated lines whose segments point at positions of the next map's
+// `nextLines` lines (some beyond them), in any column order, with and without
+// names.
+std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextLines, const std::string& ownPath = "") {
   static const char* const kPaths[] = {"a.js",          "./a.js",           "/src/a.js",          "src//a.js",
                                        "C:\\src\\a.js", "file:///src/a.js", "webpack://app/a.js", "",
                                        "b.js"};
@@ -252,6 +276,8 @@ SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLine
   const std::size_t sourceCount = 1 + rng() % 4;
   for (std::size_t i = 0; i < sourceCount; ++i) sources.push_back(Text::copyOf(kPaths[rng() % 9]));
   if (rng() % 40 == 0) sources.push_back(Text::copyOf("FILE://file://file://file:///twice.js"));
+  if (!ownPath.empty() && rng() % 3 != 0)
+    sources.insert(sources.begin() + rng() % sources.size(), Text::copyOf(ownPath));
   const std::size_t contentCount = rng() % (sources.size() + 1);
   for (std::size_t i = 0; i < contentCount; ++i) contents.push_back(Text::copyOf(std::to_string(rng() % 3)));
   const std::size_t nameCount = rng() % 4;
@@ -285,47 +311,81 @@ SourceMap randomChainMap(std::mt19937& rng, int lines, int perLine, int nextLine
       }
     }
   }
-  SourceMap map;
-  EXPECT_TRUE(decodeMappings(map, text, sources, contents, names, 0, 0)) << text;
-  return map;
+  return R"({"mappings":")" + text + R"(","sources":)" + jsonList(sources) + R"(,"sourcesContent":)" +
+         jsonList(contents) + R"(,"names":)" + jsonList(names) + "}";
 }
 
-// Chains of four or more maps are chained in rounds on a pool; the result is
-// the map that chaining one step after another gives: the same lines, tables,
-// contents and names. Paths repeat across the maps in several forms; a path
-// that each interning changes again (several "file://" in front) sends the
-// chain one step after another. Some chains have steps large enough to run on
-// the pool within a round.
-TEST(ChainMaps, RoundsOnThePoolGiveTheOneByOneChain) {
+// The merge of `texts` with `options`.
+Result<MergedMap, MapError> mergeWith(const std::vector<std::string>& texts, const Parallelism& parallelism,
+                                      const MergeOptions& options = {}) {
+  MapChain chain(parallelism, options);
+  chain.expect(texts.size());
+  for (const std::string& text : texts) chain.add(InputText::copyOf(text));
+  return chain.merge();
+}
+
+// Chains of four or more maps are chained in rounds on a pool (here every
+// tenth chain; the others in rounds on the calling thread, which gives the
+// same map); the result is the map that chaining one step after another
+// gives: the same lines, tables, contents and names. Paths repeat across the
+// maps in several forms; a path that each interning changes again (several
+// "file://" in front) sends the chain one step after another. Some chains
+// have steps large enough to run on the pool within a round.
+TEST(ChainMaps, RoundsGiveTheOneByOneChain) {
   std::mt19937 rng(2024);
   WorkPool pool(8);
+  WorkPool one(1);
+  const Parallelism roundsAlone(one, ParallelPolicy{.roundsAloneMaps = ParallelPolicy{}.roundsMaps});
   for (int round = 0; round < 400; ++round) {
     const bool large = round % 80 == 0;
+    const Parallelism inRounds = round % 10 == 0 ? onPool(pool) : roundsAlone;
     const int count = 3 + static_cast<int>(rng() % 10);
     const int lines = large ? 600 : 1 + static_cast<int>(rng() % 6);
     const int perLine = large ? 60 : 6;
-    std::vector<std::optional<SourceMap>> serial, inRounds, serialKeeping, inRoundsKeeping;
-    for (int m = 0; m < count; ++m) {
-      SourceMap map = randomChainMap(rng, lines, perLine, lines);
-      inRounds.emplace_back(map.deepCopy());
-      serialKeeping.emplace_back(map.deepCopy());
-      inRoundsKeeping.emplace_back(map.deepCopy());
-      serial.emplace_back(std::move(map));
-    }
-    auto one = chainMaps(serial, Parallelism());
-    auto rounds = chainMaps(inRounds, Parallelism(pool));
-    ASSERT_TRUE(one);
+    std::vector<std::string> texts;
+    for (int m = 0; m < count; ++m) texts.push_back(randomChainText(rng, lines, perLine, lines));
+    auto oneByOne = mergeWith(texts, Parallelism());
+    auto rounds = mergeWith(texts, inRounds);
+    ASSERT_TRUE(oneByOne);
     ASSERT_TRUE(rounds);
-    ASSERT_EQ(one.value(), rounds.value()) << "round " << round;
+    ASSERT_EQ(oneByOne.value().map, rounds.value().map) << "round " << round;
     // Names kept from the later maps reach the result the same way.
-    auto keeping = chainMaps(serialKeeping, Parallelism(), ChainOptions{true});
-    auto keepingInRounds = chainMaps(inRoundsKeeping, Parallelism(pool), ChainOptions{true});
+    auto keeping = mergeWith(texts, Parallelism(), MergeOptions{.keepNames = true});
+    auto keepingInRounds = mergeWith(texts, inRounds, MergeOptions{.keepNames = true});
     ASSERT_TRUE(keeping);
     ASSERT_TRUE(keepingInRounds);
-    ASSERT_EQ(keeping.value(), keepingInRounds.value()) << "round " << round;
+    ASSERT_EQ(keeping.value().map, keepingInRounds.value().map) << "round " << round;
     if (large) {
-      EXPECT_GE(one.value().segmentCount(), ParallelPolicy{}.chainSegments / 2);
+      EXPECT_GE(oneByOne.value().map.segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
+  }
+}
+
+// Long chains are chained in rounds on the calling thread too, and their
+// contents worked out from the paths alone; the result is still the map of
+// one step after another, where most maps bring paths of their own, some
+// with contents and some padded.
+TEST(ChainMaps, LongChainsInRoundsGiveTheOneByOneChain) {
+  std::mt19937 rng(77);
+  WorkPool one(1);
+  WorkPool pool(4);
+  const Parallelism oneByOne(one, ParallelPolicy{.roundsAloneMaps = std::numeric_limits<std::size_t>::max()});
+  for (int round = 0; round < 40; ++round) {
+    const int count = static_cast<int>(ParallelPolicy{}.roundsAloneMaps) + static_cast<int>(rng() % 100);
+    std::vector<std::string> texts;
+    for (int m = 0; m < count; ++m) {
+      std::string own = "m";
+      own.append(std::to_string(rng() % (count / 2))).append(".js");
+      texts.push_back(randomChainText(rng, 1 + static_cast<int>(rng() % 3), 4, 3, own));
+    }
+    auto expected = mergeWith(texts, oneByOne);
+    auto alone = mergeWith(texts, Parallelism());
+    auto rounds = mergeWith(texts, onPool(pool));
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(rounds);
+    ASSERT_EQ(alone.value().map, expected.value().map) << "round " << round;
+    ASSERT_EQ(rounds.value().map, expected.value().map) << "round " << round;
   }
 }
 
@@ -347,6 +407,16 @@ std::vector<std::optional<SourceMap>> decodedSlots(const std::vector<std::string
     if (map) maps.emplace_back(std::move(map).value());
   }
   return maps;
+}
+
+// Element 0 of a decoded pair chained through element 1 in the pieces that
+// `parallelism` gives the step, as the merge chains two maps.
+Result<SourceMap, ModelError> chainPair(std::vector<std::optional<SourceMap>>& maps, const Parallelism& parallelism) {
+  SourceMap& later = *maps[0];
+  SourceMap& earlier = *maps[1];
+  const Pieces pieces = parallelism.chainStep(later.segmentCount() + earlier.segmentCount());
+  if (ModelStatus status = chainThroughInPieces(later, earlier, pieces); !status) return std::move(status).error();
+  return std::move(later);
 }
 
 // Inputs with large mappings texts are decoded in pieces on the pool (and
@@ -377,16 +447,17 @@ TEST(MergeLargeInputs, DecodeInPiecesToTheSameMap) {
 }
 
 // Texts added one at a time, large ones read on the pool at once, merge to
-// what mergeMapTexts gives; a read error names the lowest unreadable text, and
-// a merge given up after some texts waits for their reads.
-TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
+// what a merge of the texts at hand on the calling thread gives; a read error
+// names the lowest unreadable text, and a merge given up after some texts
+// waits for their reads.
+TEST(MapChain, TextsReadAsTheyComeGiveTheSameMap) {
   std::string big = R"({"mappings":"AAAA)";
   for (int i = 0; i < 60000; ++i) big += ";AAAA";
   big += R"(","sources":["x.js"],"sourcesContent":[")" + std::string(300000, 'c') + R"("]})";
   ASSERT_GE(big.size(), ParallelPolicy{}.earlyReadBytes);
   const std::vector<std::string> texts{big, kA, big, kB};
 
-  TextsAsTheyCome coming(Parallelism::process());
+  MapChain coming(Parallelism::process());
   coming.expect(texts.size());
   for (const std::string& text : texts) coming.add(InputText::copyOf(text));
   auto merged = coming.merge();
@@ -396,14 +467,14 @@ TEST(MergeTextsAsTheyCome, GivesWhatMergeMapTextsGives) {
   EXPECT_EQ(merged.value().map, expected.value());
 
   const std::vector<std::string> bad{big, "{}", big + " x", "["};
-  TextsAsTheyCome failing(Parallelism::process());
+  MapChain failing(Parallelism::process());
   failing.expect(bad.size());
   for (const std::string& text : bad) failing.add(InputText::copyOf(text));
   auto failed = failing.merge();
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().detail->rfind("input map 1: missing field `mappings`", 0), 0u) << *failed.error().detail;
 
-  TextsAsTheyCome givenUp(Parallelism::process());
+  MapChain givenUp(Parallelism::process());
   givenUp.expect(3);
   givenUp.add(InputText::copyOf(big));
   givenUp.add(InputText::copyOf(big));
@@ -430,8 +501,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
   auto parallel = decodedSlots(texts);
   ASSERT_EQ(serial.size(), 2u);
   WorkPool pool(8);
-  auto one = chainMaps(serial, Parallelism());
-  auto many = chainMaps(parallel, Parallelism(pool));
+  auto one = chainPair(serial, Parallelism());
+  auto many = chainPair(parallel, Parallelism(pool));
   ASSERT_TRUE(one);
   ASSERT_TRUE(many);
   EXPECT_GE(one.value().segmentCount(), ParallelPolicy{}.chainSegments);
@@ -455,8 +526,8 @@ TEST(ChainMaps, LargeStepsOnThePoolGiveTheSameMap) {
     ASSERT_TRUE(decodeMappings(map, "gDAAC", sources, {}, {}, 0, 0));
     ASSERT_NE(map.lines[0].first, 0u);
   }
-  auto oneMoved = chainMaps(serialMoved, Parallelism());
-  auto manyMoved = chainMaps(parallelMoved, Parallelism(pool));
+  auto oneMoved = chainPair(serialMoved, Parallelism());
+  auto manyMoved = chainPair(parallelMoved, Parallelism(pool));
   ASSERT_TRUE(oneMoved);
   ASSERT_TRUE(manyMoved);
   EXPECT_EQ(oneMoved.value(), manyMoved.value());

@@ -1,0 +1,300 @@
+#include "merge/map_chain.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "base/lowest_failure.h"
+#include "base/phase_times.h"
+#include "format/vlq_map.h"
+#include "merge/decode_vlq_maps.h"
+#include "merge/ignored_sources.h"
+#include "merge/source_tree.h"
+#include "model/chain_in_rounds.h"
+#include "model/chain_through.h"
+#include "model/unreferenced.h"
+
+namespace vornik {
+namespace {
+
+// Entry i is the result of reading text i, or empty while it is unread (texts
+// may start being read before all of them are at hand).
+using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
+
+// A text being read on the pool; the task owns it and fills `result`.
+struct EarlyRead {
+  std::size_t index;
+  InputText text;
+  std::optional<Result<VlqMap, ReadError>> result;
+};
+
+// Reads text i into record i, for every text whose result is still empty:
+// one text on the calling thread, more on the pool as `parallelism` says.
+// Each text is released once read. When texts cannot be read, fails with the
+// error of the lowest such index K, which toMapError(K, readError) gives.
+Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, ReadResults& results,
+                                                const Parallelism& parallelism, const ReadOptions& options) {
+  const std::size_t n = texts.size();
+  // Once input K fails, inputs after K need not be read: only a lower index
+  // could change the error reported. Inputs before K are always read.
+  LowestFailure<MapError> failure;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (results[i] && !results[i]->ok()) {
+      failure.record(i, toMapError(i, results[i]->error()));
+      break;
+    }
+  }
+
+  // The body refers to one record of what it needs, so that it fits in the
+  // function object without an allocation of its own.
+  struct Job {
+    std::vector<InputText>& texts;
+    ReadResults& results;
+    const ReadOptions& options;
+    LowestFailure<MapError>& failure;
+  } job{texts, results, options, failure};
+  parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && !job.failure.skips(i); ++i) {
+      if (job.results[i]) continue;  // read already
+      job.results[i].emplace(readVlqMap(job.texts[i], job.options));
+      job.texts[i] = InputText();
+      if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
+    }
+  });
+  if (std::optional<MapError> error = std::move(failure).take()) return std::move(*error);
+
+  std::vector<VlqMap> records;
+  records.reserve(n);
+  for (auto& result : results) records.push_back(std::move(*result).value());
+  return records;
+}
+
+// Chains the decoded maps, element 0 the map of the last transformation:
+// slot n-2 through the last, then n-3 through that result, and so on; the
+// result is element 0's map, rewritten. Empties the slots. As `parallelism`
+// says, large steps sort the earlier map's lines and rewrite the later map's
+// segments on the pool, and long chains are chained in rounds of
+// neighbouring pairs at once; the result is the same. With `ignored` not
+// empty, each step first carries the ignored sources of its later map to the
+// earlier one, and the chain goes one step after another.
+Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, const Parallelism& parallelism,
+                                      const ChainOptions& options, IgnoredSources& ignored) {
+  const PiecesFor steps = [&](std::size_t segments) { return parallelism.chainStep(segments); };
+  const bool carries = !ignored.empty();
+  if (!carries && parallelism.chainsInRounds(maps.size()) && roundsGiveTheSameMap(maps)) {
+    Result<SourceMap, ModelError> chained = chainInRounds(maps, parallelism.perItem(maps.size() / 2), steps, options);
+    if (!chained) return toMapError(chained.error());
+    return std::move(chained).value();
+  }
+  SourceMap current = std::move(*maps.back());
+  maps.back().reset();
+  for (std::size_t i = maps.size() - 1; i-- > 0;) {
+    if (carries) ignored.carryThrough(*maps[i], current);
+    const Pieces pieces = steps(maps[i]->segmentCount() + current.segmentCount());
+    if (ModelStatus status = chainThroughInPieces(*maps[i], current, pieces, options); !status) {
+      maps.clear();
+      return toMapError(status.error());
+    }
+    current = std::move(*maps[i]);  // releases the previous current map
+    maps[i].reset();
+  }
+  return current;
+}
+
+bool hasOriginalPosition(const SourceMap& map) {
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) {
+      if (segment.hasOriginal()) return true;
+    }
+  }
+  return false;
+}
+
+std::size_t sourceCount(const VlqMap& record) {
+  std::size_t count = record.sources ? record.sources->size() : 0;
+  for (const VlqSection& section : record.sections) count += sourceCount(section.map);
+  return count;
+}
+
+// Every map but the last is looked up whatever source its segments name, so a
+// map there with several sources most likely gives wrong positions.
+void warnOfSeveralSources(const std::vector<VlqMap>& records, std::vector<MergeWarning>& warnings) {
+  for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+    if (const std::size_t count = sourceCount(records[i]); count > 1) {
+      warnings.push_back(MergeWarning{MergeWarningKind::SeveralSources, i, count});
+    }
+  }
+}
+
+// The LargePosition warning of `map`, the result of a merge of `inputs`
+// texts (`tree`: and of maps load gave): its first segment with a value of
+// 2^31 or more, and how many there are. A generated column comes from input
+// 0, an original position from the last input, or in a tree from some map.
+std::optional<MergeWarning> largePosition(const SourceMap& map, std::size_t inputs, bool tree) {
+  constexpr std::uint32_t kLarge = std::uint32_t{1} << 31;
+  std::optional<MergeWarning> warning;
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    for (const Segment& segment : map.segments(l)) {
+      SegmentField field = SegmentField::GeneratedColumn;
+      std::uint32_t value = segment.generatedColumn;
+      if (value < kLarge && segment.hasOriginal()) {
+        field = segment.originalLine >= kLarge ? SegmentField::OriginalLine : SegmentField::OriginalColumn;
+        value = std::max(segment.originalLine, segment.originalColumn);
+      }
+      if (value < kLarge) continue;
+      if (warning) {
+        ++warning->count;
+        continue;
+      }
+      warning = MergeWarning{MergeWarningKind::LargePosition, std::nullopt};
+      if (field == SegmentField::GeneratedColumn) {
+        warning->input = 0;
+      } else if (!tree) {
+        warning->input = inputs - 1;
+      }
+      warning->line = static_cast<std::uint32_t>(l);
+      warning->column = segment.generatedColumn;
+      warning->field = field;
+      warning->value = value;
+    }
+  }
+  return warning;
+}
+
+// Hands each warning to `calls`; false when it ended the merge.
+bool passOn(const std::vector<MergeWarning>& warnings, MergeCalls* calls) {
+  if (calls == nullptr) return true;
+  return std::all_of(warnings.begin(), warnings.end(), [calls](const MergeWarning& w) { return calls->warn(w); });
+}
+
+}  // namespace
+
+struct MapChain::State {
+  State(const Parallelism& p, MergeOptions o) : parallelism(p), options(std::move(o)) {}
+
+  std::size_t count = 0;
+  Parallelism parallelism;
+  MergeOptions options;
+  std::vector<InputText> texts;  // the texts not read early; read early: empty
+  std::size_t bytes = 0;         // of all texts added
+  std::vector<std::shared_ptr<EarlyRead>> early;
+  std::optional<PoolTasks> reads;  // made by the first text read early
+
+  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
+
+  // Waits for the texts read early and reads the others.
+  Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
+    ReadResults results(texts.size());
+    if (reads) {
+      reads.reset();  // waits for the reads
+      for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
+      early.clear();
+    }
+    Result<std::vector<VlqMap>, MapError> records = readTexts(texts, results, used, readOptions());
+    texts.clear();
+    return records;
+  }
+
+  // The maps of the records, decoded and chained; the warnings of the chain
+  // and its ignored sources as the options ask.
+  Result<SourceMap, MapError> chain(std::vector<VlqMap> records, const Parallelism& used,
+                                    std::vector<MergeWarning>& warnings, IgnoredSources& ignored) {
+    if (options.ignoreList) {
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        std::optional<MergeWarning> stale = ignored.addListed(i, records[i]);
+        if (stale && options.warnings) warnings.push_back(std::move(*stale));
+      }
+    }
+    if (options.warnings) warnOfSeveralSources(records, warnings);
+    // Decoding lets each mappings text go once it is decoded; the records go
+    // before the maps are chained.
+    Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, records, used);
+    records = std::vector<VlqMap>();
+    if (!decoded) return std::move(decoded).error();
+
+    bool inputsMapSomething = false;
+    if (options.warnings && decoded.value().size() > 1) {
+      for (const SourceMap& map : decoded.value()) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
+    }
+    std::vector<std::optional<SourceMap>> slots;
+    slots.reserve(decoded.value().size());
+    for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
+    Result<SourceMap, MapError> chained =
+        timed(Phase::Chain, chainMaps, slots, used, ChainOptions{options.keepNames}, ignored);
+    if (chained && inputsMapSomething && !hasOriginalPosition(chained.value())) {
+      warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
+    }
+    return chained;
+  }
+
+  // What the options ask of the merged map as a whole.
+  MergedMap finish(SourceMap map, const IgnoredSources& ignored) {
+    MergedMap merged{std::move(map)};
+    if (options.dropUnreferenced) dropUnreferenced(merged.map);
+    if (options.ignoreList) merged.ignoreList = ignored.indicesIn(merged.map);
+    return merged;
+  }
+};
+
+MapChain::MapChain(const Parallelism& parallelism, MergeOptions options)
+    : state_(std::make_unique<State>(parallelism, std::move(options))) {}
+
+MapChain::~MapChain() {
+  if (state_) state_->reads.reset();
+}
+
+void MapChain::expect(std::size_t count) {
+  state_->count = count;
+  // A length from JavaScript may be anything; room is made as texts come.
+  state_->texts.reserve(std::min<std::size_t>(count, 4096));
+}
+
+void MapChain::add(InputText text) {
+  State& s = *state_;
+  s.bytes += text.size();
+  WorkPool* pool = s.parallelism.earlyReads(s.count, text.size());
+  if (pool == nullptr) {
+    s.texts.push_back(std::move(text));
+    return;
+  }
+  auto read = std::make_shared<EarlyRead>(EarlyRead{s.texts.size(), std::move(text), std::nullopt});
+  s.texts.emplace_back();
+  s.early.push_back(read);
+  if (!s.reads) s.reads.emplace(*pool);
+  s.reads->start([read, options = s.readOptions()] {
+    read->result.emplace(readVlqMap(read->text, options));
+    read->text = InputText();
+  });
+}
+
+Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
+  State& s = *state_;
+  if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
+  const std::size_t inputs = s.texts.size();
+  // Texts read early have taken the merge to the pool already.
+  const bool readEarly = s.reads.has_value();
+  const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
+  Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
+  if (!records) return std::move(records).error();
+
+  std::vector<MergeWarning> warnings;
+  IgnoredSources ignored;  // read only with options.ignoreList
+  Result<SourceMap, MapError> chained = s.chain(std::move(records).value(), parallelism, warnings, ignored);
+  if (!chained) return std::move(chained).error();
+  if (!passOn(warnings, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+  if (s.options.tree && calls != nullptr) {
+    if (std::optional<MapError> error = mergeSourceTree(chained.value(), ignored, s.options, s.parallelism, *calls)) {
+      return std::move(*error);
+    }
+  }
+  MergedMap merged = s.finish(std::move(chained).value(), ignored);
+  if (s.options.warnings) {
+    if (std::optional<MergeWarning> large = largePosition(merged.map, inputs, s.options.tree)) {
+      if (!passOn({*large}, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+    }
+  }
+  return merged;
+}
+
+}  // namespace vornik

@@ -1,0 +1,64 @@
+#pragma once
+// MapChain: the merge of the maps of a build chain, given as JSON texts from
+// the last transformation (element 0) back to the first, into one map; and
+// MergedMap, what a merge gives.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/parallelism.h"
+#include "base/result.h"
+#include "format/input_text.h"
+#include "format/map_error.h"
+#include "merge/merge_options.h"
+#include "model/source_map.h"
+#include "model/text.h"
+
+namespace vornik {
+
+// A merge's result: the merged map and what the options ask to write beside it.
+struct MergedMap {
+  SourceMap map;
+  std::optional<Text> file = {};               // the document's `file`, as the caller asks
+  std::vector<std::uint32_t> ignoreList = {};  // indices into map.sources, ascending
+
+  // An independent copy.
+  MergedMap deepCopy() const { return MergedMap{map.deepCopy(), file, ignoreList}; }
+  // Native memory held: the map's and what the extras hold.
+  std::size_t memoryBytes() const noexcept {
+    return map.memoryBytes() + (file ? file->size() : 0) + ignoreList.capacity() * sizeof(std::uint32_t);
+  }
+};
+
+// The texts arrive one at a time on the calling thread (the binding copies
+// them out of JavaScript one by one): each large text starts being read on
+// the pool as soon as it is added, while the caller fetches the next one.
+// Then merge() reads and decodes the texts on the pool where `parallelism`
+// sends the work there (a single text and a small merge stay on the calling
+// thread), chains the maps, merges the tree below them when the options ask
+// for one, and does what the options ask of the result as a whole.
+class MapChain {
+ public:
+  explicit MapChain(const Parallelism& parallelism, MergeOptions options = {});
+  ~MapChain();  // waits for reads still running (a merge given up)
+  MapChain(const MapChain&) = delete;
+  MapChain& operator=(const MapChain&) = delete;
+
+  // Sets the number of texts to come, before the first is added.
+  void expect(std::size_t count);
+  // Adds the next text, at most `count` of them.
+  void add(InputText text);
+  // Merges the texts added. Warnings go to `calls` as they are found (none
+  // without it); a tree's maps come from calls->load. When `calls` ends the
+  // merge, fails with kEndedByCaller.
+  Result<MergedMap, MapError> merge(MergeCalls* calls = nullptr);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vornik
