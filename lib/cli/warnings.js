@@ -35,6 +35,8 @@ function warningText({ code, input, message }, labels, texts) {
       + 'are the maps in the wrong order? They go last step first: the map of the final output, '
       + 'then the map of each step before it, the first step\'s map last';
   }
+  // The add-on's other warnings name an input by its index: the CLI names its file.
+  if (Number.isInteger(input) && labels[input] !== undefined) return message.replace(/^input map \d+/, labels[input]);
   return message;
 }
 

@@ -151,8 +151,6 @@ test('a failing input is named from the add-on\'s error, and --help lists the fl
   };
   const good = write('good.map', { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' });
   const cases = [
-    ['an ignoreList entry out of range, with --ignore-list', write('ignoring.map', { ...JSON.parse(fs.readFileSync(good)), ignoreList: [4] }),
-      ['--ignore-list'], /not a valid source map: .*ignoreList entry 4 is not below the 1 sources$/],
     ['a bad mappings text in a section of an index map', write('indexed.map', {
       version: 3, sections: [{ offset: { line: 0, column: 0 }, map: { version: 3, sources: ['a.js'], mappings: 'AA!A' } }],
     }), [], /not a valid source map: \[Vornik-SourceMap\] Internal SourceMap Error$/],
@@ -169,6 +167,15 @@ test('a failing input is named from the add-on\'s error, and --help lists the fl
       assert.match(lines(r.stderr)[0], reason, what);
     }
   }
+  // A stale ignoreList entry is dropped with a warning that names the file;
+  // --strict makes it the failure.
+  const stale = write('ignoring.map', { ...JSON.parse(fs.readFileSync(good)), ignoreList: [4] });
+  const warned = cli(['merge', good, stale, '--ignore-list']);
+  assert.strictEqual(warned.status, 0, warned.stderr);
+  assert.match(warned.stderr, /^vornik-sourcemap: warning: \S*ignoring\.map lists ignoreList entry 4, not below its 1 sources: the entry is dropped$/m);
+  const refused = cli(['merge', good, stale, '--ignore-list', '--strict']);
+  assert.strictEqual(refused.status, 1);
+  assert.match(refused.stderr, /^vornik-sourcemap: \S*ignoring\.map lists ignoreList entry 4, not below its 1 sources: the entry is dropped\n$/);
   const help = cli(['--help']).stdout;
   for (const flag of ['--keep-names', '--drop-unreferenced', '--ignore-list', '--file <name>', '--strict']) {
     assert.match(help, new RegExp(`^  ${flag} `, 'm'), flag);

@@ -241,7 +241,10 @@ test('a tree that leads back to a file under another name ends in one line, in a
     const r = spawnLimited(args, { cwd: b.dir, budgetMB: 512, timeoutMs: 30000 });
     assert.strictEqual(r.signal, null, `${what}: killed by ${r.signal}, the tree did not end`);
     assert.strictEqual(r.status, 1, `${what}: ${r.stderr}`);
-    assert.match(r.stderr.trim(), /^(vornik-sourcemap: )?x\.js\.map: the tree loops \(x\.js -> x\.js\), so it cannot be merged$/, what);
+    // The disk loader finds the loop by the file's real path, or the merge by
+    // the source's identity (its path percent-decoded), whichever comes first.
+    assert.match(r.stderr.trim(),
+      /^(vornik-sourcemap: )?(x\.js\.map: the tree loops \(x\.js -> x\.js\), so it cannot be merged|(x\.js\.map: )?.*the maps of these sources form a cycle: d\/%2e%2e\/x\.js -> .*)$/, what);
   }
 });
 
@@ -336,16 +339,6 @@ function deepTree(t, depth) {
   return b;
 }
 
-// Whether mergeMaps takes the tree's limits (maxDepth, maxMaps).
-const takesLimits = (() => {
-  try {
-    SourceMap.mergeMaps([map([])], { maxDepth: 1, maxMaps: 1 });
-    return true;
-  } catch {
-    return false;
-  }
-})();
-
 test('chain --dry-run refuses a tree deeper or larger than its limits, 256 maps deep and 100000 maps by default', (t) => {
   const b = deepTree(t, 257);
   const cases = [
@@ -366,7 +359,7 @@ test('chain --dry-run refuses a tree deeper or larger than its limits, 256 maps 
   assert.match(bad.stderr, /^vornik-sourcemap: --max-depth takes a whole number, not "deep"/);
 });
 
-test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', { skip: !takesLimits && 'mergeMaps does not take maxDepth yet' }, (t) => {
+test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', (t) => {
   const b = deepTree(t, 4);
   const within = cli(['chain', 'app.js', '--max-depth', '4', '--max-maps', '4'], { cwd: b.dir });
   assert.strictEqual(within.status, 0, within.stderr);

@@ -40,7 +40,7 @@ const keepsFreedMemory = underSanitizer ? 'AddressSanitizer keeps freed memory i
 test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', { skip: keepsFreedMemory }, () => {
   const run = (mode) => {
     const child = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(1024)} && exec "$0" "$1" "$2" "$3"`,
-      process.execPath, path.join(__dirname, 'support', 'deep_tree_rss.js'), mode, '10000'],
+      process.execPath, path.join(__dirname, '..', 'support', 'deep_tree_rss.js'), mode, '10000'],
     { encoding: 'utf8', timeout: 60000 });
     assert.strictEqual(child.signal, null, `${mode}: killed by ${child.signal}`);
     assert.strictEqual(child.status, 0, `${mode}: ${child.stderr.slice(0, 500)}`);
