@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/lowest_failure.h"
+#include "merge/merge_options.h"
 #include "model/decode_mappings.h"
 #include "model/index_map.h"
 
@@ -71,7 +72,8 @@ void dropMappings(VlqMap& record) {
 
 }  // namespace
 
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism) {
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism,
+                                                       const StopFlag* stop) {
   const std::size_t n = records.size();
   // A single record is decoded on the calling thread, in one pass at that.
   const Parallelism used = n < 2 ? Parallelism() : parallelism;
@@ -83,7 +85,9 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& reco
     std::vector<VlqMap>& records;
     const Parallelism& used;
     std::size_t allBytes;
+    const StopFlag* stop;
     LowestFailure<MapError> failure;
+    bool stopped() const noexcept { return stop != nullptr && stop->stopped(); }
     // Decodes record i into `map`; false when it failed (recorded).
     bool decode(std::size_t i, SourceMap& map) {
       std::optional<MapError> error = decodeInput(i, records[i], map, used, allBytes);
@@ -93,12 +97,12 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& reco
       failure.record(i, std::move(*error));
       return false;
     }
-  } job{records, used, allBytes, {}};
+  } job{records, used, allBytes, stop, {}};
   std::vector<SourceMap> joined;
   joined.reserve(n);
   if (!used.perItemOnPool(n)) {
     // The calling thread alone: the maps go straight into the list.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && !job.stopped(); ++i) {
       if (!job.decode(i, joined.emplace_back())) break;
     }
   } else {
@@ -110,7 +114,7 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& reco
       std::vector<std::vector<SourceMap>>& pieces;
     } shared{job, pieces};
     used.perItem(n)(n, [&shared](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end && !shared.job.failure.skips(i); ++i) {
+      for (std::size_t i = begin; i < end && !shared.job.failure.skips(i) && !shared.job.stopped(); ++i) {
         SourceMap map;
         if (!shared.job.decode(i, map)) return;
         shared.pieces[begin].push_back(std::move(map));
@@ -120,6 +124,7 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& reco
       for (SourceMap& map : piece) joined.push_back(std::move(map));
     }
   }
+  if (job.stopped()) return MapError{MapErrorKind::Internal, kStopped};
   if (std::optional<MapError> error = std::move(job.failure).take()) return std::move(*error);
   if (joined.size() != n) return MapError{MapErrorKind::Internal, "decoding stopped early"};
   return joined;

@@ -5,6 +5,7 @@
 
 #include "base/parallelism.h"
 #include "base/result.h"
+#include "base/stop_flag.h"
 #include "format/map_error.h"
 #include "format/vlq_map.h"
 #include "model/source_map.h"
@@ -19,7 +20,9 @@ namespace vornik {
 // that of the lowest failing index K, toMapError(K, modelError), however the
 // records were shared out; records after a known failure are not decoded.
 // Each record's mappings texts are moved out and let go as soon as it is
-// decoded; the rest of the record stays.
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism);
+// decoded; the rest of the record stays. Once `stop` is set, no further
+// record is decoded and the step fails with kStopped.
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism,
+                                                       const StopFlag* stop = nullptr);
 
 }  // namespace vornik

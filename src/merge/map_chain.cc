@@ -7,6 +7,7 @@
 
 #include "base/lowest_failure.h"
 #include "base/phase_times.h"
+#include "base/stop_flag.h"
 #include "format/vlq_map.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/ignored_sources.h"
@@ -34,7 +35,8 @@ struct EarlyRead {
 // Each text is released once read. When texts cannot be read, fails with the
 // error of the lowest such index K, which toMapError(K, readError) gives.
 Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, ReadResults& results,
-                                                const Parallelism& parallelism, const ReadOptions& options) {
+                                                const Parallelism& parallelism, const ReadOptions& options,
+                                                const StopFlag& stop) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -53,15 +55,17 @@ Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, R
     ReadResults& results;
     const ReadOptions& options;
     LowestFailure<MapError>& failure;
-  } job{texts, results, options, failure};
+    const StopFlag& stop;
+  } job{texts, results, options, failure, stop};
   parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end && !job.failure.skips(i); ++i) {
+    for (std::size_t i = begin; i < end && !job.failure.skips(i) && !job.stop.stopped(); ++i) {
       if (job.results[i]) continue;  // read already
       job.results[i].emplace(readVlqMap(job.texts[i], job.options));
       job.texts[i] = InputText();
       if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
     }
   });
+  if (stop.stopped()) return MapError{MapErrorKind::Internal, kStopped};
   if (std::optional<MapError> error = std::move(failure).take()) return std::move(*error);
 
   std::vector<VlqMap> records;
@@ -77,9 +81,10 @@ Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, R
 // segments on the pool, and long chains are chained in rounds of
 // neighbouring pairs at once; the result is the same. With `ignored` not
 // empty, each step first carries the ignored sources of its later map to the
-// earlier one, and the chain goes one step after another.
+// earlier one, and the chain goes one step after another. Stops before the
+// next step once `stop` is set.
 Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& maps, const Parallelism& parallelism,
-                                      const ChainOptions& options, IgnoredSources& ignored) {
+                                      const ChainOptions& options, IgnoredSources& ignored, const StopFlag& stop) {
   const PiecesFor steps = [&](std::size_t segments) { return parallelism.chainStep(segments); };
   const bool carries = !ignored.empty();
   if (!carries && parallelism.chainsInRounds(maps.size()) && roundsGiveTheSameMap(maps)) {
@@ -90,6 +95,7 @@ Result<SourceMap, MapError> chainMaps(std::vector<std::optional<SourceMap>>& map
   SourceMap current = std::move(*maps.back());
   maps.back().reset();
   for (std::size_t i = maps.size() - 1; i-- > 0;) {
+    if (stop.stopped()) return MapError{MapErrorKind::Internal, kStopped};
     if (carries) ignored.carryThrough(*maps[i], current);
     const Pieces pieces = steps(maps[i]->segmentCount() + current.segmentCount());
     if (ModelStatus status = chainThroughInPieces(*maps[i], current, pieces, options); !status) {
@@ -170,6 +176,9 @@ bool passOn(const std::vector<MergeWarning>& warnings, MergeCalls* calls) {
 
 }  // namespace
 
+// The steps of a merge, in order.
+enum class Step : std::uint8_t { Read, Decode, Chain, LoadTree, MergeTree, Finish, Done };
+
 struct MapChain::State {
   State(const Parallelism& p, MergeOptions o) : parallelism(p), options(std::move(o)) {}
 
@@ -181,25 +190,65 @@ struct MapChain::State {
   std::vector<std::shared_ptr<EarlyRead>> early;
   std::optional<PoolTasks> reads;  // made by the first text read early
 
+  // What passes from step to step. The record stays within malloc's small
+  // blocks (about 1 kB), past which every merge paid for a slower
+  // allocation: so one place holds the chain's map, the tree's and the result.
+  Step step = Step::Read;
+  bool readEarly = false;
+  bool inputsMapSomething = false;
+  std::size_t inputs = 0;
+  std::vector<VlqMap> records;
+  std::vector<SourceMap> decoded;
+  std::optional<MergedMap> merged;  // the chained map, at a fixed place for the tree; then the result
+  IgnoredSources ignored;           // read only with options.ignoreList
+  std::unique_ptr<SourceTree> tree;
+  std::size_t given = 0;  // maps given for the tree's level
+  std::vector<MergeWarning> warnings;
+  std::optional<MapError> error;  // once the merge failed
+  StopFlag stopFlag;
+
   ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
+  // The parallelism of reading, decoding and chaining.
+  Parallelism used() const { return readEarly ? parallelism : parallelism.forMerge(inputs, bytes); }
 
   // Waits for the texts read early and reads the others.
-  Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
+  Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& parallelism) {
     ReadResults results(texts.size());
     if (reads) {
       reads.reset();  // waits for the reads
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    Result<std::vector<VlqMap>, MapError> records = readTexts(texts, results, used, readOptions());
+    Result<std::vector<VlqMap>, MapError> read = readTexts(texts, results, parallelism, readOptions(), stopFlag);
     texts.clear();
-    return records;
+    return read;
   }
 
-  // The maps of the records, decoded and chained; the warnings of the chain
-  // and its ignored sources as the options ask.
-  Result<SourceMap, MapError> chain(std::vector<VlqMap> records, const Parallelism& used,
-                                    std::vector<MergeWarning>& warnings, IgnoredSources& ignored) {
+  // Ends the merge with `error`; what was found on the way goes.
+  void fail(MapError error) {
+    this->error.emplace(std::move(error));
+    step = Step::Done;
+    tree.reset();
+    merged.reset();
+    records.clear();
+    decoded.clear();
+  }
+
+  void read() {
+    if (texts.empty()) return fail(MapError{MapErrorKind::Internal, "no source maps to merge"});
+    inputs = texts.size();
+    // Texts read early have taken the merge to the pool already.
+    readEarly = reads.has_value();
+    Result<std::vector<VlqMap>, MapError> read = timed(Phase::Parse, &State::readAll, *this, used());
+    if (!read) return fail(std::move(read).error());
+    records = std::move(read).value();
+    step = Step::Decode;
+  }
+
+  // The warnings of the records and their ignored sources as the options
+  // ask; then the maps of the records. Decoding lets each mappings text go
+  // once it is decoded; the records go before the maps are chained.
+  void decode() {
     if (options.ignoreList) {
       for (std::size_t i = 0; i < records.size(); ++i) {
         std::optional<MergeWarning> stale = ignored.addListed(i, records[i]);
@@ -207,33 +256,77 @@ struct MapChain::State {
       }
     }
     if (options.warnings) warnOfSeveralSources(records, warnings);
-    // Decoding lets each mappings text go once it is decoded; the records go
-    // before the maps are chained.
-    Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, records, used);
+    Result<std::vector<SourceMap>, MapError> maps = timed(Phase::Decode, decodeVlqMaps, records, used(), &stopFlag);
     records = std::vector<VlqMap>();
-    if (!decoded) return std::move(decoded).error();
+    if (!maps) return failWithoutWarnings(std::move(maps).error());
+    decoded = std::move(maps).value();
+    step = Step::Chain;
+  }
 
-    bool inputsMapSomething = false;
-    if (options.warnings && decoded.value().size() > 1) {
-      for (const SourceMap& map : decoded.value()) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
+  // The warnings of a chain that fails, or of a merge stopped, are not told.
+  void failWithoutWarnings(MapError error) {
+    warnings.clear();
+    fail(std::move(error));
+  }
+
+  void chain() {
+    if (options.warnings && decoded.size() > 1) {
+      for (const SourceMap& map : decoded) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
     }
     std::vector<std::optional<SourceMap>> slots;
-    slots.reserve(decoded.value().size());
-    for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
-    Result<SourceMap, MapError> chained =
-        timed(Phase::Chain, chainMaps, slots, used, ChainOptions{options.keepNames}, ignored);
-    if (chained && inputsMapSomething && !hasOriginalPosition(chained.value())) {
+    slots.reserve(decoded.size());
+    for (SourceMap& map : decoded) slots.emplace_back(std::move(map));
+    decoded = std::vector<SourceMap>();
+    Result<SourceMap, MapError> maps =
+        timed(Phase::Chain, chainMaps, slots, used(), ChainOptions{options.keepNames}, ignored, stopFlag);
+    if (!maps) return failWithoutWarnings(std::move(maps).error());
+    if (inputsMapSomething && !hasOriginalPosition(maps.value())) {
       warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
     }
-    return chained;
+    merged.emplace(MergedMap{std::move(maps).value()});
+    if (!options.tree) {
+      step = Step::Finish;
+      return;
+    }
+    tree = std::make_unique<SourceTree>(merged->map, ignored, options, parallelism, stopFlag);
+    step = Step::LoadTree;
+  }
+
+  // The level whose maps have all been given: the next one.
+  void loadTree() {
+    if (std::optional<MapError> error = tree->advance(warnings)) return fail(std::move(*error));
+    given = 0;
+  }
+
+  void mergeTree() {
+    if (std::optional<MapError> error = tree->merge()) return fail(std::move(*error));
+    tree.reset();
+    step = Step::Finish;
   }
 
   // What the options ask of the merged map as a whole.
-  MergedMap finish(SourceMap map, const IgnoredSources& ignored) {
-    MergedMap merged{std::move(map)};
-    if (options.dropUnreferenced) dropUnreferenced(merged.map);
-    if (options.ignoreList) merged.ignoreList = ignored.indicesIn(merged.map);
-    return merged;
+  void finish() {
+    if (options.dropUnreferenced) dropUnreferenced(merged->map);
+    if (options.ignoreList) merged->ignoreList = ignored.indicesIn(merged->map);
+    if (options.warnings) {
+      if (std::optional<MergeWarning> large = largePosition(merged->map, inputs, options.tree)) {
+        warnings.push_back(std::move(*large));
+      }
+    }
+    step = Step::Done;
+  }
+
+  // Runs the step at hand.
+  void run() {
+    switch (step) {
+      case Step::Read: return read();
+      case Step::Decode: return decode();
+      case Step::Chain: return chain();
+      case Step::LoadTree: return loadTree();
+      case Step::MergeTree: return mergeTree();
+      case Step::Finish: return finish();
+      case Step::Done: return;
+    }
   }
 };
 
@@ -241,7 +334,10 @@ MapChain::MapChain(const Parallelism& parallelism, MergeOptions options)
     : state_(std::make_unique<State>(parallelism, std::move(options))) {}
 
 MapChain::~MapChain() {
-  if (state_) state_->reads.reset();
+  if (state_) {
+    state_->tree.reset();
+    state_->reads.reset();
+  }
 }
 
 void MapChain::expect(std::size_t count) {
@@ -268,33 +364,82 @@ void MapChain::add(InputText text) {
   });
 }
 
-Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
+MergeWait MapChain::proceed(bool oneStep) {
   State& s = *state_;
-  if (s.texts.empty()) return MapError{MapErrorKind::Internal, "no source maps to merge"};
-  const std::size_t inputs = s.texts.size();
-  // Texts read early have taken the merge to the pool already.
-  const bool readEarly = s.reads.has_value();
-  const Parallelism parallelism = readEarly ? s.parallelism : s.parallelism.forMerge(s.texts.size(), s.bytes);
-  Result<std::vector<VlqMap>, MapError> records = timed(Phase::Parse, &State::readAll, s, parallelism);
-  if (!records) return std::move(records).error();
+  for (;;) {
+    // A stopped merge waits for nothing more.
+    if (s.step != Step::Done && s.stopFlag.stopped()) s.failWithoutWarnings(MapError{MapErrorKind::Internal, kStopped});
+    if (!s.warnings.empty()) return MergeWait::Warnings;
+    if (s.step == Step::Done) return MergeWait::Done;
+    if (s.step == Step::LoadTree) {
+      if (s.tree->level().empty()) {
+        s.step = Step::MergeTree;
+      } else if (s.given < s.tree->level().size()) {
+        return MergeWait::Maps;
+      }
+    }
+    s.run();
+    if (oneStep && s.step != Step::Done && s.warnings.empty()) return MergeWait::Work;
+  }
+}
 
-  std::vector<MergeWarning> warnings;
-  IgnoredSources ignored;  // read only with options.ignoreList
-  Result<SourceMap, MapError> chained = s.chain(std::move(records).value(), parallelism, warnings, ignored);
-  if (!chained) return std::move(chained).error();
-  if (!passOn(warnings, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
-  if (s.options.tree && calls != nullptr) {
-    if (std::optional<MapError> error = mergeSourceTree(chained.value(), ignored, s.options, s.parallelism, *calls)) {
-      return std::move(*error);
-    }
+std::vector<MergeWarning> MapChain::takeWarnings() { return std::exchange(state_->warnings, {}); }
+
+std::span<const SourceRequest> MapChain::sourcesToLoad() const noexcept {
+  const State& s = *state_;
+  if (s.step != Step::LoadTree || !s.tree) return {};
+  return s.tree->level();
+}
+
+std::optional<MapError> MapChain::giveMap(std::size_t index, std::optional<InputText> text) {
+  State& s = *state_;
+  if (s.step != Step::LoadTree || !s.tree || index != s.given || index >= s.tree->level().size()) {
+    return MapError{MapErrorKind::Internal, "a map given out of turn"};
   }
-  MergedMap merged = s.finish(std::move(chained).value(), ignored);
-  if (s.options.warnings) {
-    if (std::optional<MergeWarning> large = largePosition(merged.map, inputs, s.options.tree)) {
-      if (!passOn({*large}, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
-    }
+  if (std::optional<MapError> error = s.tree->give(index, std::move(text))) {
+    s.fail(*error);
+    return error;
   }
+  ++s.given;
+  return std::nullopt;
+}
+
+Result<MergedMap, MapError> MapChain::takeResult() {
+  State& s = *state_;
+  if (s.error) {
+    MapError error = std::move(*s.error);
+    s.error.reset();
+    return error;
+  }
+  if (s.step != Step::Done || !s.merged) return MapError{MapErrorKind::Internal, "the merge is not over"};
+  MergedMap merged = std::move(*s.merged);
+  s.merged.reset();
   return merged;
+}
+
+void MapChain::stop() noexcept { state_->stopFlag.stop(); }
+
+Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
+  // Without calls no maps come: a tree is not even asked for.
+  if (calls == nullptr) state_->options.tree = false;
+  for (;;) {
+    switch (proceed()) {
+      case MergeWait::Work: break;
+      case MergeWait::Warnings:
+        if (!passOn(takeWarnings(), calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+        break;
+      case MergeWait::Maps: {
+        const std::span<const SourceRequest> requests = sourcesToLoad();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+          std::optional<InputText> text;
+          if (!calls->load(requests[i], text)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+          if (std::optional<MapError> error = giveMap(i, std::move(text))) return std::move(*error);
+        }
+        break;
+      }
+      case MergeWait::Done: return takeResult();
+    }
+  }
 }
 
 }  // namespace vornik

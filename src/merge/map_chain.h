@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/parallelism.h"
@@ -33,6 +34,18 @@ struct MergedMap {
   }
 };
 
+// What a merge run in steps (MapChain::proceed) waits for.
+enum class MergeWait : std::uint8_t {
+  /// Nothing: a step is done and the next may run (proceed was asked for one).
+  Work,
+  /// Warnings were found: takeWarnings(), hand them on, then proceed.
+  Warnings,
+  /// The maps of the sources of sourcesToLoad(): giveMap() each, then proceed.
+  Maps,
+  /// The merge is over: takeResult().
+  Done,
+};
+
 // The texts arrive one at a time on the calling thread (the binding copies
 // them out of JavaScript one by one): each large text starts being read on
 // the pool as soon as it is added, while the caller fetches the next one.
@@ -40,6 +53,11 @@ struct MergedMap {
 // sends the work there (a single text and a small merge stay on the calling
 // thread), chains the maps, merges the tree below them when the options ask
 // for one, and does what the options ask of the result as a whole.
+//
+// merge() runs the steps below one after another and answers what they wait
+// for from its MergeCalls; a caller that answers them itself, on another
+// thread than the one that does the work, or a turn of its event loop later,
+// calls them in its place. Each step may run on any thread, one at a time.
 class MapChain {
  public:
   explicit MapChain(const Parallelism& parallelism, MergeOptions options = {});
@@ -55,6 +73,25 @@ class MapChain {
   // without it); a tree's maps come from calls->load. When `calls` ends the
   // merge, fails with kEndedByCaller.
   Result<MergedMap, MapError> merge(MergeCalls* calls = nullptr);
+
+  // The merge in steps, once the texts are added: runs steps until the merge
+  // waits for its caller, or after one step with `oneStep`. The steps: read
+  // the texts, decode them, chain the maps, then (with a tree) each level of
+  // the tree, the tree's merge, and what the options ask of the result.
+  MergeWait proceed(bool oneStep = false);
+  // The warnings found since the last call, in the order found.
+  std::vector<MergeWarning> takeWarnings();
+  // The sources whose maps the merge waits for (MergeWait::Maps): a level of
+  // the tree, in order.
+  std::span<const SourceRequest> sourcesToLoad() const noexcept;
+  // The map of sourcesToLoad()[index], or none, for index 0, 1, ... in turn.
+  // A failure (a map beyond the tree's limits) ends the merge.
+  std::optional<MapError> giveMap(std::size_t index, std::optional<InputText> text);
+  // The result, once the merge is over (MergeWait::Done).
+  Result<MergedMap, MapError> takeResult();
+  // From any thread: the step under way stops at its next piece, and the
+  // merge ends with kStopped.
+  void stop() noexcept;
 
  private:
   struct State;

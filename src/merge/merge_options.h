@@ -112,5 +112,7 @@ class MergeCalls {
 
 // The detail of the error of a merge that its caller ended.
 inline constexpr const char* kEndedByCaller = "the merge was ended by its caller";
+// The detail of the error of a merge stopped by its StopFlag.
+inline constexpr const char* kStopped = "the merge was stopped";
 
 }  // namespace vornik

@@ -54,24 +54,19 @@ std::string namedAs(const TreeNode& importer, const std::string& path) {
   return found;
 }
 
+}  // namespace
+
 // The tree below a chain's result: its nodes, one per file offered (by
-// sourceIdentity), and the level of sources to offer next.
-class SourceTree {
- public:
-  SourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options, const Parallelism& parallelism)
-      : root(map), ignored(ignored), options(options), parallelism(parallelism) {
+// sourceIdentity), and the level of sources to offer now.
+struct SourceTree::Nodes {
+  Nodes(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options, const Parallelism& parallelism,
+        const StopFlag& stop)
+      : root(map), ignored(ignored), options(options), parallelism(parallelism), stop(stop) {
     for (std::size_t i = 0; i < root.sources.size(); ++i) {
       nodeOf(std::string(root.sources[i].view()), 0, std::nullopt, level, levelNodes);
     }
   }
 
-  // Offers the sources level by level, reading each level's maps.
-  std::optional<MapError> load(MergeCalls& calls);
-  // Decodes the loaded maps and merges each in place of its source, then the
-  // root through them; fails when maps lead back to a source on their own path.
-  std::optional<MapError> merge();
-
- private:
   // The node of `path`, made and put on the next level when it is new; an
   // empty path names no file, so it has none. Paths that name one file (by
   // sourceIdentity) share a node: a map that names its own file by another
@@ -93,20 +88,21 @@ class SourceTree {
 
   ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
 
-  // Reads the maps given for the level, on the pool when they are several
-  // and large enough together.
+  // Reads the maps given for the level that were not read as they came, on
+  // the pool when they are several and large enough together.
   void readLevel() {
+    reads.reset();  // waits for the reads started by give()
     std::vector<TreeNode*> given;
     std::size_t bytes = 0;
     for (std::size_t index : levelNodes) {
-      if (!nodes[index]->loaded) continue;
+      if (!nodes[index]->loaded || nodes[index]->read) continue;
       given.push_back(nodes[index].get());
       bytes += given.back()->text.size();
     }
     const ReadOptions read = readOptions();
     parallelism.forMerge(given.size(), bytes)
         .perItem(given.size())(given.size(), [&](std::size_t begin, std::size_t end) {
-          for (std::size_t i = begin; i < end; ++i) {
+          for (std::size_t i = begin; i < end && !stop.stopped(); ++i) {
             given[i]->read.emplace(readVlqMap(given[i]->text, read));
             given[i]->text = InputText();
           }
@@ -133,11 +129,13 @@ class SourceTree {
     return std::nullopt;
   }
 
-  std::optional<MapError> advance(MergeCalls& calls);
+  std::optional<MapError> give(std::size_t index, std::optional<InputText> text);
+  std::optional<MapError> advance(std::vector<MergeWarning>& warnings);
   std::optional<MapError> walk();
   std::optional<MapError> decodeLoaded();
   std::optional<MapError> mergeInPlace(SourceMap& map, const std::string* path);
   std::optional<MapError> mergeNodes();
+  std::optional<MapError> merge();
   std::vector<std::size_t> readersOfEachNode() const;
   // Calls `visit` with each loaded node that the map of `node` names.
   template <class Visit>
@@ -151,26 +149,28 @@ class SourceTree {
   IgnoredSources& ignored;
   const MergeOptions& options;
   const Parallelism& parallelism;
+  const StopFlag& stop;
   std::vector<std::unique_ptr<TreeNode>> nodes;
   std::unordered_map<std::string, std::size_t> byIdentity;  // node of each sourceIdentity
   std::vector<SourceRequest> level;                         // the sources to offer now
   std::vector<std::size_t> levelNodes;
   std::vector<std::size_t> lastNamer;  // per node, the last node whose map named it
+  std::size_t loaded = 0;              // maps given so far
+  std::optional<PoolTasks> reads;      // of the level's large maps, as they come
 };
 
-std::optional<MapError> SourceTree::load(MergeCalls& calls) {
-  std::size_t loaded = 0;
-  while (!level.empty()) {
-    for (std::size_t i = 0; i < level.size(); ++i) {
-      std::optional<InputText> text;
-      if (!calls.load(level[i], text)) return MapError{MapErrorKind::Internal, kEndedByCaller};
-      if (!text) continue;
-      if (std::optional<MapError> error = beyondLimits(level[i], ++loaded)) return error;
-      TreeNode& node = *nodes[levelNodes[i]];
-      node.loaded = true;
-      node.text = std::move(*text);
-    }
-    if (std::optional<MapError> error = advance(calls)) return error;
+std::optional<MapError> SourceTree::Nodes::give(std::size_t index, std::optional<InputText> text) {
+  if (!text) return std::nullopt;
+  if (std::optional<MapError> error = beyondLimits(level[index], ++loaded)) return error;
+  TreeNode& node = *nodes[levelNodes[index]];
+  node.loaded = true;
+  node.text = std::move(*text);
+  if (WorkPool* pool = parallelism.earlyReads(level.size(), node.text.size())) {
+    if (!reads) reads.emplace(*pool);
+    reads->start([&node, read = readOptions()] {
+      node.read.emplace(readVlqMap(node.text, read));
+      node.text = InputText();
+    });
   }
   return std::nullopt;
 }
@@ -178,9 +178,10 @@ std::optional<MapError> SourceTree::load(MergeCalls& calls) {
 // Reads the level's maps; the next level is the sources that their maps
 // name, each resolved against the path of the source whose map it is, that
 // have not been offered yet. Fails with the first map of the level that does
-// not read. Stale entries of the maps' ignore lists are told to `calls`.
-std::optional<MapError> SourceTree::advance(MergeCalls& calls) {
+// not read. Stale entries of the maps' ignore lists go to `warnings`.
+std::optional<MapError> SourceTree::Nodes::advance(std::vector<MergeWarning>& warnings) {
   readLevel();
+  if (stop.stopped()) return MapError{MapErrorKind::Internal, kStopped};
   std::vector<SourceRequest> nextLevel;
   std::vector<std::size_t> nextNodes;
   for (std::size_t index : levelNodes) {
@@ -191,7 +192,7 @@ std::optional<MapError> SourceTree::advance(MergeCalls& calls) {
     resolveSources(record, node.path);
     if (options.ignoreList) {
       std::optional<MergeWarning> stale = ignored.addListed(node.path, record);
-      if (stale && options.warnings && !calls.warn(*stale)) return MapError{MapErrorKind::Internal, kEndedByCaller};
+      if (stale && options.warnings) warnings.push_back(std::move(*stale));
     }
     auto name = [&](const VlqMap& map) {
       if (!map.sources) return;
@@ -216,7 +217,7 @@ std::optional<MapError> SourceTree::advance(MergeCalls& calls) {
 
 // A walk of the loaded nodes in depth-first order; a node met again while it
 // is still on the walk's path closes a cycle. Also gives each node its height.
-std::optional<MapError> SourceTree::walk() {
+std::optional<MapError> SourceTree::Nodes::walk() {
   enum class Mark : std::uint8_t { New, OnPath, Done };
   std::vector<Mark> marks(nodes.size(), Mark::New);
   std::vector<std::pair<std::size_t, std::size_t>> path;  // node, next of its named to visit
@@ -261,7 +262,7 @@ std::optional<MapError> SourceTree::walk() {
   return std::nullopt;
 }
 
-std::optional<MapError> SourceTree::decodeLoaded() {
+std::optional<MapError> SourceTree::Nodes::decodeLoaded() {
   std::vector<TreeNode*> loaded;
   std::vector<VlqMap> records;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
@@ -270,7 +271,7 @@ std::optional<MapError> SourceTree::decodeLoaded() {
     records.push_back(std::move(node->read->value()));
     node->read.reset();
   }
-  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism);
+  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism, &stop);
   if (!decoded) {
     MapError error = std::move(decoded).error();
     if (error.input) error.source = loaded[*error.input]->path;
@@ -282,7 +283,7 @@ std::optional<MapError> SourceTree::decodeLoaded() {
 }
 
 // Merges into `map` the maps of its sources that have one, already merged.
-std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::string* path) {
+std::optional<MapError> SourceTree::Nodes::mergeInPlace(SourceMap& map, const std::string* path) {
   std::vector<const SourceMap*> sourceMaps(map.sources.size(), nullptr);
   for (std::uint32_t i = 0; i < map.sources.size(); ++i) {
     auto it = byIdentity.find(sourceIdentity(map.sources[i].view()));
@@ -304,7 +305,7 @@ std::optional<MapError> SourceTree::mergeInPlace(SourceMap& map, const std::stri
 // soon as the last map that reads it has been merged: memory stays linear in
 // the tree (holding all of them, a chain of maps through load took memory
 // quadratic in its length).
-std::optional<MapError> SourceTree::mergeNodes() {
+std::optional<MapError> SourceTree::Nodes::mergeNodes() {
   std::vector<std::vector<TreeNode*>> byHeight;
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
@@ -316,8 +317,9 @@ std::optional<MapError> SourceTree::mergeNodes() {
   for (std::vector<TreeNode*>& height : byHeight) {
     LowestFailure<MapError> failure;
     const Parallelism used = carries ? Parallelism() : parallelism;
+    if (stop.stopped()) return MapError{MapErrorKind::Internal, kStopped};
     used.perItem(height.size())(height.size(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end && !failure.skips(i); ++i) {
+      for (std::size_t i = begin; i < end && !failure.skips(i) && !stop.stopped(); ++i) {
         if (std::optional<MapError> error = mergeInPlace(height[i]->map, &height[i]->path)) {
           failure.record(i, std::move(*error));
           return;
@@ -326,6 +328,7 @@ std::optional<MapError> SourceTree::mergeNodes() {
       }
     });
     if (std::optional<MapError> error = std::move(failure).take()) return error;
+    if (stop.stopped()) return MapError{MapErrorKind::Internal, kStopped};
     for (TreeNode* node : height) {
       forEachNamed(*node, [&](std::size_t named) {
         if (--readers[named] == 0) nodes[named]->map = SourceMap();
@@ -337,7 +340,7 @@ std::optional<MapError> SourceTree::mergeNodes() {
 
 // For each node, how many merges read its map: one for each loaded map that
 // names it and one for the root's.
-std::vector<std::size_t> SourceTree::readersOfEachNode() const {
+std::vector<std::size_t> SourceTree::Nodes::readersOfEachNode() const {
   std::vector<std::size_t> readers(nodes.size(), 0);
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (node->loaded) forEachNamed(*node, [&](std::size_t named) { ++readers[named]; });
@@ -350,20 +353,29 @@ std::vector<std::size_t> SourceTree::readersOfEachNode() const {
   return readers;
 }
 
-std::optional<MapError> SourceTree::merge() {
+std::optional<MapError> SourceTree::Nodes::merge() {
   if (std::optional<MapError> error = walk()) return error;
-  if (std::optional<MapError> error = timed(Phase::Decode, &SourceTree::decodeLoaded, *this)) return error;
-  if (std::optional<MapError> error = timed(Phase::Chain, &SourceTree::mergeNodes, *this)) return error;
+  if (std::optional<MapError> error = timed(Phase::Decode, &Nodes::decodeLoaded, *this)) return error;
+  if (std::optional<MapError> error = timed(Phase::Chain, &Nodes::mergeNodes, *this)) return error;
   return mergeInPlace(root, nullptr);
 }
 
-}  // namespace
+SourceTree::SourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options,
+                       const Parallelism& parallelism, const StopFlag& stop)
+    : nodes_(std::make_unique<Nodes>(map, ignored, options, parallelism, stop)) {}
 
-std::optional<MapError> mergeSourceTree(SourceMap& map, IgnoredSources& ignored, const MergeOptions& options,
-                                        const Parallelism& parallelism, MergeCalls& calls) {
-  SourceTree tree(map, ignored, options, parallelism);
-  if (std::optional<MapError> error = tree.load(calls)) return error;
-  return tree.merge();
+SourceTree::~SourceTree() {
+  if (nodes_) nodes_->reads.reset();
 }
+
+std::span<const SourceRequest> SourceTree::level() const noexcept { return nodes_->level; }
+
+std::optional<MapError> SourceTree::give(std::size_t index, std::optional<InputText> text) {
+  return nodes_->give(index, std::move(text));
+}
+
+std::optional<MapError> SourceTree::advance(std::vector<MergeWarning>& warnings) { return nodes_->advance(warnings); }
+
+std::optional<MapError> SourceTree::merge() { return nodes_->merge(); }
 
 }  // namespace vornik
