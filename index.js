@@ -6,10 +6,13 @@
 // (lib/wasm); VORNIK_SOURCEMAP_WASM=1 loads it always. With
 // VORNIK_SOURCEMAP_FROM_SOURCE=1 only a native build from source is loaded.
 // In a git checkout, a build from source older than src/ is refused.
+// SourceMap.mergeMapsAsync is defined here, on the add-on's steps of an async
+// merge (lib/merge_async.js).
 const fs = require('node:fs');
 const path = require('node:path');
 const loadAddon = require('node-gyp-build');
 const { refuseStaleBuild } = require('./lib/stale_build');
+const { defineMergeMapsAsync } = require('./lib/merge_async');
 
 const BUILD_HINT = 'run `npm run build-from-source` in node_modules/vornik-sourcemap '
   + '(see "Build from source" in its README.md)';
@@ -50,4 +53,4 @@ function load() {
   }
 }
 
-module.exports = load();
+module.exports = defineMergeMapsAsync(load());

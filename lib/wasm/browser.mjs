@@ -7,12 +7,15 @@
 //   import { loadSourceMap } from 'vornik-sourcemap/wasm';
 //   const { SourceMap } = await loadSourceMap(new URL('./vornik_sourcemap.wasm', import.meta.url));
 //   SourceMap.mergeMaps([last, first]).toString();
+//   (await SourceMap.mergeMapsAsync([last, first])).toString();
 import { createNapiModule } from '@emnapi/core';
 import { getDefaultContext } from '@emnapi/runtime';
 import './glue.js';
+import '../merge_async.js';
 
 // A new instance of the add-on from the module at `url` (a URL, a string or a
-// Response); resolves to its exports, { SourceMap }.
+// Response); resolves to its exports, { SourceMap }, with
+// SourceMap.mergeMapsAsync defined as in Node.js.
 export async function loadSourceMap(url, { maximumBytes } = {}) {
   const { prepare } = globalThis.vornikSourcemapWasmGlue;
   const response = url instanceof Response ? url : fetch(url);
@@ -25,5 +28,5 @@ export async function loadSourceMap(url, { maximumBytes } = {}) {
     filename: String(url instanceof Response ? url.url : url),
   });
   const instance = await WebAssembly.instantiate(module, setup.imports);
-  return setup.finish(instance);
+  return globalThis.vornikSourcemapMergeAsync.defineMergeMapsAsync(setup.finish(instance));
 }

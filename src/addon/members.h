@@ -26,6 +26,11 @@ napi_value toBuffer(napi_env env, napi_callback_info info);
 // own JavaScript, no part of the documented interface.
 napi_status exportStoredSourcePath(napi_env env, napi_value exports);
 
+// Sets the steps of SourceMap.mergeMapsAsync on the exports under
+// Symbol.for("vornik-sourcemap.mergeSteps"), for the package's own
+// JavaScript (lib/merge_async.js), which defines mergeMapsAsync on them.
+napi_status exportMergeSteps(napi_env env, napi_value exports);
+
 #if defined(VORNIK_PHASE_TIMES)
 // Benchmark builds only: sets phaseTimes() on the exports.
 void exportPhaseTimes(napi_env env, napi_value exports);

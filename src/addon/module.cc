@@ -15,6 +15,7 @@ namespace {
 constexpr char kClassName[] = "SourceMap";
 constexpr const char* kRegistrationFailure = "Failed to register class `SourceMap` generate by struct `SourceMap`";
 constexpr const char* kSourcePathFailure = "Failed to register the source path rule";
+constexpr const char* kMergeStepsFailure = "Failed to register the steps of mergeMapsAsync";
 
 constexpr napi_property_descriptor member(const char* name, napi_callback method, napi_property_attributes attributes) {
   return napi_property_descriptor{name, nullptr, method, nullptr, nullptr, nullptr, attributes, nullptr};
@@ -64,6 +65,8 @@ napi_value registerModule(napi_env env, napi_value exports) noexcept {
     throwRegistrationFailure(env, status);
   } else if ((status = exportStoredSourcePath(env, exports)) != napi_ok) {
     throwRegistrationFailure(env, status, kSourcePathFailure);
+  } else if ((status = exportMergeSteps(env, exports)) != napi_ok) {
+    throwRegistrationFailure(env, status, kMergeStepsFailure);
   }
 #if defined(VORNIK_PHASE_TIMES)
   exportPhaseTimes(env, exports);  // benchmark builds only

@@ -16,5 +16,7 @@ namespace vornik::addon {
 inline constexpr napi_type_tag kSourceMapTag = VORNIK_SOURCE_MAP_TAG;
 // Every external made by toExternalSourcemap; its data is a MapShare.
 inline constexpr napi_type_tag kMapHandleTag = VORNIK_MAP_HANDLE_TAG;
+// Every external that stands for a merge of mergeMapsAsync; its data is a MergeJob.
+inline constexpr napi_type_tag kMergeJobTag = VORNIK_MERGE_JOB_TAG;
 
 }  // namespace vornik::addon

@@ -2,7 +2,7 @@
 // The WebAssembly build in a page (Debian's chromium, headless): loaded from
 // its URL through the ES module entry (lib/wasm/browser.mjs), with an import
 // map for the emnapi packages, it gives the documents and errors that Node.js
-// gives.
+// gives, from mergeMaps and from mergeMapsAsync.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -22,6 +22,7 @@ function routes(wasm) {
   return new Map([
     ['/lib/wasm/browser.mjs', path.join(ROOT, 'lib', 'wasm', 'browser.mjs')],
     ['/lib/wasm/glue.js', path.join(ROOT, 'lib', 'wasm', 'glue.js')],
+    ['/lib/merge_async.js', path.join(ROOT, 'lib', 'merge_async.js')],
     ['/emnapi/core.mjs', emnapi('core', 'emnapi-core.min.mjs')],
     ['/emnapi/runtime.mjs', emnapi('runtime', 'emnapi.min.mjs')],
     ['/emnapi/wasi-threads.mjs', emnapi('wasi-threads', 'wasi-threads.min.mjs')],
@@ -87,6 +88,15 @@ test('a merge in the page gives the document that Node.js gives, and the same er
             return { code: error.code, message: error.message };
           }
         }, texts);
+        const inPageAsync = await tab.evaluate(async (given) => {
+          try {
+            const map = await window.addon.SourceMap.mergeMapsAsync(given);
+            return { document: map.toString(), url: map.toUrl() };
+          } catch (error) {
+            return { code: error.code, message: error.message };
+          }
+        }, texts);
+        assert.deepStrictEqual(inPageAsync, inPage, `${label}: mergeMapsAsync`);
         let inNode;
         try {
           const map = SourceMap.mergeMaps(texts);

@@ -6,20 +6,25 @@ const addon = require('../..');
 const { SourceMap, emptyMap } = require('./support/maps');
 const { underWasm } = require('./support/build');
 
-const staticMembers = ['mergeMaps', 'newFromExternalSourcemap'];
+// mergeMapsAsync is the package's (lib/merge_async.js), defined as the add-on's are.
+const staticMembers = ['mergeMaps', 'newFromExternalSourcemap', 'mergeMapsAsync'];
 const prototypeMembers = ['toComment', 'toExternalSourcemap', 'toMap', 'toString', 'toUrl', 'toBuffer'];
 const constructorRefusal = 'Class contains no `constructor`, can not new it!';
 
-test('the package exports exactly the add-on\'s exports: one string key, SourceMap, and the source path rule under a symbol', () => {
+test('the package exports exactly the add-on\'s exports: one string key, SourceMap, and the source path rule and the async merge\'s steps under symbols', () => {
   // The WebAssembly build is an instance that only the package holds.
   if (!underWasm) assert.strictEqual(addon, require('../../build/Release/vornik_sourcemap.node'));
   const rule = Symbol.for('vornik-sourcemap.storedSourcePath');
-  assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap', rule]);
+  const steps = Symbol.for('vornik-sourcemap.mergeSteps');
+  assert.deepStrictEqual(Reflect.ownKeys(addon), ['SourceMap', rule, steps]);
   assert.deepStrictEqual(Object.keys(addon), ['SourceMap']);
   const descriptor = Object.getOwnPropertyDescriptor(addon, rule);
   assert.deepStrictEqual({ ...descriptor, value: typeof descriptor.value },
     { value: 'function', writable: false, enumerable: false, configurable: false });
   assert.strictEqual(descriptor.value.name, 'storedSourcePath');
+  const stepsDescriptor = Object.getOwnPropertyDescriptor(addon, steps);
+  assert.deepStrictEqual({ ...stepsDescriptor, value: typeof stepsDescriptor.value },
+    { value: 'object', writable: false, enumerable: false, configurable: false });
   assert.strictEqual(typeof addon.SourceMap, 'function');
   assert.strictEqual(SourceMap.name, 'SourceMap');
   assert.strictEqual(SourceMap.name.length, 9);
@@ -33,7 +38,7 @@ test('the package name gives the same class through require and import, and an E
   assert.strictEqual(imported.default, addon);
 });
 
-test('the class has the two static members and the prototype the six instance members', () => {
+test('the class has the three static members and the prototype the six instance members', () => {
   for (const name of staticMembers) assert.strictEqual(typeof SourceMap[name], 'function', name);
   for (const name of prototypeMembers) {
     assert.strictEqual(typeof SourceMap.prototype[name], 'function', name);
