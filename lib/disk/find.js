@@ -2,11 +2,13 @@
 // Finding the map of a generated file on disk: the one its last
 // sourceMappingURL comment names (a path relative to the file, a file: URL,
 // or a data: URL), or else `<file>.map` beside it. Every file is read under
-// the rules of read.js (`rules`).
+// the rules of read.js (`rules`). The functions that read are steps (io.js),
+// exported as steps and run synchronously.
 const path = require('node:path');
 const { fileURLToPath } = require('node:url');
 const { findMapComment, isDataUrl, dataUrlText } = require('./map_url');
-const { display, isFile, readFile } = require('./read');
+const { display, isFileSteps, readFileSteps, readRealFileSteps } = require('./read');
+const { sync } = require('./io');
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
@@ -25,16 +27,23 @@ function urlToPath(url, base) {
 }
 
 // urlToPath, or its percent-decoded form when only that is a file.
-function pathOnDisk(url, base) {
+function* pathOnDiskSteps(url, base) {
+  return (yield* fileOnDiskSteps(url, base)).path;
+}
+
+// pathOnDisk as { path, isFile }: whether that path is a file.
+function* fileOnDiskSteps(url, base) {
   const literal = urlToPath(url, base);
-  if (literal === null || isFile(literal)) return literal;
+  if (literal === null) return { path: null, isFile: false };
+  if (yield* isFileSteps(literal)) return { path: literal, isFile: true };
+  let decoded = null;
   try {
-    const decoded = urlToPath(decodeURI(url), base);
-    if (decoded !== null && isFile(decoded)) return decoded;
+    decoded = urlToPath(decodeURI(url), base);
   } catch {
     // not percent-encoded
   }
-  return literal;
+  if (decoded !== null && (yield* isFileSteps(decoded))) return { path: decoded, isFile: true };
+  return { path: literal, isFile: false };
 }
 
 // The folder a map's sources are relative to: its sourceRoot against the
@@ -50,7 +59,7 @@ function sourceBase(map, mapDir) {
 // names none and has no `<file>.map` beside it. `dir` is the map's folder;
 // `comment` where the code names the map. A comment that names a map that
 // cannot be read throws, naming the file.
-function mapOf(generated, rules) {
+function* mapOfSteps(generated, rules) {
   const comment = findMapComment(generated.code);
   const base = generated.path === null ? process.cwd() : path.dirname(generated.path);
   if (comment !== null) {
@@ -59,37 +68,51 @@ function mapOf(generated, rules) {
       if (text === null) throw new Error(`${generated.label}: its sourceMappingURL is a data: URL that cannot be decoded`);
       return { label: `data: URL in ${generated.label}`, text, dir: base, file: null, comment };
     }
-    const target = pathOnDisk(comment.url, base);
+    const target = yield* pathOnDiskSteps(comment.url, base);
     if (target === null) {
       throw new Error(`${generated.label}: its map is at ${comment.url}, which is not a file on this machine`);
     }
-    if (!isFile(target)) {
+    if (!(yield* isFileSteps(target))) {
       throw new Error(`${generated.label}: its sourceMappingURL names ${display(target)}, which cannot be read`);
     }
-    return { label: display(target), text: readFile(target, rules), dir: path.dirname(target), file: target, comment };
+    const text = yield* readFileSteps(target, rules);
+    return { label: display(target), text, dir: path.dirname(target), file: target, comment };
   }
   const beside = generated.path === null ? null : `${generated.path}.map`;
-  if (beside !== null && isFile(beside)) {
-    return { label: display(beside), text: readFile(beside, rules), dir: path.dirname(beside), file: beside, comment: null };
+  if (beside !== null && (yield* isFileSteps(beside))) {
+    const text = yield* readFileSteps(beside, rules);
+    return { label: display(beside), text, dir: path.dirname(beside), file: beside, comment: null };
   }
   return null;
 }
 
-// A generated file read from disk, or null when the path is not a file.
-function generatedFile(file, rules) {
-  if (!isFile(file)) return null;
-  return { path: file, label: display(file), code: readFile(file, rules) };
+// A generated file read from disk ({ path, label, code, real }), or null
+// when the path is not a file.
+function* generatedFileSteps(file, rules) {
+  if (!(yield* isFileSteps(file))) return null;
+  return yield* readGeneratedSteps(file, rules);
+}
+
+// The generated file at `file`, which is a file, with its real path.
+function* readGeneratedSteps(file, rules) {
+  const { text, real } = yield* readRealFileSteps(file, rules);
+  return { path: file, label: display(file), code: text, real };
 }
 
 // The generated file that `source` names against `base`, and its map (as
 // generatedFile and mapOf give them): { generated, map }; null when there is
 // no such file or it has no map.
-function mapOfSource(source, base, rules) {
+function* mapOfSourceSteps(source, base, rules) {
   if (typeof source !== 'string' || source === '' || base === null) return null;
-  const file = pathOnDisk(source, base);
-  const generated = file === null ? null : generatedFile(file, rules);
-  const map = generated === null ? null : mapOf(generated, rules);
+  const file = yield* fileOnDiskSteps(source, base);
+  const generated = file.isFile ? yield* readGeneratedSteps(file.path, rules) : null;
+  const map = generated === null ? null : yield* mapOfSteps(generated, rules);
   return map === null ? null : { generated, map };
 }
 
-module.exports = { urlToPath, pathOnDisk, sourceBase, mapOf, generatedFile, mapOfSource };
+module.exports = {
+  urlToPath, sourceBase,
+  pathOnDisk: sync(pathOnDiskSteps), mapOf: sync(mapOfSteps), generatedFile: sync(generatedFileSteps),
+  mapOfSource: sync(mapOfSourceSteps),
+  mapOfSteps, mapOfSourceSteps,
+};

@@ -10,9 +10,9 @@
 // path), so the loader looks each offer up among what the importer's map
 // itself says, and resolves that against the map's own folder: an absolute or
 // file: source is read where it says, never under the map's folder.
-const { realPath } = require('./read');
 const { parseMap } = require('./map_json');
-const { sourceBase, mapOfSource } = require('./find');
+const { sourceBase, mapOfSourceSteps } = require('./find');
+const { runSync, runAsync } = require('./io');
 const { storedSourcePath } = require('./source_path');
 const { forEachSegment, SOURCES_INDEX } = require('../vlq');
 
@@ -90,20 +90,22 @@ function refuseLoop(real, node) {
 // is mergeMaps's option; `loaded` collects each map it gives, as { source,
 // importer, depth, label, file } (file null for a data: URL); `top` is the
 // paths that mergeMaps offers first and that may have a map: the sources of
-// the chain's last map that a segment names.
-function treeLoad(found, rules) {
+// the chain's last map that a segment names. With `async`, `load` reads with
+// fs.promises and returns a promise, for mergeMapsAsync, which has a level's
+// loads pending at once: each depends only on the maps of the levels above.
+function treeLoad(found, rules, { async = false } = {}) {
   const last = found.steps[found.steps.length - 1];
   const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map)) };
   const nodes = new Map();
   const loaded = [];
-  const load = (source, { importer, depth }) => {
+  function* loadSteps(source, { importer, depth }) {
     const parent = importer === null ? null : nodes.get(importer) ?? null;
     const offers = (importer === null ? top : parent)?.offers.get(source) ?? [];
     for (const offer of offers) {
-      const hit = mapOfSource(offer.source, offer.base, rules);
+      const hit = yield* mapOfSourceSteps(offer.source, offer.base, rules);
       if (hit === null) continue;
       const { generated, map } = hit;
-      const real = realPath(generated.path);
+      const real = generated.real;
       refuseLoop(real, parent);
       const parsed = parsedOrNull(map.text);
       nodes.set(source, {
@@ -114,7 +116,9 @@ function treeLoad(found, rules) {
       return map.text;
     }
     return null;
-  };
+  }
+  const run = async ? runAsync : runSync;
+  const load = (source, context) => run(loadSteps(source, context));
   return { load, loaded, top: [...top.offers.keys()] };
 }
 

@@ -8,8 +8,12 @@
 //
 // Errors are plain Errors whose message starts with the file as the user is
 // shown it, with the path as `file`.
+//
+// Each function that touches the disk is written once, as steps (io.js), and
+// exported both as those steps and run synchronously.
 const fs = require('node:fs');
 const path = require('node:path');
+const { io, sync } = require('./io');
 
 // 1 GB: a larger text exceeds what a JavaScript string holds anyway.
 const DEFAULT_MAX_FILE_SIZE = 2 ** 30;
@@ -40,9 +44,9 @@ function fileError(file, reason) {
   return error;
 }
 
-function isFile(file) {
+function* isFileSteps(file) {
   try {
-    return fs.statSync(file).isFile();
+    return (yield io.stat(file)).isFile();
   } catch {
     return false;
   }
@@ -50,9 +54,11 @@ function isFile(file) {
 
 // The nearest folder at or above `from` that holds a package.json or .git,
 // or null.
-function buildFolder(from) {
+function* buildFolderSteps(from) {
   for (let dir = path.resolve(from); ; dir = path.dirname(dir)) {
-    if (ROOT_MARKERS.some((marker) => fs.existsSync(path.join(dir, marker)))) return dir;
+    for (const marker of ROOT_MARKERS) {
+      if (yield io.exists(path.join(dir, marker))) return dir;
+    }
     if (path.dirname(dir) === dir) return null;
   }
 }
@@ -63,21 +69,21 @@ function buildFolder(from) {
 // else the folder of `start` (a working folder elsewhere would refuse even
 // the map beside it). `hints` name, for the messages, the options that widen
 // the rules (the files API's by default).
-function readRules({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS } = {}) {
-  const folder = root ?? defaultRoot(start);
+function* readRulesSteps({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS } = {}) {
+  const folder = root ?? (yield* defaultRootSteps(start));
   let real;
   try {
-    real = fs.realpathSync(folder);
+    real = yield io.realpath(folder);
   } catch {
     throw fileError(path.resolve(folder), 'the root folder does not exist');
   }
-  if (!fs.statSync(real).isDirectory()) throw fileError(path.resolve(folder), 'the root is not a folder');
+  if (!(yield io.stat(real)).isDirectory()) throw fileError(path.resolve(folder), 'the root is not a folder');
   return { root: real, maxFileSize, hints };
 }
 
-function defaultRoot(start) {
+function* defaultRootSteps(start) {
   const from = start === null ? process.cwd() : path.dirname(path.resolve(start));
-  const build = buildFolder(from);
+  const build = yield* buildFolderSteps(from);
   if (build !== null) return build;
   return isInside(from, process.cwd()) ? process.cwd() : from;
 }
@@ -87,28 +93,41 @@ function isInside(file, folder) {
   return relative === '' || (!relative.startsWith(`..${path.sep}`) && relative !== '..' && !path.isAbsolute(relative));
 }
 
-function isSystemFile(file) {
+// The devices found to hold no system file systems while reading under each
+// `rules`, so that a build's file system is asked what it is once.
+const buildDevices = new WeakMap();
+
+// Whether the file `real`, on device `dev`, lies on a system file system.
+function* isSystemFileSteps(real, dev, rules) {
   if (process.platform !== 'linux') return false;
+  if (!buildDevices.has(rules)) buildDevices.set(rules, new Set());
+  const known = buildDevices.get(rules);
+  if (known.has(dev)) return false;
+  let system;
   try {
-    return SYSTEM_FILE_SYSTEMS.has(fs.statfsSync(file).type);
+    system = SYSTEM_FILE_SYSTEMS.has((yield io.statfs(real)).type);
   } catch {
     return false;
   }
+  if (!system) known.add(dev);
+  return system;
 }
 
 // The bytes of the open file `fd` to its end, refused past `limit` bytes;
 // `size` is what its status says it holds (0 for files made up as read).
-function readBounded(fd, file, size, rules) {
+// A regular file read short at that size has ended: no read is made to see it.
+function* readBoundedSteps(fd, file, size, regular, rules) {
   const parts = [];
   let total = 0;
   for (;;) {
     // Room for the rest and one byte more, which shows the end.
     const buffer = Buffer.allocUnsafe(Math.max(Math.min(rules.maxFileSize, size - total) + 1, READ_AT_LEAST));
-    const read = fs.readSync(fd, buffer, 0, buffer.length, null);
+    const read = yield io.read(fd, buffer, buffer.length);
     if (read === 0) break;
     total += read;
     if (total > rules.maxFileSize) throw tooLarge(file, rules);
     parts.push(read === buffer.length ? buffer : buffer.subarray(0, read));
+    if (regular && read < buffer.length && total === size) break;
   }
   return Buffer.concat(parts, total);
 }
@@ -119,10 +138,15 @@ function tooLarge(file, rules) {
 
 // The text of the file at `file` (UTF-8), read under `rules`. `given`: the
 // caller named the file itself, so it may lie anywhere and be of any type.
-function readFile(file, rules, { given = false } = {}) {
+function* readFileSteps(file, rules, { given = false } = {}) {
+  return (yield* readRealFileSteps(file, rules, { given })).text;
+}
+
+// readFile, with the file's real path: { text, real }.
+function* readRealFileSteps(file, rules, { given = false } = {}) {
   let real;
   try {
-    real = fs.realpathSync(file);
+    real = yield io.realpath(file);
   } catch (err) {
     throw fileError(file, `cannot read: ${REASONS[err.code] || err.code || err.message}`);
   }
@@ -130,38 +154,45 @@ function readFile(file, rules, { given = false } = {}) {
     const link = real === path.resolve(file) ? '' : `a link to ${real}, `;
     throw fileError(file, `cannot read: ${link}outside the root folder ${rules.root} (${rules.hints.root} allows another)`);
   }
-  if (!given && isSystemFile(real)) throw fileError(file, 'cannot read: a file of the system, not of a build');
   let fd;
   try {
     // Not blocking: a FIFO opens at once, and is then refused for what it is.
-    fd = fs.openSync(real, given ? 'r' : fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK ?? 0));
+    fd = yield io.open(real, given ? 'r' : fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK ?? 0));
   } catch (err) {
     throw fileError(file, `cannot read: ${REASONS[err.code] || err.code || err.message}`);
   }
   try {
-    const stat = fs.fstatSync(fd);
+    const stat = yield io.fstat(fd);
     if (stat.isDirectory()) throw fileError(file, 'cannot read: is a directory');
     if (!given && !stat.isFile()) throw fileError(file, 'cannot read: not a regular file');
+    // Opened, as a FIFO or a device is before it is refused; never read.
+    if (!given && (yield* isSystemFileSteps(real, stat.dev, rules))) {
+      throw fileError(file, 'cannot read: a file of the system, not of a build');
+    }
     if (stat.size > rules.maxFileSize) throw tooLarge(file, rules);
-    const bytes = readBounded(fd, file, stat.size, rules);
+    const bytes = yield* readBoundedSteps(fd, file, stat.size, stat.isFile(), rules);
     try {
-      return bytes.toString('utf8');
+      return { text: bytes.toString('utf8'), real };
     } catch {
       throw fileError(file, 'cannot read: too large for a JavaScript string');
     }
   } finally {
-    fs.closeSync(fd);
+    yield io.close(fd);
   }
 }
 
 // A file's real path (links followed), which names it whatever the path
 // that led to it; the path itself when it cannot be resolved.
-function realPath(file) {
+function* realPathSteps(file) {
   try {
-    return fs.realpathSync(file);
+    return yield io.realpath(file);
   } catch {
     return file;
   }
 }
 
-module.exports = { DEFAULT_MAX_FILE_SIZE, display, fileError, isFile, realPath, readRules, readFile };
+module.exports = {
+  DEFAULT_MAX_FILE_SIZE, display, fileError,
+  isFile: sync(isFileSteps), realPath: sync(realPathSteps), readRules: sync(readRulesSteps), readFile: sync(readFileSteps),
+  isFileSteps, realPathSteps, readRulesSteps, readFileSteps, readRealFileSteps,
+};
