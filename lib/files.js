@@ -2,9 +2,11 @@
 // vornik-sourcemap/files: merging the maps of a build on disk, from
 // JavaScript, as the command line's `chain` finds them.
 const { SourceMap } = require('..');
-const { readRules } = require('./disk/read');
-const { findChainOfFile } = require('./disk/chain');
+const { readRulesSteps } = require('./disk/read');
+const { findChainOfFileSteps } = require('./disk/chain');
 const { treeLoad } = require('./disk/loader');
+const { runSync, runAsync } = require('./disk/io');
+const { abortError, isAbortSignal } = require('./merge_async');
 
 function invalidOption(message) {
   const error = new Error(message);
@@ -12,17 +14,30 @@ function invalidOption(message) {
   return error;
 }
 
-// The options of the disk, taken out of mergeMaps's: { rules, merge }.
-function splitOptions(file, options) {
+// The options of the disk, taken out of mergeMaps's: { start, merge } with
+// `start` what readRules takes.
+function splitOptions(name, file, options) {
+  if (typeof file !== 'string') throw new TypeError(`${name}: \`file\` must be a path`);
   const { root, maxFileSize, ...merge } = options ?? {};
   if (merge.load !== undefined) {
-    throw invalidOption('Option `load` is not taken by mergeFromFile: it loads the maps on disk itself');
+    throw invalidOption(`Option \`load\` is not taken by ${name}: it loads the maps on disk itself`);
   }
   if (root !== undefined && typeof root !== 'string') throw invalidOption('Option `root` must be a path to a folder');
   if (maxFileSize !== undefined && !(Number.isSafeInteger(maxFileSize) && maxFileSize >= 0)) {
     throw invalidOption('Option `maxFileSize` must be a whole number of bytes');
   }
-  return { rules: readRules({ start: file, root, maxFileSize }), merge };
+  return { start: { start: file, root, maxFileSize }, merge };
+}
+
+// The error of a merge of `found`, with the file at fault as `file`.
+function withFile(err, found, loaded) {
+  if (err instanceof Error && Number.isInteger(err.input) && found.steps[err.input]) {
+    err.file = found.steps[err.input].file ?? found.steps[err.input].label;
+  } else if (err instanceof Error && typeof err.source === 'string') {
+    const map = loaded.find((l) => l.source === err.source);
+    if (map) err.file = map.file ?? map.label;
+  }
+  return err;
 }
 
 // Merges the maps of the generated file `file` (a path): its map (its last
@@ -33,21 +48,38 @@ function splitOptions(file, options) {
 // and `maxFileSize` (read.js). An error of the merge is the add-on's, with
 // `file`: the map at fault, where one is.
 function mergeFromFile(file, options = {}) {
-  if (typeof file !== 'string') throw new TypeError('mergeFromFile: `file` must be a path');
-  const { rules, merge } = splitOptions(file, options);
-  const found = findChainOfFile(file, rules);
+  const { start, merge } = splitOptions('mergeFromFile', file, options);
+  const rules = runSync(readRulesSteps(start));
+  const found = runSync(findChainOfFileSteps(file, rules));
   const { load, loaded } = treeLoad(found, rules);
   try {
     return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...merge, load });
   } catch (err) {
-    if (err instanceof Error && Number.isInteger(err.input) && found.steps[err.input]) {
-      err.file = found.steps[err.input].file ?? found.steps[err.input].label;
-    } else if (err instanceof Error && typeof err.source === 'string') {
-      const map = loaded.find((l) => l.source === err.source);
-      if (map) err.file = map.file ?? map.label;
-    }
-    throw err;
+    throw withFile(err, found, loaded);
   }
 }
 
-module.exports = { mergeFromFile };
+// mergeFromFile as a promise, the merge off the event loop (mergeMapsAsync,
+// with its `signal` among the options) and every file read with
+// fs.promises, under the same rules; the maps of a level of the tree are
+// read together.
+async function mergeFromFileAsync(file, options = {}) {
+  const { start, merge } = splitOptions('mergeFromFileAsync', file, options);
+  const { signal } = merge;
+  if (signal !== undefined && !isAbortSignal(signal)) throw invalidOption('Option `signal` must be an AbortSignal');
+  const throwIfAborted = () => {
+    if (signal?.aborted) throw abortError(signal);
+  };
+  throwIfAborted();
+  const rules = await runAsync(readRulesSteps(start));
+  const found = await runAsync(findChainOfFileSteps(file, rules));
+  throwIfAborted();
+  const { load, loaded } = treeLoad(found, rules, { async: true });
+  try {
+    return await SourceMap.mergeMapsAsync(found.steps.map((s) => s.text), { ...merge, load });
+  } catch (err) {
+    throw withFile(err, found, loaded);
+  }
+}
+
+module.exports = { mergeFromFile, mergeFromFileAsync };

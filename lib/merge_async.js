@@ -64,6 +64,11 @@
     if (signal?.aborted) throw abortError(signal);
   }
 
+  // As Node.js's APIs take a signal: an object with `aborted`.
+  function isAbortSignal(value) {
+    return value !== null && typeof value === 'object' && 'aborted' in value;
+  }
+
   // mergeMaps's options (to the add-on), `signal` and `load`. An options
   // object is copied once, so that each of its getters runs once.
   function takeOptions(given) {
@@ -71,10 +76,7 @@
       return { options: given, signal: undefined, load: undefined };
     }
     const { signal, ...options } = given;
-    // As Node.js's APIs take a signal: an object with `aborted`.
-    if (signal !== undefined && (signal === null || typeof signal !== 'object' || !('aborted' in signal))) {
-      throw invalidOption('Option `signal` must be an AbortSignal');
-    }
+    if (signal !== undefined && !isAbortSignal(signal)) throw invalidOption('Option `signal` must be an AbortSignal');
     return { options, signal, load: options.load };
   }
 
@@ -243,5 +245,5 @@
     return addon;
   }
 
-  return { defineMergeMapsAsync };
+  return { defineMergeMapsAsync, abortError, isAbortSignal };
 }));

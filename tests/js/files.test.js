@@ -1,13 +1,14 @@
 'use strict';
 // vornik-sourcemap/files: mergeFromFile merges what `chain` merges, from
-// JavaScript, on the real trees of tests/tools/corpus/tree.js.
+// JavaScript, on the real trees of tests/tools/corpus/tree.js; and
+// mergeFromFileAsync gives the same, reading with fs.promises.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { SourceMap } = require('../..');
-const { mergeFromFile } = require('../../lib/files');
+const { mergeFromFile, mergeFromFileAsync } = require('../../lib/files');
 const { rollupTree, esbuildTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
 
 function tmpDir(t) {
@@ -58,8 +59,10 @@ test('mergeFromFile names the file at fault, and takes no load of its own', asyn
 
 test('vornik-sourcemap/files is the package\'s export, for require and import', async () => {
   assert.strictEqual(require('vornik-sourcemap/files').mergeFromFile, mergeFromFile);
+  assert.strictEqual(require('vornik-sourcemap/files').mergeFromFileAsync, mergeFromFileAsync);
   const imported = await import('vornik-sourcemap/files');
   assert.strictEqual(imported.mergeFromFile, mergeFromFile);
+  assert.strictEqual(imported.mergeFromFileAsync, mergeFromFileAsync);
 });
 
 test('mergeFromFile follows the sources of an index map at the chain\'s end', (t) => {
@@ -76,4 +79,69 @@ test('mergeFromFile follows the sources of an index map at the chain\'s end', (t
   const expected = SourceMap.mergeMaps([files['app.js.map']], { load: (source) => (source === 'a.js' ? files['a.js.map'] : null) });
   assert.match(expected.toString(), /"a\.ts"/);
   assert.strictEqual(mergeFromFile(path.join(dir, 'app.js')).toString(), expected.toString());
+});
+
+// What a merge from a file gives: its document, or what it threw.
+function shown(thrown) {
+  const { name, code, message, input, source, file } = thrown;
+  return { name, code, message, input, source, file };
+}
+
+async function bothForms(file, options) {
+  let sync;
+  try {
+    sync = { document: mergeFromFile(file, options).toString() };
+  } catch (error) {
+    sync = shown(error);
+  }
+  let promised;
+  try {
+    promised = { document: (await mergeFromFileAsync(file, options)).toString() };
+  } catch (error) {
+    promised = shown(error);
+  }
+  return { sync, promised };
+}
+
+test('mergeFromFileAsync gives what mergeFromFile gives, documents and errors', async (t) => {
+  for (const make of [rollupTree, esbuildTree]) {
+    const tree = await make(tmpDir(t));
+    const output = path.join(tree.dir, tree.output);
+    for (const options of [undefined, { keepNames: true, dropUnreferenced: true, ignoreList: true, file: 'app.js' }, { maxMaps: 2 }]) {
+      const { sync, promised } = await bothForms(output, options);
+      assert.deepStrictEqual(promised, sync, `${make.name} ${JSON.stringify(options)}`);
+    }
+  }
+  const tree = await rollupTree(tmpDir(t));
+  const output = path.join(tree.dir, tree.output);
+  const breakages = [
+    ['a map of the tree that does not read', path.join(tree.dir, 'tsc', 'tax.js.map'), '{"mappings":'],
+    ['a map of the chain that does not read', path.join(tree.dir, 'dist', 'bundle.js.map'), '{"mappings": 7}'],
+    ['a map of the chain that is no JSON', path.join(tree.dir, 'dist', 'bundle.js.map'), '['],
+  ];
+  for (const [what, file, text] of breakages) {
+    fs.writeFileSync(file, text);
+    const { sync, promised } = await bothForms(output);
+    assert.ok(sync.message, what);
+    assert.deepStrictEqual(promised, sync, what);
+  }
+  for (const [what, file, options] of [['a file that is not there', path.join(tree.dir, 'gone.js')], ['a load', output, { load: () => null }]]) {
+    const { sync, promised } = await bothForms(file, options);
+    assert.ok(sync.message, what);
+    assert.deepStrictEqual({ ...promised, message: promised.message.replace('mergeFromFileAsync', 'mergeFromFile') }, sync, what);
+  }
+  await assert.rejects(mergeFromFileAsync(7), { name: 'TypeError', message: 'mergeFromFileAsync: `file` must be a path' });
+});
+
+test('mergeFromFileAsync ends with an AbortError when its signal aborts, before the reads or during the merge', async (t) => {
+  const tree = await rollupTree(tmpDir(t));
+  const output = path.join(tree.dir, tree.output);
+  const aborted = new AbortController();
+  aborted.abort();
+  await assert.rejects(mergeFromFileAsync(output, { signal: aborted.signal }), { name: 'AbortError', code: 'ABORT_ERR' });
+  const later = new AbortController();
+  const merging = mergeFromFileAsync(output, { signal: later.signal });
+  setImmediate(() => later.abort());
+  await assert.rejects(merging, { name: 'AbortError', code: 'ABORT_ERR' });
+  await assert.rejects(mergeFromFileAsync(output, { signal: 'now' }), { code: 'InvalidArg', message: 'Option `signal` must be an AbortSignal' });
 });

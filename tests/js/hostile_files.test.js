@@ -15,7 +15,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 const { SourceMap } = require('../..');
-const { mergeFromFile } = require('../../lib/files');
+const { mergeFromFile, mergeFromFileAsync } = require('../../lib/files');
 const { encodeMappings } = require('../../lib/vlq');
 const { cli } = require('./support/cli_chains');
 const { spawnLimited } = require('./support/data_limit');
@@ -131,18 +131,20 @@ test('the command line refuses, in one line naming the file and the option, what
   }
 });
 
-test('mergeFromFile refuses the same, with the path as error.file and the files API\'s option named', async (t) => {
+test('mergeFromFile and mergeFromFileAsync refuse the same, with the path as error.file and the files API\'s option named', async (t) => {
   for (const [what, files, flags, file, why, option, skip = false] of REFUSED) {
-    await t.test(what, { skip }, () => {
+    await t.test(what, { skip }, async () => {
       const b = build(t);
       write(b.dir, files(b));
-      assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), apiOptions(flags)), (error) => {
+      const refusal = (error) => {
         assert.ok(error instanceof Error && error.constructor === Error, what);
         assert.match(error.message, new RegExp(`${file.replace('.', '\\.')}: cannot read: .*${why}`), what);
         if (option !== null) assert.ok(error.message.endsWith(HINTS.api[option]), `${what}: ${error.message}`);
         assert.strictEqual(path.basename(error.file), file, what);
         return true;
-      }, what);
+      };
+      assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), apiOptions(flags)), refusal, what);
+      await assert.rejects(mergeFromFileAsync(path.join(b.dir, 'app.js'), apiOptions(flags)), refusal, `${what}, async`);
     });
   }
 });
@@ -165,7 +167,7 @@ test('the root option and --root let a build read a folder beside it', (t) => {
   assert.match(bad.stderr, /--max-file-size takes a whole number of bytes/);
 });
 
-test('a map that is not JSON is refused with where it stops being JSON, never its text', (t) => {
+test('a map that is not JSON is refused with where it stops being JSON, never its text', async (t) => {
   const b = build(t);
   const cases = [
     [SECRET, 'line 1 column 1'],
@@ -177,11 +179,13 @@ test('a map that is not JSON is refused with where it stops being JSON, never it
     const r = cli(['chain', 'app.js'], { cwd: b.dir });
     assert.strictEqual(r.status, 1, r.stderr);
     assert.strictEqual(r.stderr, `vornik-sourcemap: app.js.map: not a valid source map: not JSON at ${where}\n`);
-    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js')), (error) => {
+    const refusal = (error) => {
       assert.ok(error.message.endsWith(`: not a valid source map: not JSON at ${where}`), error.message);
       assert.ok(!error.message.includes(SECRET));
       return true;
-    });
+    };
+    assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js')), refusal);
+    await assert.rejects(mergeFromFileAsync(path.join(b.dir, 'app.js')), refusal);
     fs.rmSync(path.join(b.dir, 'app.js.map'));
   }
 });
@@ -236,6 +240,7 @@ test('a tree that leads back to a file under another name ends in one line, in a
     ['lookup', [bin, 'lookup', 'x.js', '1:1']],
     ['view', [bin, 'view', 'x.js', '-o', page]],
     ['mergeFromFile', ['-e', `try { require(${JSON.stringify(FILES)}).mergeFromFile('x.js') } catch (e) { console.error(e.message); process.exit(1) }`]],
+    ['mergeFromFileAsync', ['-e', `require(${JSON.stringify(FILES)}).mergeFromFileAsync('x.js').catch((e) => { console.error(e.message); process.exit(1) })`]],
   ];
   for (const [what, args] of runs) {
     const r = spawnLimited(args, { cwd: b.dir, budgetMB: 512, timeoutMs: 30000 });
@@ -359,7 +364,7 @@ test('chain --dry-run refuses a tree deeper or larger than its limits, 256 maps 
   assert.match(bad.stderr, /^vornik-sourcemap: --max-depth takes a whole number, not "deep"/);
 });
 
-test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', (t) => {
+test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', async (t) => {
   const b = deepTree(t, 4);
   const within = cli(['chain', 'app.js', '--max-depth', '4', '--max-maps', '4'], { cwd: b.dir });
   assert.strictEqual(within.status, 0, within.stderr);
@@ -369,5 +374,6 @@ test('chain and mergeFromFile hand the tree\'s limits to mergeMaps', (t) => {
     assert.strictEqual(r.status, 1, flags.join(' '));
     assert.match(r.stderr, /^vornik-sourcemap: .*(maxDepth|maxMaps)/, flags.join(' '));
     assert.throws(() => mergeFromFile(path.join(b.dir, 'app.js'), options), { code: 'GenericFailure' }, flags.join(' '));
+    await assert.rejects(mergeFromFileAsync(path.join(b.dir, 'app.js'), options), { code: 'GenericFailure' }, flags.join(' '));
   }
 });
