@@ -8,7 +8,8 @@
 //                 about a millisecond of copies a turn
 //   the work      reading, decoding, chaining and the tree's merge, on a
 //                 thread of the host's pool and the work pool (the
-//                 WebAssembly build: one step a turn, on this thread)
+//                 WebAssembly build: on this thread, a step at a time, the
+//                 event loop let in once they took a millisecond)
 //   the tree      each level's sources offered to `load`, which may return
 //                 a promise; up to LOADS_IN_FLIGHT of them pending at once,
 //                 each map given to the merge as soon as those before it are
@@ -37,8 +38,9 @@
   // A text longer than this many UTF-16 units is copied in parts of at most
   // this length, a fraction of a millisecond each.
   const PART_UNITS = 1 << 20;
-  // The copies of one turn of the event loop stop once they took this long (ms).
-  const COPIES_PER_TURN_MS = 1;
+  // What a merge does on this thread (copies, and the WebAssembly build's
+  // steps) lets the event loop in once it took this long (ms).
+  const TURN_MS = 1;
 
   const nextTurn = typeof setImmediate === 'function'
     ? (callback) => setImmediate(callback)
@@ -100,14 +102,19 @@
     return end < text.length && unit >= 0xd800 && unit <= 0xdbff ? end - 1 : end;
   }
 
-  async function addTexts(steps, job, texts, signal) {
+  // A merge's time on this thread: breathe() lets a turn of the event loop
+  // go by once the merge has held it for TURN_MS since the last.
+  function pacer(signal) {
     let started = now();
-    const breathe = async () => {
-      if (now() - started < COPIES_PER_TURN_MS) return;
+    return async () => {
+      if (now() - started < TURN_MS) return;
       await turn();
       throwIfAborted(signal);
       started = now();
     };
+  }
+
+  async function addTexts(steps, job, texts, breathe) {
     for (let i = 0; i < texts.length; i++) {
       const text = texts[i];
       texts[i] = undefined;
@@ -127,17 +134,20 @@
   }
 
   // The next steps of the merge; resolves to what the merge waits for then.
-  // Steps that ran on this thread (the WebAssembly build) let a turn of the
-  // event loop go by before the promise resolves.
-  function proceed(steps, job) {
-    return new Promise((resolve) => {
-      let here = true;
-      steps.proceed(job, (wait) => {
-        if (here) nextTurn(() => resolve(wait));
-        else resolve(wait);
+  // Steps that ran on this thread (the WebAssembly build) count as its time
+  // on it.
+  async function proceed(steps, job, breathe) {
+    let returned = false;
+    let here = false;
+    const wait = await new Promise((resolve) => {
+      steps.proceed(job, (result) => {
+        here = !returned;
+        resolve(result);
       });
-      here = false;
+      returned = true;
     });
+    if (here) await breathe();
+    return wait;
   }
 
   // Offers the sources of the level to `load` and gives the merge what each
@@ -218,10 +228,11 @@
     const job = steps.begin(maps, options);
     const stop = () => steps.stop(job);
     signal?.addEventListener('abort', stop, { once: true });
+    const breathe = pacer(signal);
     try {
-      await addTexts(steps, job, elementsOf(maps, maps.length), signal);
+      await addTexts(steps, job, elementsOf(maps, maps.length), breathe);
       for (;;) {
-        const wait = await proceed(steps, job);
+        const wait = await proceed(steps, job, breathe);
         throwIfAborted(signal);
         if (wait === WAIT_WARNINGS) steps.warnings(job);
         else if (wait === WAIT_MAPS) await loadLevel(steps, job, load, signal);
