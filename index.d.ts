@@ -16,7 +16,7 @@ export interface MergeOptions {
   ignoreList?: boolean;
   /** The document's `file`, instead of `null`. */
   file?: string;
-  /** Called synchronously, before mergeMaps returns, with each warning of the merge. */
+  /** Called with each warning of the merge, synchronously before mergeMaps returns (between the steps of mergeMapsAsync). */
   onWarning?: (warning: MergeWarning) => void;
   /** The first warning throws a `GenericFailure` (with the warning as `error.warning`) instead. */
   strict?: boolean;
@@ -45,6 +45,38 @@ export interface MergeOptions {
    * 1 up; 100,000 by default.
    */
   maxMaps?: number;
+}
+
+/**
+ * What mergeMapsAsync takes: mergeMaps's options, with a `load` that may
+ * return a promise, and a `signal`.
+ */
+export interface AsyncMergeOptions extends Omit<MergeOptions, 'load'> {
+  /**
+   * As mergeMaps's `load`, which may also return a promise of the text (or
+   * of `null`/`undefined`). The sources of one level of the tree are offered
+   * together, up to 16 of their promises pending at once, in the order
+   * mergeMaps offers them; the first failure in that order (a throw, a
+   * rejection, a value that is no text) rejects the merge with it, and no
+   * further source is offered.
+   */
+  load?: (source: string, context: LoadContext) => string | null | undefined | PromiseLike<string | null | undefined>;
+  /**
+   * Aborting it ends the merge: the work under way stops at its next piece,
+   * what the merge holds is freed, and the promise rejects with an
+   * `AbortError` (`code` "ABORT_ERR", the signal's reason as `cause`). An
+   * abort after the promise settled changes nothing.
+   */
+  signal?: AbortSignal;
+}
+
+/** The Error mergeMapsAsync rejects with when its signal aborts, as Node.js's own APIs do. */
+export interface SourceMapAbortError extends Error {
+  name: 'AbortError';
+  code: 'ABORT_ERR';
+  message: 'The operation was aborted';
+  /** The signal's reason. */
+  cause: unknown;
 }
 
 /** What `load` is told about a source besides its path. */
@@ -137,6 +169,20 @@ export declare class SourceMap {
    * Throws a SourceMapError on failure.
    */
   static mergeMaps(maps: readonly string[], options?: MergeOptions | null): SourceMap;
+
+  /**
+   * mergeMaps without holding the event loop: the texts are copied as
+   * mergeMaps copies them (a long text a part at a time, about a millisecond
+   * a turn of the event loop), the reading, decoding and merging run on a
+   * thread of the host's pool and the work pool, and `load` may return
+   * promises. Resolves to the object mergeMaps would return (of the
+   * receiver's class); rejects with the SourceMapError it would throw,
+   * whatever `load` or `onWarning` threw, or a SourceMapAbortError. In the
+   * WebAssembly build the merge runs on the calling thread, a step a turn.
+   * The object's members (toString, toBuffer, ...) stay synchronous: they copy
+   * the map that the merge made.
+   */
+  static mergeMapsAsync(maps: readonly string[], options?: AsyncMergeOptions | null): Promise<SourceMap>;
 
   /** A new, independent object holding a copy of the map behind `external`. */
   static newFromExternalSourcemap(external: SourceMapExternal): SourceMap;

@@ -1,5 +1,5 @@
 // Type declarations for vornik-sourcemap/files.
-import type { MergeOptions, SourceMap, SourceMapError } from '../index';
+import type { AsyncMergeOptions, MergeOptions, SourceMap, SourceMapError } from '../index';
 
 /** What mergeFromFile takes: mergeMaps's options but `load`, and what it reads. */
 export interface FileMergeOptions extends Omit<MergeOptions, 'load'> {
@@ -27,6 +27,20 @@ export interface FileMergeOptions extends Omit<MergeOptions, 'load'> {
  * `FileMergeError`.
  */
 export declare function mergeFromFile(file: string, options?: FileMergeOptions | null): SourceMap;
+
+/** What mergeFromFileAsync takes: mergeFromFile's options and mergeMapsAsync's `signal`. */
+export interface AsyncFileMergeOptions extends FileMergeOptions {
+  /** Checked before the files are read and before the merge, and handed to mergeMapsAsync. */
+  signal?: AsyncMergeOptions['signal'];
+}
+
+/**
+ * mergeFromFile as a promise: every file read with fs.promises under the same
+ * rules, the maps of each level of the tree together, and the merge by
+ * mergeMapsAsync. Resolves to what mergeFromFile returns; rejects with what
+ * it throws, or a SourceMapAbortError when `signal` aborts.
+ */
+export declare function mergeFromFileAsync(file: string, options?: AsyncFileMergeOptions | null): Promise<SourceMap>;
 
 /** A file that mergeFromFile cannot read or follow: a plain Error whose message starts with the file. */
 export interface FileError extends Error {

@@ -2,8 +2,13 @@
 // (lib/files.d.ts) as a user's TypeScript takes them: what must compile
 // compiles, and what must not is marked @ts-expect-error, which fails the
 // check when it compiles after all. `npm run check` runs `tsc -p tests/types`.
-import { SourceMap, type MergeOptions, type MergeWarning, type SourceMapError, type SourceMapExternal } from '../../index';
-import { mergeFromFile, type FileError, type FileMergeError, type FileMergeOptions } from '../../lib/files';
+import {
+  SourceMap, type AsyncMergeOptions, type MergeOptions, type MergeWarning, type SourceMapAbortError, type SourceMapError,
+  type SourceMapExternal,
+} from '../../index';
+import {
+  mergeFromFile, mergeFromFileAsync, type AsyncFileMergeOptions, type FileError, type FileMergeError, type FileMergeOptions,
+} from '../../lib/files';
 
 const warnings: MergeWarning[] = [];
 const options: MergeOptions = {
@@ -57,3 +62,25 @@ try {
   const failure = error as FileError | FileMergeError;
   console.log(failure.message, failure.file);
 }
+
+async function merges(): Promise<string> {
+  const controller = new AbortController();
+  const asyncOptions: AsyncMergeOptions = {
+    ...options,
+    load: async (source, { depth }) => (depth === 0 ? `{"sources":["${source}"]}` : null),
+    signal: controller.signal,
+  };
+  const plain: SourceMap = await SourceMap.mergeMapsAsync(['{}']);
+  const loaded: SourceMap = await SourceMap.mergeMapsAsync(['{}'], asyncOptions);
+  await SourceMap.mergeMapsAsync(['{}'], { load: () => null }).catch((error: SourceMapError | SourceMapAbortError) => error.code);
+  // @ts-expect-error: mergeMaps's load gives texts, not promises
+  SourceMap.mergeMaps(['{}'], { load: async () => null });
+  // @ts-expect-error: mergeMaps takes no signal
+  SourceMap.mergeMaps(['{}'], { signal: controller.signal });
+  const fileOptionsAsync: AsyncFileMergeOptions = { ...fileOptions, signal: controller.signal };
+  const fromFileAsync: SourceMap = await mergeFromFileAsync('dist/app.js', fileOptionsAsync);
+  // @ts-expect-error: mergeFromFileAsync loads the maps itself
+  await mergeFromFileAsync('dist/app.js', { load: () => null });
+  return plain.toString() + loaded.toUrl() + fromFileAsync.toString();
+}
+merges();
