@@ -4,8 +4,9 @@
 // merges whose results are dropped, large documents (as strings and as
 // Buffers), external handles, failing merges, a getter that throws inside a
 // merge, constructions of the class that are refused, garbage to make the
-// collector run, and now and then a worker terminated in the middle of its
-// work. Run it with a small young generation
+// collector run, async merges left to settle (some failing, some aborted,
+// some loading a tree) while the rounds go on, and now and then a worker
+// terminated in the middle of its work, async merges pending. Run it with a small young generation
 // (--max-semi-space-size=1), and with --stress-compaction for collections of the
 // whole heap. Any abort of the process is the fault; it prints {"rounds":…}.
 //   node [flags] finalizer_stress.js ROUNDS [WORKERS]
@@ -14,7 +15,10 @@ const path = require('node:path');
 const { Worker, isMainThread, workerData, parentPort } = require('node:worker_threads');
 
 const addon = process.env.VORNIK_STRESS_ADDON || path.join(__dirname, '..', '..');
-const { SourceMap } = require(addon);
+// A build loaded by its file has mergeMapsAsync only once it is defined on
+// the add-on's steps; a build without them has no async rounds.
+const { SourceMap } = require('../../lib/merge_async').defineMergeMapsAsync(require(addon));
+const asyncRounds = typeof SourceMap.mergeMapsAsync === 'function';
 
 const small = JSON.stringify({ version: 3, mappings: 'AAAA,CAAC;AACA', sources: ['a.js'], names: ['x'] });
 // Its document is over 64 KB.
@@ -62,9 +66,28 @@ function round(i) {
   return garbage;
 }
 
-function run(rounds) {
+// Async merges started and awaited every few rounds: their results and
+// jobs die as the rounds' objects do, and their failures reject meanwhile.
+function asyncRound() {
+  const quiet = () => {};
+  const controller = new AbortController();
+  const pending = [
+    SourceMap.mergeMapsAsync([small]),
+    SourceMap.mergeMapsAsync(['{']).catch(quiet),
+    SourceMap.mergeMapsAsync(throwingGetter).catch(quiet),
+    SourceMap.mergeMapsAsync([small], { load: async () => small, maxDepth: 3 }).catch(quiet),
+    SourceMap.mergeMapsAsync([large], { signal: controller.signal }).catch(quiet),
+  ];
+  controller.abort();
+  return Promise.all(pending);
+}
+
+async function run(rounds) {
   let total = 0;
-  for (let i = 0; i < rounds; i++) total += round(i);
+  for (let i = 0; i < rounds; i++) {
+    total += round(i);
+    if (asyncRounds && i % 4 === 0) await asyncRound();
+  }
   return total;
 }
 
@@ -86,13 +109,13 @@ async function workerPair(rounds) {
 
 async function main() {
   if (!isMainThread) {
-    parentPort.postMessage(run(workerData.rounds));
+    parentPort.postMessage(await run(workerData.rounds));
     return;
   }
   const rounds = Number(process.argv[2] || 2000);
   const workers = Number(process.argv[3] || 2);
   const pairs = Array.from({ length: workers }, () => workerPair(rounds));
-  run(rounds);
+  await run(rounds);
   await Promise.all(pairs);
   process.stdout.write(JSON.stringify({ rounds }));
 }

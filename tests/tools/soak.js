@@ -1,13 +1,14 @@
 'use strict';
 // The concurrency soak: `workers` worker threads run the soak jobs (of
 // `kind`, see soak_jobs.js) for `seconds` while the main thread does too,
-// every result compared with the one the main thread got alone beforehand.
+// with mergeMaps and mergeMapsAsync in turn, every result compared with the
+// one the main thread got alone beforehand.
 // With `onSample`, the RSS of the process is handed to it at the start and
 // every `sampleSeconds`, as { seconds, rssMB }.
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('../..');
-const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
+const { buildJobs, runJob, runJobAsync, constructionLetThrough } = require('./soak_jobs');
 const { residentMB } = require('./resident');
 
 function runWorker(workerData) {
@@ -39,7 +40,14 @@ async function runSoak({ workers = 8, seconds = 3, kind = 'random', sampleSecond
   results.finally(() => { done = true; });
   while (!done) {
     const index = mainRuns % jobs.length;
-    if (runJob(SourceMap, jobs[index]) !== expected[index]) mainMismatches.push(index);
+    // Every third run is an async merge of this job and the seven after it at once.
+    if (mainRuns % 3 === 2) {
+      const batch = Array.from({ length: 8 }, (_, k) => (index + k) % jobs.length);
+      const digests = await Promise.all(batch.map((k) => runJobAsync(SourceMap, jobs[k])));
+      digests.forEach((digest, k) => { if (digest !== expected[batch[k]]) mainMismatches.push(batch[k]); });
+    } else if (runJob(SourceMap, jobs[index]) !== expected[index]) {
+      mainMismatches.push(index);
+    }
     if (constructionLetThrough(SourceMap)) mainConstructions++;
     mainRuns++;
     await nextTurn();  // lets the workers' messages and the sampler in

@@ -4,7 +4,8 @@
 // external handle, some failing to merge; two chains of texts large enough to
 // be read on the pool while the next one is copied out of JavaScript. runJob gives one digest of all a
 // job's outputs (or of the error it threw), so that results from different
-// threads compare as short strings. After each job the class is constructed
+// threads compare as short strings; runJobAsync gives the same with
+// mergeMapsAsync. After each job the class is constructed
 // from JavaScript, which must fail on every thread.
 const { createHash } = require('node:crypto');
 const fs = require('node:fs');
@@ -50,13 +51,29 @@ function digest(parts) {
   return hash.digest('hex');
 }
 
+function digestOf(SourceMap, map, job) {
+  const used = job.viaExternal ? SourceMap.newFromExternalSourcemap(map.toExternalSourcemap()) : map;
+  return digest([used.toString(), used.toUrl(), used.toString()]);
+}
+
+function digestOfError(error) {
+  return digest(['threw', String(error.code), error.message]);
+}
+
 function runJob(SourceMap, job) {
   try {
-    let map = SourceMap.mergeMaps(job.texts);
-    if (job.viaExternal) map = SourceMap.newFromExternalSourcemap(map.toExternalSourcemap());
-    return digest([map.toString(), map.toUrl(), map.toString()]);
+    return digestOf(SourceMap, SourceMap.mergeMaps(job.texts), job);
   } catch (error) {
-    return digest(['threw', String(error.code), error.message]);
+    return digestOfError(error);
+  }
+}
+
+// runJob with mergeMapsAsync: the same digest, a promise of it.
+async function runJobAsync(SourceMap, job) {
+  try {
+    return digestOf(SourceMap, await SourceMap.mergeMapsAsync(job.texts), job);
+  } catch (error) {
+    return digestOfError(error);
   }
 }
 
@@ -71,4 +88,4 @@ function constructionLetThrough(SourceMap) {
   }
 }
 
-module.exports = { buildJobs, runJob, constructionLetThrough };
+module.exports = { buildJobs, runJob, runJobAsync, constructionLetThrough };

@@ -2,12 +2,13 @@
 // A worker thread of the concurrency soak: runs the jobs round and round,
 // starting at its own offset, until the time is up, and posts how many it ran,
 // which gave a result other than the one expected, and how many constructions
-// from JavaScript were let through. It lets its event loop
+// from JavaScript were let through; every other run merges with
+// mergeMapsAsync. It lets its event loop
 // turn every 50 runs, as a build tool does between files, so that the
 // finalizers of collected objects release their maps.
 const { parentPort, workerData } = require('node:worker_threads');
 const { SourceMap } = require('../..');
-const { buildJobs, runJob, constructionLetThrough } = require('./soak_jobs');
+const { buildJobs, runJob, runJobAsync, constructionLetThrough } = require('./soak_jobs');
 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -20,7 +21,9 @@ async function main() {
   let constructionsLetThrough = 0;
   for (let i = offset; Date.now() < until; i++) {
     const index = i % jobs.length;
-    if (runJob(SourceMap, jobs[index]) !== expected[index]) mismatches.push(index);
+    // Every other run is an async merge, several of them pending at once.
+    const digest = i % 2 === 1 ? await runJobAsync(SourceMap, jobs[index]) : runJob(SourceMap, jobs[index]);
+    if (digest !== expected[index]) mismatches.push(index);
     if (constructionLetThrough(SourceMap)) constructionsLetThrough++;
     runs++;
     if (runs % 50 === 0) await nextTurn();

@@ -53,6 +53,16 @@ test('a chain of 10,000 maps through load peaks within twice the same maps given
     `peak RSS grew by ${loaded.growthMB} MB through load, ${texts.growthMB} MB given as texts`);
 });
 
+// 192 of the 240 merges are aborted, each holding copies of 6 MB of texts
+// and more as it goes: were any of it kept, the peak would pass a gigabyte.
+// The WebAssembly build's allocator gives back to the byte what it held.
+test('async merges aborted at each phase free all they held', () => {
+  const { growthMB, done, heapBefore, heapAfter } = runChild('aborted_merges_rss.js', [], ['--expose-gc']);
+  assert.strictEqual(done, 48);
+  if (underWasm) assert.strictEqual(heapAfter, heapBefore);
+  assert.ok(growthMB < 300, `peak RSS grew by ${growthMB} MB`);
+});
+
 test('large documents handed to JavaScript are counted, so that collections free them unasked', () => {
   // 2,000 documents of 1 MB and 1 M UTF-16 units each would hold 6 GB;
   // 2,000 Buffers of 1 MB and 1.5 MB and ropes of 1.2 M characters, 7.4 GB.
