@@ -11,7 +11,6 @@ const os = require('node:os');
 const path = require('node:path');
 const { SourceMap } = require('../..');
 const { randomChain } = require('../tools/random_chain');
-const { rollupTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
 const { encodeMappings } = require('../../lib/vlq');
 const { underWasm } = require('./support/build');
 
@@ -159,7 +158,10 @@ test('a tree gives the document and the warnings of mergeMaps, whether load retu
   }
 });
 
-test('a real tree (tsc per module, rollup, terser) gives the document of mergeMaps', async (t) => {
+// rollup and esbuild are installed with the host's binaries only.
+const NO_BUNDLERS = process.platform === 'win32' && 'rollup\'s npm package holds the host\'s binary only';
+test('a real tree (tsc per module, rollup, terser) gives the document of mergeMaps', { skip: NO_BUNDLERS }, async (t) => {
+  const { rollupTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-async-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const tree = await rollupTree(dir);
