@@ -104,6 +104,6 @@ merge nothing`,
       else writeOutput(opts.output, copy);
       return;
     }
-    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toString());
+    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
   },
 };

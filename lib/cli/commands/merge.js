@@ -38,6 +38,6 @@ sources are the original files. For tsc, then Babel, then terser:
     const labels = opts.maps.map(label);
     const { merged, warnings } = mergeTexts(labels, texts, opts.merge);
     printWarnings(NAME, warnings);
-    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toString());
+    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
   },
 };
