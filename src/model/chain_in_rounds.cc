@@ -28,6 +28,9 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
       tables[i].push_back(ids.try_emplace(path.view(), static_cast<std::uint32_t>(ids.size())).first->second);
     }
   }
+  // A null content, or padding, leaves a content given before with this rule.
+  const bool keepKnown = maps.front()->rules.keepKnownContents;
+  const auto isNull = [](const Text* content) { return content == nullptr || content->isNull(); };
   const auto contentsOf = [&](std::size_t i) {
     std::vector<const Text*> contents;  // null: padding
     for (const Text& content : maps[i]->sourcesContent) contents.push_back(&content);
@@ -53,7 +56,9 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
     std::vector<const Text*> laterContents = contentsOf(i);
     for (std::size_t j = 0; j < contents.size(); ++j) {
       if (translation[j] >= laterContents.size()) laterContents.resize(translation[j] + 1, nullptr);
-      laterContents[translation[j]] = contents[j];
+      const Text*& kept = laterContents[translation[j]];
+      if (keepKnown && isNull(contents[j]) && !isNull(kept)) continue;
+      kept = contents[j];
     }
     for (std::uint32_t path : later) at[path] = kNoIndex;
     table = std::move(later);
@@ -62,7 +67,7 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
 
   std::vector<Text> result;
   result.reserve(contents.size());
-  for (const Text* content : contents) result.push_back(content != nullptr ? *content : Text());
+  for (const Text* content : contents) result.push_back(content != nullptr ? *content : Text::null());
   return result;
 }
 
@@ -102,9 +107,10 @@ ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<
 
 bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
   for (const std::optional<SourceMap>& map : maps) {
-    if (!map->projectRoot.empty()) return false;
+    if (!map->projectRoot.empty() || map->rules != maps.front()->rules) return false;
+    // The contents are worked out by path, which a null source has none of.
     for (const Text& path : map->sources.entries()) {
-      if (!isStoredSourcePath(path.view(), map->projectRoot)) return false;
+      if (path.isNull() || !isStoredSourcePath(*map, path.view())) return false;
     }
   }
   return true;

@@ -20,9 +20,8 @@ std::vector<std::uint32_t> internSources(SourceMap& later, const SourceMap& earl
   later.sources.reserve(later.sources.size() + earlier.sources.size());
   for (std::size_t i = 0; i < earlier.sources.size(); ++i) {
     const Text& path = earlier.sources[i];
-    translation.push_back(isStoredSourcePath(path.view(), later.projectRoot)
-                              ? later.sources.internEntryOf(earlier.sources, i)
-                              : internSource(later, path));
+    translation.push_back(isStoredSourcePath(later, path.view()) ? later.sources.internEntryOf(earlier.sources, i)
+                                                                 : internSource(later, path));
   }
   return translation;
 }

@@ -9,6 +9,7 @@ namespace vornik {
 
 SourceMap SourceMap::deepCopy() const {
   SourceMap copy(projectRoot);
+  copy.rules = rules;
   copy.sources = sources;
   copy.sourcesContent = sourcesContent;
   copy.names = names;
@@ -59,8 +60,8 @@ std::size_t SourceMap::segmentCount() const noexcept {
 }
 
 bool operator==(const SourceMap& a, const SourceMap& b) {
-  if (!(a.projectRoot == b.projectRoot && a.sources == b.sources && a.sourcesContent == b.sourcesContent &&
-        a.names == b.names && a.lines.size() == b.lines.size())) {
+  if (!(a.projectRoot == b.projectRoot && a.rules == b.rules && a.sources == b.sources &&
+        a.sourcesContent == b.sourcesContent && a.names == b.names && a.lines.size() == b.lines.size())) {
     return false;
   }
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
@@ -74,10 +75,19 @@ bool operator==(const SourceMap& a, const SourceMap& b) {
   return true;
 }
 
+std::string storedSourcePath(const SourceMap& map, std::string_view path) {
+  return map.rules.keepPaths ? keptSourcePath(path) : storedSourcePath(path, map.projectRoot);
+}
+
+bool isStoredSourcePath(const SourceMap& map, std::string_view path) noexcept {
+  return map.rules.keepPaths ? isKeptSourcePath(path) : isStoredSourcePath(path, map.projectRoot);
+}
+
 std::uint32_t internSource(SourceMap& map, const Text& path) {
-  // Most paths are already in their stored form: keep sharing the given text.
-  if (isStoredSourcePath(path.view(), map.projectRoot)) return map.sources.intern(path);
-  std::string stored = storedSourcePath(path.view(), map.projectRoot);
+  // Most paths are already in their stored form: keep sharing the given text
+  // (a null one among them, which stays null).
+  if (isStoredSourcePath(map, path.view())) return map.sources.intern(path);
+  std::string stored = storedSourcePath(map, path.view());
   if (stored == path.view()) return map.sources.intern(path);
   return map.sources.intern(Text::adopt(std::move(stored)));
 }
@@ -86,8 +96,10 @@ std::uint32_t internName(SourceMap& map, const Text& name) { return map.names.in
 
 ModelStatus setSourceContent(SourceMap& map, std::uint32_t source, Text content) {
   if (source >= map.sources.size()) return ModelError{ModelErrorKind::SourceIndexOutOfRange, {}};
-  if (source >= map.sourcesContent.size()) map.sourcesContent.resize(source + 1);
-  map.sourcesContent[source] = std::move(content);
+  if (source >= map.sourcesContent.size()) map.sourcesContent.resize(source + 1, Text::null());
+  Text& stored = map.sourcesContent[source];
+  if (map.rules.keepKnownContents && content.isNull() && !stored.isNull()) return {};
+  stored = std::move(content);
   return {};
 }
 

@@ -15,6 +15,18 @@
 
 namespace vornik {
 
+// How texts enter a map's tables. Every rule is off in a map made plainly.
+struct TableRules {
+  // Sources are stored as the maps give them (keptSourcePath) instead of in
+  // their normalised form (storedSourcePath).
+  bool keepPaths = false;
+  // A null content (Text::null) leaves a content stored before as it is,
+  // instead of replacing it.
+  bool keepKnownContents = false;
+
+  friend bool operator==(const TableRules&, const TableRules&) = default;
+};
+
 struct SourceMap {
   SourceMap() = default;
   explicit SourceMap(std::string_view root) : projectRoot(root) {}
@@ -30,6 +42,7 @@ struct SourceMap {
   SourceMap deepCopy() const;
 
   std::string projectRoot;           // base for making absolute source paths relative
+  TableRules rules;                  // how sources and contents enter the tables
   TextTable sources;                 // stored source paths, each once
   std::vector<Text> sourcesContent;  // content of source i at i; never longer than `sources`
   TextTable names;                   // original names, each once
@@ -64,13 +77,19 @@ struct SourceMap {
   friend bool operator==(const SourceMap& a, const SourceMap& b);
 };
 
-// Index of `path` in `sources` in its stored form (see source_path.h), adding it
-// when it is not there yet. Never fails.
+// The form in which `path` is stored in the sources of `map`, by its rules
+// (see source_path.h), and whether `path` is that form already.
+std::string storedSourcePath(const SourceMap& map, std::string_view path);
+bool isStoredSourcePath(const SourceMap& map, std::string_view path) noexcept;
+// Index of `path` in `sources` in its stored form, adding it when it is not
+// there yet. Never fails.
 std::uint32_t internSource(SourceMap& map, const Text& path);
 // Index of `name` in `names`, adding it when it is not there yet. Never fails.
 std::uint32_t internName(SourceMap& map, const Text& name);
-// Stores `content` for source `source`, padding `sourcesContent` with empty
-// texts up to it. Fails with SourceIndexOutOfRange when there is no such source.
+// Stores `content` for source `source`, padding `sourcesContent` with null
+// texts (written as empty ones unless nulls are asked for) up to it; with
+// rules.keepKnownContents a null content leaves one stored before. Fails
+// with SourceIndexOutOfRange when there is no such source.
 ModelStatus setSourceContent(SourceMap& map, std::uint32_t source, Text content);
 
 }  // namespace vornik

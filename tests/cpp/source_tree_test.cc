@@ -36,7 +36,23 @@ TEST(ResolveAgainst, JoinsToTheImportersDirectory) {
   };
   for (const ResolveCase& c : cases) {
     EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path << ", kept";
   }
+}
+
+// With keepPaths an absolute importer keeps its root.
+TEST(ResolveAgainst, JoinsUnderAnAbsolutePathWhenPathsAreKept) {
+  const std::vector<ResolveCase> kept = {
+      {"/home/u/tsc/a.js", "../src/a.ts", "/home/u/src/a.ts"},
+      {"/a.js", "../../b.ts", "/b.ts"},
+      {"//server/x/a.js", "b.ts", "//server/x/b.ts"},
+      {"C:/x/a.js", "..\\b.ts", "C:/b.ts"},
+      {"tsc/a.js", "../../x.ts", "../x.ts"},
+  };
+  for (const ResolveCase& c : kept) {
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path;
+  }
+  EXPECT_EQ(resolveAgainst("/home/u/tsc/a.js", "../src/a.ts"), "home/u/src/a.ts") << "without keepPaths";
 }
 
 struct Loaded {
