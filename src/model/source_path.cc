@@ -302,6 +302,9 @@ std::string resolveAgainst(std::string_view importer, std::string_view path, boo
   if (path.empty() || hasFileUrlPrefix(path) || isAbsolute(path) || path.find(':') != std::string_view::npos) {
     return std::string(path);
   }
+  // A path under a URL is a URL reference: joined to the importer's folder,
+  // its scheme and host kept.
+  if (std::optional<std::string> url = resolveUrl(importer, path)) return std::move(*url);
   if (keepPaths && !importer.empty() && isAbsolute(importer)) {
     std::string_view rest;
     std::string root = absoluteRoot(importer, rest);

@@ -59,8 +59,8 @@ std::optional<std::string> resolveUrl(std::string_view base, std::string_view re
 std::string joinSourceRoot(std::string_view root, std::string_view source);
 
 // `path`, a source named by the map of the source `importer` (a stored path),
-// resolved against the directory of `importer`. With `keepPaths`, under an
-// absolute importer as an
+// resolved against the directory of `importer`. Under a URL importer (see
+// resolveUrl) as a URL; with `keepPaths`, under an absolute importer as an
 // absolute path (its root kept, no ".." above it); otherwise joined to it with
 // each ".." taking off the component before it (a ".." above the root stays).
 // A path that is absolute, has a "file://" prefix or a ":" is returned as it

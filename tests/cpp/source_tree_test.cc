@@ -40,13 +40,29 @@ TEST(ResolveAgainst, JoinsToTheImportersDirectory) {
   }
 }
 
-// With keepPaths an absolute importer keeps its root.
-TEST(ResolveAgainst, JoinsUnderAnAbsolutePathWhenPathsAreKept) {
+// Under an importer that is a URL, a relative source is a URL reference: the
+// importer's scheme and host stay (a join of components would leave
+// "webpack:/app"). With keepPaths an absolute importer keeps its root.
+TEST(ResolveAgainst, JoinsUnderAUrlAsAUrlAndUnderAnAbsolutePathWhenPathsAreKept) {
+  const std::vector<ResolveCase> urls = {
+      {"webpack://app/src/a.js", "../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/./src/a.js", "../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/src/a.js", "b.ts", "webpack://app/src/b.ts"},
+      {"webpack:///src/a.js", "./b.ts", "webpack:///src/b.ts"},
+      {"webpack://app/a.js", "../../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/src/a.js", "/abs/b.ts", "/abs/b.ts"},
+      {"webpack://app/src/a.js", "other://x/b.ts", "other://x/b.ts"},
+  };
+  for (const ResolveCase& c : urls) {
+    EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path << ", kept";
+  }
   const std::vector<ResolveCase> kept = {
       {"/home/u/tsc/a.js", "../src/a.ts", "/home/u/src/a.ts"},
       {"/a.js", "../../b.ts", "/b.ts"},
       {"//server/x/a.js", "b.ts", "//server/x/b.ts"},
       {"C:/x/a.js", "..\\b.ts", "C:/b.ts"},
+      {"file:///home/u/tsc/a.js", "../src/a.ts", "file:///home/u/src/a.ts"},
       {"tsc/a.js", "../../x.ts", "../x.ts"},
   };
   for (const ResolveCase& c : kept) {
