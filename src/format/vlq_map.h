@@ -47,6 +47,11 @@ struct VlqMap {
   // Read only when asked for (ReadOptions): the sources that a debugger
   // should step over, by index: "ignoreList", or else "x_google_ignoreList".
   std::optional<std::vector<std::uint32_t>> ignoreList;
+  // Read only when asked for, each a string or null (absent): "sourceRoot",
+  // "debugId" (of an index map too) and "rangeMappings".
+  std::optional<Text> sourceRoot;
+  std::optional<Text> debugId;
+  std::optional<Text> rangeMappings;
   // An index map holds its sections, and nothing else of the above.
   bool indexMap = false;
   std::vector<VlqSection> sections;
@@ -62,6 +67,12 @@ struct ReadOptions {
   // Reads "ignoreList" and "x_google_ignoreList" as fields; otherwise they are
   // keys like any other, read and dropped.
   bool ignoreList = false;
+  // Each reads its key as a field in the same way.
+  bool sourceRoot = false;
+  bool debugId = false;
+  bool rangeMappings = false;
+
+  bool any() const noexcept { return ignoreList || sourceRoot || debugId || rangeMappings; }
 };
 
 // Reads one JSON text (object or array form) into a record, stopping at the

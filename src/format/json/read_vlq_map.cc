@@ -14,7 +14,7 @@ VORNIK_JSON_BEGIN
 namespace {
 
 // The fields in record order, which is also the order of the array form,
-// then the two that only ReadOptions::ignoreList makes fields.
+// then those that only ReadOptions make fields.
 enum class Field : std::uint8_t {
   Mappings,
   Sources,
@@ -24,12 +24,16 @@ enum class Field : std::uint8_t {
   ColumnOffset,
   IgnoreList,
   GoogleIgnoreList,
+  SourceRoot,
+  DebugId,
+  RangeMappings,
 };
 constexpr std::size_t kRecordFieldCount = 6;  // the array form's
-constexpr std::size_t kFieldCount = 8;
+constexpr std::size_t kFieldCount = 11;
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
     "mappings",   "sources",      "sourcesContent", "names",
-    "lineOffset", "columnOffset", "ignoreList",     "x_google_ignoreList"};
+    "lineOffset", "columnOffset", "ignoreList",     "x_google_ignoreList",
+    "sourceRoot", "debugId",      "rangeMappings"};
 
 constexpr std::string_view kExpectRecord = "struct VlqMap";
 constexpr std::string_view kExpectString = "a string";
@@ -43,10 +47,26 @@ constexpr std::string_view kExpectOffset = "a section offset";
 // depth 2; a record inside an index map lies deeper (see readSection).
 constexpr int kRecordDepth = 1;
 
+// Whether the options make `field` one (the record's own six always are).
+bool isRead(Field field, const ReadOptions& options) noexcept {
+  switch (field) {
+    case Field::IgnoreList:
+    case Field::GoogleIgnoreList: return options.ignoreList;
+    case Field::SourceRoot: return options.sourceRoot;
+    case Field::DebugId: return options.debugId;
+    case Field::RangeMappings: return options.rangeMappings;
+    default: return true;
+  }
+}
+
 std::optional<Field> fieldNamed(std::string_view key, const ReadOptions& options) noexcept {
-  const std::size_t count = options.ignoreList ? kFieldCount : kRecordFieldCount;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
     if (key == kFieldNames[i]) return static_cast<Field>(i);
+  }
+  if (!options.any()) return std::nullopt;
+  for (std::size_t i = kRecordFieldCount; i < kFieldCount; ++i) {
+    const auto field = static_cast<Field>(i);
+    if (key == kFieldNames[i] && isRead(field, options)) return field;
   }
   return std::nullopt;
 }
@@ -86,6 +106,19 @@ bool readList(JsonReader& json, JsonItem& item, int depth, std::optional<std::ve
     }
     if (!readEntry(entry, entries)) return false;
   }
+}
+
+// A string or null (absent).
+bool readOptionalText(JsonReader& json, JsonItem& item, std::optional<Text>& out) {
+  if (item.kind == JsonKind::Null) {
+    out.reset();
+    return readNull(json, item);
+  }
+  if (item.kind != JsonKind::String) return json.failInvalidType(item, kExpectString);
+  Text text;
+  if (!json.readText(item, text)) return false;
+  out = std::move(text);
+  return true;
 }
 
 // sources and sourcesContent (entries may be null), names (they may not).
@@ -173,6 +206,9 @@ bool readField(JsonReader& json, Field field, JsonItem& item, int depth, VlqMap&
     case Field::ColumnOffset: return readOffset(json, item, map.columnOffset);
     case Field::IgnoreList: return readIndexList(json, item, depth, map.ignoreList);
     case Field::GoogleIgnoreList: return readIndexList(json, item, depth, rest.googleIgnoreList);
+    case Field::SourceRoot: return readOptionalText(json, item, map.sourceRoot);
+    case Field::DebugId: return readOptionalText(json, item, map.debugId);
+    case Field::RangeMappings: return readOptionalText(json, item, map.rangeMappings);
   }
   return false;
 }
@@ -277,9 +313,13 @@ bool firstTime(JsonReader& json, bool& seen, std::string_view key, std::size_t k
 
 bool readIndexMap(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
   bool seen = false;
+  bool seenDebugId = false;
   return readMembers(
       json, root, depth,
       [&](std::string_view key, std::size_t keyOffset, JsonItem& value) {
+        if (options.debugId && key == kFieldNames[static_cast<std::size_t>(Field::DebugId)]) {
+          return firstTime(json, seenDebugId, key, keyOffset) && readOptionalText(json, value, map.debugId);
+        }
         if (key != "sections") return json.skip(value, depth + 1);
         return firstTime(json, seen, key, keyOffset) && readSections(json, value, depth + 1, options, map.sections);
       },
