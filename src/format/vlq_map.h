@@ -10,7 +10,9 @@
 // An object with "sections" and no "mappings" is an index map: each section
 // an object with an "offset" ({"line", "column"}, where its generated code
 // starts) and a "map", a record as above that is no index map itself, in the
-// order of their offsets. Its other keys are dropped.
+// order of their offsets, none starting at or before the last segment of a
+// section before it (ECMA-426: sections do not overlap). Its other keys are
+// dropped.
 
 #include <cstdint>
 #include <optional>

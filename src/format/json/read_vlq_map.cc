@@ -9,6 +9,7 @@
 #include "format/json/reader.h"
 #include "format/json/text_position.h"
 #include "format/json/value_description.h"
+#include "model/mappings_extent.h"
 
 VORNIK_JSON_BEGIN
 namespace {
@@ -280,6 +281,31 @@ bool readArrayForm(JsonReader& json, JsonItem& root, int depth, VlqMap& map) {
   return false;
 }
 
+bool before(const GeneratedPosition& a, const GeneratedPosition& b) noexcept {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+// 0-based, as the offsets and the mappings give it.
+std::string describePosition(const GeneratedPosition& at) {
+  return "generated line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+// Where the last segment of a section lies in the generated code, the
+// section's own offsets applied as decoding applies them; none when it has
+// no segment there (or its mappings do not decode, which decoding reports).
+std::optional<GeneratedPosition> lastSegmentIn(const VlqSection& section) {
+  const std::int64_t columnOffset = section.map.columnOffset.value_or(0);
+  std::optional<GeneratedPosition> last = lastSegmentPosition(section.map.mappings.view(), columnOffset);
+  std::int64_t line = 0;
+  if (!last || __builtin_add_overflow(last->line, section.map.lineOffset.value_or(0), &line) || line < 0) {
+    return std::nullopt;
+  }
+  // Within 2^63: a line beyond kMaxGeneratedLines fails to decode anyway.
+  if (line == 0) last->column += section.column;
+  if (__builtin_add_overflow(line, std::int64_t{section.line}, &last->line)) return std::nullopt;
+  return last;
+}
+
 // The sections of an index map. Its root is read again from the start, as an
 // object whose only field is "sections"; other keys are dropped.
 bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,
@@ -397,6 +423,8 @@ bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions
   JsonArray array;
   if (!json.enterArray(item, depth, array)) return false;
   JsonItem element;
+  // The last segment of the sections so far, where the next may not start.
+  std::optional<GeneratedPosition> lastSegment;
   for (;;) {
     switch (json.nextElement(array, element)) {
       case JsonStep::Fault: return false;
@@ -406,12 +434,19 @@ bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions
     const std::size_t at = element.offset;
     VlqSection section;
     if (!readSection(json, element, depth + 1, options, section)) return false;
+    const GeneratedPosition start{section.line, section.column};
     if (!sections.empty()) {
       const VlqSection& previous = sections.back();
       if (section.line < previous.line || (section.line == previous.line && section.column < previous.column)) {
         return json.fail("the sections are not in the order of their offsets", at);
       }
     }
+    if (lastSegment && !before(*lastSegment, start)) {
+      return json.fail("the sections overlap: this one starts at " + describePosition(start) +
+                           ", and the sections before it have a segment at " + describePosition(*lastSegment),
+                       at);
+    }
+    if (std::optional<GeneratedPosition> last = lastSegmentIn(section)) lastSegment = last;
     sections.push_back(std::move(section));
   }
 }
