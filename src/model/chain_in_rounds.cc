@@ -107,7 +107,7 @@ ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<
 
 bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
   for (const std::optional<SourceMap>& map : maps) {
-    if (!map->projectRoot.empty() || map->rules != maps.front()->rules) return false;
+    if (!map->projectRoot.empty() || map->rules != maps.front()->rules || map->hasRanges()) return false;
     // The contents are worked out by path, which a null source has none of.
     for (const Text& path : map->sources.entries()) {
       if (path.isNull() || !isStoredSourcePath(*map, path.view())) return false;

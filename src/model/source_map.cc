@@ -15,6 +15,7 @@ SourceMap SourceMap::deepCopy() const {
   copy.names = names;
   copy.lines = lines;
   copy.segmentStore = segmentStore;
+  copy.rangeSegments = rangeSegments;
   return copy;
 }
 
@@ -32,23 +33,34 @@ GeneratedLine& SourceMap::openLineForAppend(std::size_t line) {
     // move its run to the end, leaving a hole behind.
     const std::size_t from = run.first;
     run.first = static_cast<std::uint32_t>(segmentStore.size());
-    for (std::size_t i = 0; i < run.count; ++i) segmentStore.push_back(segmentStore[from + i]);
+    if (hasRanges()) rangeSegments.resize(segmentStore.size(), 0);
+    for (std::size_t i = 0; i < run.count; ++i) {
+      segmentStore.push_back(segmentStore[from + i]);
+      if (hasRanges()) rangeSegments.push_back(rangeSegments[from + i]);
+    }
   }
   return run;
 }
 
-void SourceMap::appendSegment(std::size_t line, const Segment& segment) {
+void SourceMap::appendSegment(std::size_t line, const Segment& segment, bool range) {
   GeneratedLine& run = openLineForAppend(line);
   if (run.isSorted && run.lastColumn > segment.generatedColumn) run.isSorted = false;
   segmentStore.push_back(segment);
   run.lastColumn = segment.generatedColumn;
   ++run.count;
+  if (range || hasRanges()) markRange(segmentStore.size() - 1, range);
+}
+
+void SourceMap::markRange(std::size_t at, bool range) {
+  if (!range && at >= rangeSegments.size()) return;
+  if (rangeSegments.size() < segmentStore.size()) rangeSegments.resize(segmentStore.size(), 0);
+  rangeSegments[at] = range ? 1 : 0;
 }
 
 std::size_t SourceMap::memoryBytes() const noexcept {
   std::size_t bytes = sizeof(SourceMap) + projectRoot.capacity() + sources.memoryBytes() + names.memoryBytes() +
                       sourcesContent.capacity() * sizeof(Text) + lines.capacity() * sizeof(GeneratedLine) +
-                      segmentStore.capacity() * sizeof(Segment);
+                      segmentStore.capacity() * sizeof(Segment) + rangeSegments.capacity();
   for (const Text& content : sourcesContent) bytes += content.memoryBytes();
   return bytes;
 }
@@ -71,6 +83,9 @@ bool operator==(const SourceMap& a, const SourceMap& b) {
     const auto xs = a.segments(x);
     const auto ys = b.segments(y);
     if (!std::equal(xs.begin(), xs.end(), ys.begin(), ys.end())) return false;
+    for (std::size_t k = 0; k < x.count; ++k) {
+      if (a.isRange(x.first + k) != b.isRange(y.first + k)) return false;
+    }
   }
   return true;
 }

@@ -48,6 +48,11 @@ struct SourceMap {
   TextTable names;                   // original names, each once
   std::vector<GeneratedLine> lines;  // index n is generated line n
   SegmentStore segmentStore;         // every line's segments, each line's run contiguous
+  // Which segments are range segments (ECMA-426's range mappings proposal): 1
+  // at the store index of each. Empty in a map without any; otherwise as long
+  // as the store. One byte each, so that lines sorted on several threads at
+  // once write bytes of their own.
+  std::vector<std::uint8_t> rangeSegments;
 
   // The segments of a line of this map, in stored order.
   std::span<Segment> segments(const GeneratedLine& line) noexcept {
@@ -60,8 +65,16 @@ struct SourceMap {
   std::span<const Segment> segments(std::size_t line) const noexcept { return segments(lines[line]); }
 
   // Appends a segment to line `line`, creating empty lines up to it, and keeps
-  // the line's `isSorted` and `lastColumn` up to date.
-  void appendSegment(std::size_t line, const Segment& segment);
+  // the line's `isSorted` and `lastColumn` up to date; `range` marks it as a
+  // range segment.
+  void appendSegment(std::size_t line, const Segment& segment, bool range = false);
+
+  // Whether the map has range segments, and whether the segment at store
+  // index `at` is one.
+  bool hasRanges() const noexcept { return !rangeSegments.empty(); }
+  bool isRange(std::size_t at) const noexcept { return at < rangeSegments.size() && rangeSegments[at] != 0; }
+  // Marks the segment at store index `at` as a range segment, or as none.
+  void markRange(std::size_t at, bool range = true);
   // Makes line `line` the last run of the store, so that appending to it
   // needs no move of other lines' segments. Creates empty lines up to it.
   GeneratedLine& openLineForAppend(std::size_t line);
