@@ -327,21 +327,49 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
   output.put('"');
 }
 
+constexpr std::string_view kNull = "null";
+
+// A text, or null where `nulls` allows it and the text is a null one (or
+// missing).
+bool writtenAsNull(const Text* text, bool nulls) noexcept { return nulls && (text == nullptr || text->isNull()); }
+
+std::size_t entryLength(const Text* text, bool nulls) noexcept {
+  return writtenAsNull(text, nulls) ? kNull.size() : jsonStringLength(text->view());
+}
+
+void writeEntry(DocumentOutput& output, const Text* text, bool nulls) {
+  if (writtenAsNull(text, nulls)) {
+    output.put(kNull);
+  } else {
+    writeJsonString(output, text->view());
+  }
+}
+
 // Length of a JSON array of texts: brackets, commas between elements, the
 // elements.
-std::size_t arrayLength(std::span<const Text> entries) noexcept {
+std::size_t arrayLength(std::span<const Text> entries, bool nulls = false) noexcept {
   std::size_t length = 2 + (entries.empty() ? 0 : entries.size() - 1);
-  for (const Text& entry : entries) length += jsonStringLength(entry.view());
+  for (const Text& entry : entries) length += entryLength(&entry, nulls);
   return length;
 }
 
-void writeArray(DocumentOutput& output, std::span<const Text> entries) {
+void writeArray(DocumentOutput& output, std::span<const Text> entries, bool nulls = false) {
   output.put('[');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i != 0) output.put(',');
-    writeJsonString(output, entries[i].view());
+    writeEntry(output, &entries[i], nulls);
   }
   output.put(']');
+}
+
+// The entries of sourcesContent: as many as the map holds, or with nulls
+// one per source; the content of entry i, or null where there is none.
+std::size_t contentCount(const EncodedMap& encoded) noexcept {
+  return encoded.nullContents ? std::max(encoded.sources.size(), encoded.sourcesContent.size())
+                              : encoded.sourcesContent.size();
+}
+const Text* contentAt(const EncodedMap& encoded, std::size_t i) noexcept {
+  return i < encoded.sourcesContent.size() ? &encoded.sourcesContent[i] : nullptr;
 }
 
 // `{"key":` for the first key, `,"key":` for the others; no key needs an escape.
@@ -365,6 +393,7 @@ std::size_t decimalLength(std::uint32_t value) noexcept {
 
 std::size_t suffixLength(const EncodedMap& encoded) noexcept {
   std::size_t length = 1 + keyLength("file") + (encoded.file ? jsonStringLength(encoded.file->view()) : 4) + 1;
+  if (encoded.debugId) length += keyLength("debugId") + jsonStringLength(encoded.debugId->view());
   if (!encoded.ignoreList.empty()) {
     length += keyLength("ignoreList") + 2 + encoded.ignoreList.size() - 1;
     for (std::uint32_t index : encoded.ignoreList) length += decimalLength(index);
@@ -378,7 +407,11 @@ void writeSuffix(DocumentOutput& output, const EncodedMap& encoded) {
   if (encoded.file) {
     writeJsonString(output, encoded.file->view());
   } else {
-    output.put("null");
+    output.put(kNull);
+  }
+  if (encoded.debugId) {
+    writeKey(output, ',', "debugId");
+    writeJsonString(output, encoded.debugId->view());
   }
   if (!encoded.ignoreList.empty()) {
     writeKey(output, ',', "ignoreList");
@@ -398,8 +431,9 @@ void writeSuffix(DocumentOutput& output, const EncodedMap& encoded) {
 std::size_t prefixLength(const EncodedMap& encoded) noexcept {
   std::size_t length = keyLength("version") + kVersion.size();
   length += keyLength("mappings") + jsonStringLength(encoded.mappings.view());
+  if (encoded.rangeMappings) length += keyLength("rangeMappings") + jsonStringLength(encoded.rangeMappings->view());
   length += keyLength("names") + arrayLength(encoded.names);
-  length += keyLength("sources") + arrayLength(encoded.sources);
+  length += keyLength("sources") + arrayLength(encoded.sources, encoded.nullContents);
   return length + keyLength("sourcesContent") + 1;
 }
 
@@ -408,10 +442,14 @@ void writePrefix(DocumentOutput& output, const EncodedMap& encoded) {
   output.put(kVersion);
   writeKey(output, ',', "mappings");
   writeJsonString(output, encoded.mappings.view());
+  if (encoded.rangeMappings) {
+    writeKey(output, ',', "rangeMappings");
+    writeJsonString(output, encoded.rangeMappings->view());
+  }
   writeKey(output, ',', "names");
   writeArray(output, encoded.names);
   writeKey(output, ',', "sources");
-  writeArray(output, encoded.sources);
+  writeArray(output, encoded.sources, encoded.nullContents);
   writeKey(output, ',', "sourcesContent");
   output.put('[');
 }
@@ -421,22 +459,23 @@ void writePrefix(DocumentOutput& output, const EncodedMap& encoded) {
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
   DocumentOutput output;
   writePrefix(output, encoded);
-  for (std::size_t i = 0; i < encoded.sourcesContent.size(); ++i) {
+  for (std::size_t i = 0; i < contentCount(encoded); ++i) {
     if (i != 0) output.put(',');
-    writeJsonString(output, encoded.sourcesContent[i].view());
+    writeEntry(output, contentAt(encoded, i), encoded.nullContents);
   }
   writeSuffix(output, encoded);
   return output.take();
 }
 
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
-  const std::span<const Text> contents = encoded.sourcesContent;
-  const std::size_t n = contents.size();
+  const std::size_t n = contentCount(encoded);
+  const bool nulls = encoded.nullContents;
   // Where each entry's part starts: the entry after its comma (none before
   // the first), so part i begins at starts[i] and ends where part i + 1 does.
   std::vector<std::size_t> starts(n + 1, 0);
   forEach(n, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i + 1] = jsonStringLength(contents[i].view()) + (i != 0 ? 1 : 0);
+    for (std::size_t i = begin; i < end; ++i)
+      starts[i + 1] = entryLength(contentAt(encoded, i), nulls) + (i != 0 ? 1 : 0);
   });
   starts[0] = prefixLength(encoded);
   for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
@@ -455,7 +494,7 @@ OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPie
         writePrefix(output, encoded);
       } else if (part <= n) {
         if (part != 1) output.put(',');
-        writeJsonString(output, contents[part - 1].view());
+        writeEntry(output, contentAt(encoded, part - 1), nulls);
       } else {
         writeSuffix(output, encoded);
       }
