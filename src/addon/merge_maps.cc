@@ -129,7 +129,10 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
             ? Result<MergedMap, CallError>(finishMerge(std::move(chained).value(), options.value().merge))
             : mergeTree(env, options.value(), std::move(chained).value());
     if (!merged) return std::move(merged).error();
-    HeldMap held{std::move(merged.value().map), std::move(options.value().file), std::move(merged.value().ignoreList)};
+    // A debugId given is written; else element 0's, when it is carried.
+    if (options.value().debugId) merged.value().debugId = std::move(options.value().debugId);
+    HeldMap held{std::move(merged.value().map), std::move(options.value().file), std::move(merged.value().ignoreList),
+                 std::move(merged.value().debugId), options.value().merge.nullContents};
     return createInstance(env, call.value().receiver, "mergeMaps", std::move(held));
   });
 }

@@ -40,6 +40,10 @@ std::optional<CallError> setOption(napi_env env, std::string_view key, napi_valu
                : key == "dropUnreferenced" ? &options.merge.dropUnreferenced
                : key == "ignoreList"       ? &options.merge.ignoreList
                : key == "strict"           ? &options.strict
+               : key == "sourceRoot"       ? &options.merge.sourceRoot
+               : key == "keepPaths"        ? &options.merge.keepPaths
+               : key == "nullContents"     ? &options.merge.nullContents
+               : key == "rangeMappings"    ? &options.merge.rangeMappings
                                            : nullptr;
   if (flag != nullptr) {
     Result<bool, CallError> read = readBoolean(env, key, value);
@@ -54,6 +58,22 @@ std::optional<CallError> setOption(napi_env env, std::string_view key, napi_valu
     options.file = Text::copyOf(text.value().view());
     return std::nullopt;
   }
+  if (key == "debugId") {
+    // true carries element 0's, a string is the one to write.
+    if (type == napi_boolean) {
+      Result<bool, CallError> read = readBoolean(env, key, value);
+      if (!read) return std::move(read).error();
+      options.merge.carryDebugId = read.value();
+      return std::nullopt;
+    }
+    constexpr std::string_view kExpected = "true, false or a UUID (such as 85314830-023f-4cf1-a267-535f4e37bb17)";
+    if (type != napi_string) return wrongType(key, kExpected);
+    Result<InputText, CallError> text = readString(env, value);
+    if (!text) return std::move(text).error();
+    if (!isUuid(text.value().view())) return wrongType(key, kExpected);
+    options.debugId = Text::copyOf(text.value().view());
+    return std::nullopt;
+  }
   if (key == "onWarning" || key == "load") {
     if (type != napi_function) return wrongType(key, "a function");
     (key == "load" ? options.load : options.onWarning) = value;
@@ -63,8 +83,9 @@ std::optional<CallError> setOption(napi_env env, std::string_view key, napi_valu
 }
 
 bool isKnown(std::string_view key) {
-  constexpr std::array<std::string_view, 7> kKnown = {"keepNames", "dropUnreferenced", "ignoreList", "strict",
-                                                      "file",      "onWarning",        "load"};
+  constexpr std::array<std::string_view, 12> kKnown = {"keepNames", "dropUnreferenced", "ignoreList",    "strict",
+                                                       "file",      "onWarning",        "load",          "sourceRoot",
+                                                       "keepPaths", "nullContents",     "rangeMappings", "debugId"};
   return std::find(kKnown.begin(), kKnown.end(), key) != kKnown.end();
 }
 

@@ -6,14 +6,17 @@
 #include "base/lowest_failure.h"
 #include "model/decode_mappings.h"
 #include "model/index_map.h"
+#include "model/range_mappings.h"
 
 namespace vornik {
 namespace {
 
 ModelStatus decodeView(const VlqMapView& view, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes) {
-  return decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
-                                view.lineOffset.value_or(0), view.columnOffset.value_or(0),
-                                parallelism.decoding(view.mappings.size(), allBytes));
+  ModelStatus status = decodeMappingsInPieces(map, view.mappings.view(), view.sources, view.sourcesContent, view.names,
+                                              view.lineOffset.value_or(0), view.columnOffset.value_or(0),
+                                              parallelism.decoding(view.mappings.size(), allBytes));
+  if (!status || view.rangeMappings.empty()) return status;
+  return markRangeMappings(map, view.rangeMappings.view(), view.lineOffset.value_or(0));
 }
 
 // The bytes of the mappings texts of `view`, its sections' included.
@@ -27,6 +30,7 @@ std::size_t mappingsBytes(const VlqMapView& view) {
 // added to the map it flattens to.
 std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, SourceMap& map,
                                     const Parallelism& parallelism, std::size_t allBytes) {
+  const TableRules rules = map.rules;
   if (!view.indexMap) {
     ModelStatus status = decodeView(view, map, parallelism, allBytes);
     if (!status) return toMapError(input, status.error());
@@ -34,6 +38,7 @@ std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, S
   }
   for (std::size_t k = 0; k < view.sections.size(); ++k) {
     SourceMap section;
+    section.rules = rules;
     if (ModelStatus status = decodeView(view.sections[k].map, section, parallelism, allBytes); !status) {
       MapError error = toMapError(input, status.error());
       if (error.mappingsFault) error.mappingsFault->section = k;
@@ -50,7 +55,8 @@ std::optional<MapError> decodeInput(std::size_t input, const VlqMapView& view, S
 
 }  // namespace
 
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism) {
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism,
+                                                       const TableRules& rules) {
   const std::size_t n = views.size();
   // A single view is decoded on the calling thread, in one pass at that.
   const Parallelism used = n < 2 ? Parallelism() : parallelism;
@@ -62,9 +68,11 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
     std::vector<VlqMapView>& views;
     const Parallelism& used;
     std::size_t allBytes;
+    const TableRules& rules;
     LowestFailure<MapError> failure;
     // Decodes view i into `map`; false when it failed (recorded).
     bool decode(std::size_t i, SourceMap& map) {
+      map.rules = rules;
       std::optional<MapError> error = decodeInput(i, views[i], map, used, allBytes);
       // The map holds what it needs of the view's texts, not the mappings.
       views[i].mappings = Text();
@@ -73,7 +81,7 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& 
       failure.record(i, std::move(*error));
       return false;
     }
-  } job{views, used, allBytes, {}};
+  } job{views, used, allBytes, rules, {}};
   std::vector<SourceMap> joined;
   joined.reserve(n);
   if (!used.perItemOnPool(n)) {

@@ -19,6 +19,9 @@ namespace vornik {
 // the views were shared out;
 // views after a known failure are not decoded. Each view's mappings text is
 // let go as soon as it is decoded.
-Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism);
+// Every map takes its texts by `rules`; a view's rangeMappings mark its range
+// segments (markRangeMappings).
+Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMapView>& views, const Parallelism& parallelism,
+                                                       const TableRules& rules = {});
 
 }  // namespace vornik

@@ -24,7 +24,8 @@ std::optional<std::string> IgnoredSources::add(const VlqMap& record) {
     if (entry >= count) return outOfRange(entry, count);
     const std::optional<Text>& path = (*record.sources)[entry];
     // Decoding stores each path the same way, with no project root.
-    paths_.insert(storedSourcePath(path ? path->view() : std::string_view(), ""));
+    const std::string_view given = path ? path->view() : std::string_view();
+    paths_.insert(keptPaths_ ? keptSourcePath(given) : storedSourcePath(given, ""));
   }
   return std::nullopt;
 }

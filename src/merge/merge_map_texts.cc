@@ -9,6 +9,7 @@
 #include "merge/decode_vlq_maps.h"
 #include "merge/ignored_sources.h"
 #include "merge/parse_vlq_maps.h"
+#include "merge/source_roots.h"
 #include "merge/vlq_map_view.h"
 #include "model/unreferenced.h"
 
@@ -46,7 +47,12 @@ Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> 
                                           const Parallelism& parallelism) {
   if (!records) return std::move(records).error();
   ChainedMap merged;
+  if (options.sourceRoot) {
+    for (VlqMap& record : records.value()) joinSourceRoots(record);
+  }
+  if (options.carryDebugId && !records.value().empty()) merged.debugId = records.value().front().debugId;
   IgnoredSources& ignored = merged.ignored;
+  ignored.setKeptPaths(options.keepPaths);
   if (options.ignoreList) {
     for (std::size_t i = 0; i < records.value().size(); ++i) {
       if (std::optional<MapError> error = ignored.addListed(i, records.value()[i])) return std::move(*error);
@@ -54,14 +60,15 @@ Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> 
   }
   if (options.warnings) warnOfSeveralSources(records.value(), merged.warnings);
 
-  std::vector<VlqMapView> views = makeViews(records.value());
+  std::vector<VlqMapView> views = makeViews(records.value(), options.nullContents);
   // Only the views hold the mappings texts now, so that decoding lets each go
   // once it is decoded; the records go before the maps are chained.
   for (VlqMap& record : records.value()) {
     record.mappings = Text();
     for (VlqSection& section : record.sections) section.map.mappings = Text();
   }
-  Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, views, parallelism);
+  Result<std::vector<SourceMap>, MapError> decoded =
+      timed(Phase::Decode, decodeVlqMaps, views, parallelism, options.tableRules());
   views.clear();
   records = std::vector<VlqMap>();
   if (!decoded) return std::move(decoded).error();
@@ -88,7 +95,7 @@ Result<ChainedMap, MapError> chainRecords(Result<std::vector<VlqMap>, MapError> 
 }  // namespace
 
 MergedMap finishMerge(ChainedMap chained, const MergeOptions& options) {
-  MergedMap merged{std::move(chained.map), {}, std::move(chained.warnings)};
+  MergedMap merged{std::move(chained.map), {}, std::move(chained.warnings), std::move(chained.debugId)};
   if (options.dropUnreferenced) dropUnreferenced(merged.map);
   if (options.ignoreList) merged.ignoreList = chained.ignored.indicesIn(merged.map);
   return merged;
@@ -123,8 +130,6 @@ struct TextsAsTheyCome::State {
   std::optional<PoolTasks> reads;  // made by the first text read early
 
   // Waits for the texts read early and reads the others.
-  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
-
   Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
     ReadResults results(texts.size());
     if (reads) {
@@ -132,7 +137,8 @@ struct TextsAsTheyCome::State {
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    return parseVlqMaps(texts, results, used, readOptions());
+    const ReadOptions first = options.readOptions(true);
+    return parseVlqMaps(texts, results, used, options.readOptions(), &first);
   }
 };
 
@@ -161,7 +167,7 @@ void TextsAsTheyCome::add(InputText text) {
   s.texts.emplace_back();
   s.early.push_back(read);
   if (!s.reads) s.reads.emplace(*pool);
-  s.reads->start([read, options = s.readOptions()] {
+  s.reads->start([read, options = s.options.readOptions(read->index == 0)] {
     read->result.emplace(readVlqMap(read->text, options));
     read->text = InputText();
   });

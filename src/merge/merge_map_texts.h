@@ -27,6 +27,7 @@ struct ChainedMap {
   SourceMap map;
   IgnoredSources ignored;  // read only with options.ignoreList
   std::vector<MergeWarning> warnings;
+  std::optional<Text> debugId = {};  // element 0's, read only with options.carryDebugId
 };
 
 // The merged map of `chained`: the unreferenced dropped and the ignored

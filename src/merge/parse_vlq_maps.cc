@@ -7,7 +7,8 @@
 namespace vornik {
 
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
-                                                   const Parallelism& parallelism, const ReadOptions& options) {
+                                                   const Parallelism& parallelism, const ReadOptions& options,
+                                                   const ReadOptions* first) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -25,12 +26,13 @@ Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts
     std::vector<InputText>& texts;
     ReadResults& results;
     const ReadOptions& options;
+    const ReadOptions& first;
     LowestFailure<MapError>& failure;
-  } job{texts, results, options, failure};
+  } job{texts, results, options, first != nullptr ? *first : options, failure};
   parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !job.failure.skips(i); ++i) {
       if (job.results[i]) continue;  // read already
-      job.results[i].emplace(readVlqMap(job.texts[i], job.options));
+      job.results[i].emplace(readVlqMap(job.texts[i], i == 0 ? job.first : job.options));
       job.texts[i] = InputText();
       if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
     }

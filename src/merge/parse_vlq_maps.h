@@ -17,10 +17,12 @@ namespace vornik {
 using ReadResults = std::vector<std::optional<Result<VlqMap, ReadError>>>;
 
 // Reads text i into record i, for every text whose result is still empty:
-// one text on the calling thread, more on the pool as `parallelism` says.
-// Each text is released once read. When texts cannot be read, fails with the
-// error of the lowest such index K, which toMapError(K, readError) gives.
+// one text on the calling thread, more on the pool as `parallelism` says;
+// text 0 with `first` when given, the others with `options`. Each text is
+// released once read. When texts cannot be read, fails with the error of the
+// lowest such index K, which toMapError(K, readError) gives.
 Result<std::vector<VlqMap>, MapError> parseVlqMaps(std::vector<InputText>& texts, ReadResults& results,
-                                                   const Parallelism& parallelism, const ReadOptions& options = {});
+                                                   const Parallelism& parallelism, const ReadOptions& options = {},
+                                                   const ReadOptions* first = nullptr);
 
 }  // namespace vornik

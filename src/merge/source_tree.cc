@@ -7,6 +7,7 @@
 #include "base/lowest_failure.h"
 #include "base/phase_times.h"
 #include "merge/decode_vlq_maps.h"
+#include "merge/source_roots.h"
 #include "merge/vlq_map_view.h"
 #include "model/chain_sources.h"
 #include "model/source_path.h"
@@ -28,11 +29,11 @@ struct TreeNode {
 };
 
 // Gives the record's source paths resolved against `importer`.
-void resolveSources(VlqMap& record, const std::string& importer) {
-  for (VlqSection& section : record.sections) resolveSources(section.map, importer);
+void resolveSources(VlqMap& record, const std::string& importer, bool keepPaths) {
+  for (VlqSection& section : record.sections) resolveSources(section.map, importer, keepPaths);
   if (!record.sources) return;
   for (std::optional<Text>& source : *record.sources) {
-    if (source) source = Text::adopt(resolveAgainst(importer, source->view()));
+    if (source) source = Text::adopt(resolveAgainst(importer, source->view(), keepPaths));
   }
 }
 
@@ -66,7 +67,7 @@ struct SourceTree::State {
     return it->second;
   }
 
-  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
+  ReadOptions readOptions() const { return options.readOptions(); }
 
   // Reads the maps given for the level, on the pool when they are several
   // and large enough together.
@@ -123,7 +124,8 @@ std::optional<MapError> SourceTree::advance() {
     if (!node.loaded) continue;
     if (!node.read->ok()) return toMapError(node.path, node.read->error());
     VlqMap& record = node.read->value();
-    resolveSources(record, node.path);
+    if (s.options.sourceRoot) joinSourceRoots(record);
+    resolveSources(record, node.path, s.options.keepPaths);
     if (s.options.ignoreList) {
       if (std::optional<MapError> error = s.root.ignored.addListed(node.path, record)) return error;
     }
@@ -131,8 +133,9 @@ std::optional<MapError> SourceTree::advance() {
       if (!map.sources) return;
       for (const std::optional<Text>& source : *map.sources) {
         if (!source) continue;
-        const std::size_t named =
-            s.nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
+        const std::string stored =
+            s.options.keepPaths ? keptSourcePath(source->view()) : storedSourcePath(source->view(), "");
+        const std::size_t named = s.nodeOf(stored, node.depth + 1, node.path, nextLevel, nextNodes);
         if (named != kNoNode) node.named.push_back(named);
       }
     };
@@ -194,9 +197,9 @@ std::optional<MapError> SourceTree::State::decodeLoaded() {
   for (const std::unique_ptr<TreeNode>& node : nodes) {
     if (!node->loaded) continue;
     loaded.push_back(node.get());
-    views.push_back(makeView(node->read->value()));
+    views.push_back(makeView(node->read->value(), options.nullContents));
   }
-  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism);
+  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(views, parallelism, options.tableRules());
   if (!decoded) {
     MapError error = std::move(decoded).error();
     if (error.input) error.source = loaded[*error.input]->path;

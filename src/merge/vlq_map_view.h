@@ -18,8 +18,9 @@ struct VlqSectionView;
 
 struct VlqMapView {
   Text mappings;
-  std::vector<Text> sources;         // null entries become empty texts
-  std::vector<Text> sourcesContent;  // null entries become empty texts
+  Text rangeMappings;                // empty without
+  std::vector<Text> sources;         // null entries become empty texts (null ones, asked to)
+  std::vector<Text> sourcesContent;  // null entries become empty texts (null ones, asked to)
   std::span<const Text> names;       // the record's list, in place
   std::optional<std::int64_t> lineOffset;
   std::optional<std::int64_t> columnOffset;
@@ -33,7 +34,8 @@ struct VlqSectionView {
   VlqMapView map;
 };
 
-VlqMapView makeView(const VlqMap& record);
-std::vector<VlqMapView> makeViews(const std::vector<VlqMap>& records);
+// With `nulls`, a null source or content of the record is a null text.
+VlqMapView makeView(const VlqMap& record, bool nulls = false);
+std::vector<VlqMapView> makeViews(const std::vector<VlqMap>& records, bool nulls = false);
 
 }  // namespace vornik

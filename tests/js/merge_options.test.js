@@ -339,10 +339,10 @@ test('a value after the texts that is not an object, or is an array, is an extra
 test('the options\' keys and values are checked before the maps are read', () => {
   const cases = [
     ['an unknown key', { keepName: true }, 'Unknown option `keepName`'],
-    ['an unknown key whose value is undefined', { sourceRoot: undefined }, 'Unknown option `sourceRoot`'],
+    ['an unknown key whose value is undefined', { sourcesRoot: undefined }, 'Unknown option `sourcesRoot`'],
     ['an index as a key', { 0: true }, 'Unknown option `0`'],
     ['an unknown key after a known one', { keepNames: true, names: true }, 'Unknown option `names`'],
-    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict'].flatMap((key) => [
+    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict', 'sourceRoot', 'keepPaths', 'nullContents', 'rangeMappings'].flatMap((key) => [
       [`${key} as 1`, { [key]: 1 }, `Option \`${key}\` must be a boolean`],
       [`${key} as null`, { [key]: null }, `Option \`${key}\` must be a boolean`],
       [`${key} as "true"`, { [key]: 'true' }, `Option \`${key}\` must be a boolean`],
@@ -357,7 +357,8 @@ test('the options\' keys and values are checked before the maps are read', () =>
   const accepted = [
     ['undefined', undefined], ['null', null], ['an empty object', {}], ['every key undefined', {
       keepNames: undefined, dropUnreferenced: undefined, ignoreList: undefined, strict: undefined,
-      file: undefined, onWarning: undefined,
+      file: undefined, onWarning: undefined, sourceRoot: undefined, keepPaths: undefined, nullContents: undefined,
+      debugId: undefined, rangeMappings: undefined,
     }],
     ['a key inherited', Object.create({ bogus: true })],
     ['a key that is not enumerable', Object.defineProperty({}, 'bogus', { value: true, enumerable: false })],
