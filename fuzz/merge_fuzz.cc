@@ -5,6 +5,9 @@
 //  - the document is JSON whose mappings the reference codec decodes back to
 //    the merged segments;
 //  - merging on the calling thread alone gives the same map or the same error.
+// The same again with the options of ECMA-426's fields on (sourceRoot,
+// keepPaths, nullContents, debugId, rangeMappings), whose range segments
+// take another way through the chain.
 // The input is split into texts at each "\n====\n".
 #include <simdjson.h>
 
@@ -61,6 +64,44 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   if (again.lines != want) std::abort();
 }
 
+Result<MergedMap, MapError> mergeWith(std::vector<InputText> texts, const MergeOptions& options,
+                                      const Parallelism& parallelism) {
+  TextsAsTheyCome coming(parallelism, options);
+  coming.expect(texts.size());
+  for (InputText& text : texts) coming.add(std::move(text));
+  return coming.merge();
+}
+
+// The merge with the standard's options, on the pool and alone: the same
+// map (range marks included) or error, tables in range, and one document
+// whichever way it is written.
+void checkStandardOptions(std::string_view bytes, const Parallelism& onPool) {
+  const MergeOptions options{
+      .sourceRoot = true, .keepPaths = true, .nullContents = true, .carryDebugId = true, .rangeMappings = true};
+  auto merged = mergeWith(splitTexts(bytes), options, onPool);
+  auto alone = mergeWith(splitTexts(bytes), options, Parallelism());
+  if (merged.ok() != alone.ok()) std::abort();
+  if (!merged) {
+    if (!(merged.error() == alone.error())) std::abort();
+    return;
+  }
+  if (!(merged.value().map == alone.value().map) || merged.value().debugId != alone.value().debugId) std::abort();
+  SourceMap& map = merged.value().map;
+  checkTables(map);
+  if (map.hasRanges() && map.rangeSegments.size() != map.segmentStore.size()) std::abort();
+  EncodedMap encoded = encodeMappings(map);
+  encoded.nullContents = true;
+  encoded.debugId = merged.value().debugId;
+  const OutputBuffer<char> written = writeJsonDocument(encoded);
+  const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
+    for (std::size_t i = n; i-- > 0;) body(i, i + 1);
+  };
+  if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(std::string(written.view())).get(root)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static WorkPool pool(2);
   static const Parallelism onPool(pool, ParallelPolicy{.mergeBytes = 0});
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkStandardOptions(bytes, onPool);
   auto merged = mergeMapTexts(splitTexts(bytes), onPool);
   auto alone = mergeMapTexts(splitTexts(bytes), Parallelism());
   if (merged.ok() != alone.ok()) std::abort();
