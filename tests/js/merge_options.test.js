@@ -5,10 +5,9 @@
 // document stays what it was.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
-const { Worker } = require('node:worker_threads');
 const remapping = require('@jridgewell/remapping');
 const { SourceMap, chain, twoSourcesMap, assertCallError } = require('./support/maps');
+const { workerResult } = require('./support/worker');
 const { encodeMappings } = require('../../lib/cli/vlq');
 const { segmentRows, shiftedByHand } = require('../tools/segments');
 
@@ -460,7 +459,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
     }
     return { document, warnings, strict };
   });
-  const worker = new Worker(`
+  const results = await workerResult(`
     const { parentPort, workerData } = require('node:worker_threads');
     const { SourceMap } = require(workerData.root);
     parentPort.postMessage(workerData.jobs.map(({ texts, options }) => {
@@ -474,14 +473,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
       }
       return { document, warnings, strict };
     }));
-  `, { eval: true, workerData: { root: path.join(__dirname, '..', '..'), jobs } });
-  const [results] = await Promise.all([
-    new Promise((resolve, reject) => {
-      worker.once('message', resolve);
-      worker.once('error', reject);
-    }),
-    new Promise((resolve) => worker.once('exit', resolve)),
-  ]);
+  `, { jobs });
   assert.deepStrictEqual(results, local);
   assert.strictEqual(local[2].warnings.length, 2);
   assert.notStrictEqual(local[2].strict, null);

@@ -7,9 +7,8 @@
 // the options, and a worker thread.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
-const { Worker } = require('node:worker_threads');
 const { SourceMap } = require('./support/maps');
+const { workerResult } = require('./support/worker');
 const { encodeMappings } = require('../../lib/cli/vlq');
 const { segmentRows } = require('../tools/segments');
 const { rangeMap, lookup, encodeRangeMappings } = require('../tools/range_lookup');
@@ -17,8 +16,15 @@ const { rangeMap, lookup, encodeRangeMappings } = require('../tools/range_lookup
 const INTERNAL = '[Vornik-SourceMap] Internal SourceMap Error';
 const UUID = '85314830-023f-4cf1-a267-535f4e37bb17';
 const asText = (map) => (typeof map === 'string' ? map : JSON.stringify(map));
-const merged = (maps, options) => JSON.parse(SourceMap.mergeMaps(maps.map(asText), options).toString());
-const text = (maps, options) => SourceMap.mergeMaps(maps.map(asText), options).toString();
+// The document of a merge, which a copy made through an external gives too
+// (with what the options put beside the map).
+function text(maps, options) {
+  const map = SourceMap.mergeMaps(maps.map(asText), options);
+  const document = map.toString();
+  assert.strictEqual(SourceMap.newFromExternalSourcemap(map.toExternalSourcemap()).toString(), document, 'the copy');
+  return document;
+}
+const merged = (maps, options) => JSON.parse(text(maps, options));
 
 // A map of one segment for each source, segment i at column 2i from line i.
 function mapOf(sources, extra = {}) {
@@ -382,18 +388,11 @@ test('a worker thread merging with these options gets what the main thread gets'
     { maps: [rangeMapOf(RANGE_CASES[3][1])], options: { rangeMappings: true, debugId: UUID } },
   ].map(({ maps, options }) => ({ texts: maps.map(asText), options }));
   const local = jobs.map(({ texts, options }) => SourceMap.mergeMaps(texts, options).toString());
-  const worker = new Worker(`
+  const results = await workerResult(`
     const { parentPort, workerData } = require('node:worker_threads');
     const { SourceMap } = require(workerData.root);
     parentPort.postMessage(workerData.jobs.map(({ texts, options }) => SourceMap.mergeMaps(texts, options).toString()));
-  `, { eval: true, workerData: { root: path.join(__dirname, '..', '..'), jobs } });
-  const [results] = await Promise.all([
-    new Promise((resolve, reject) => {
-      worker.once('message', resolve);
-      worker.once('error', reject);
-    }),
-    new Promise((resolve) => worker.once('exit', resolve)),
-  ]);
+  `, { jobs });
   assert.deepStrictEqual(results, local);
   assert.deepStrictEqual(JSON.parse(local[0]).sources, ['mid.js', 'src/a.ts', null]);
   assert.strictEqual(JSON.parse(local[0]).debugId, UUID);
