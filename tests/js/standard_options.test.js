@@ -65,6 +65,11 @@ test('sourceRoot: a map\'s root is joined to its sources as ECMA-426 joins them,
     ],
   };
   assert.deepStrictEqual(merged([indexMap], { sourceRoot: true }).sources, ['one/a.ts', 'two/a.ts']);
+  // A section's map inherits nothing of the index map (ECMA-426): its root is not the sections'.
+  assert.deepStrictEqual(merged([{ ...indexMap, sourceRoot: 'top' }], { sourceRoot: true }).sources, ['one/a.ts', 'two/a.ts']);
+  // An ignore list names the sources with their root.
+  const ignoring = merged([mapOf(['a.ts', 'b.ts'], { sourceRoot: 'src', ignoreList: [1] })], { sourceRoot: true, ignoreList: true });
+  assert.deepStrictEqual(ignoring.ignoreList.map((i) => ignoring.sources[i]), ['src/b.ts']);
   // A root that is no string is refused with the option only.
   assert.throws(() => merged([mapOf(['a.ts'], { sourceRoot: 5 })], { sourceRoot: true }), (error) => {
     assert.strictEqual(error.code, 'GenericFailure');
@@ -91,6 +96,9 @@ test('keepPaths: sources stay as the maps give them, a URL resolved as a URL', (
     assert.deepStrictEqual(merged([mapOf([source])], { keepPaths: true }).sources, [kept], what);
     assert.deepStrictEqual(merged([mapOf([source])]).sources, [plain], `${what}, without the option`);
   }
+  // An ignore list names the sources in their kept form.
+  const ignoring = merged([mapOf(['/abs/a.ts', 'b.ts'], { ignoreList: [0] })], { keepPaths: true, ignoreList: true });
+  assert.deepStrictEqual(ignoring.ignoreList.map((i) => ignoring.sources[i]), ['/abs/a.ts']);
   // "/a.js" and "a.js" are two sources when paths are kept.
   assert.deepStrictEqual(merged([mapOf(['/a.js', 'a.js', './a.js'])], { keepPaths: true }).sources, ['/a.js', 'a.js']);
   assert.deepStrictEqual(merged([mapOf(['/a.js', 'a.js', './a.js'])]).sources, ['a.js']);
