@@ -188,6 +188,10 @@ const RESOLUTION = [
   ['a/b.js', '/abs/z.ts', 'abs/z.ts'],
   ['a/b.js', 'file:///abs/z.ts', 'abs/z.ts'],
   ['a/b.js', 'webpack://app/z.ts', 'webpack://app/z.ts'],
+  // Under a URL a source is a URL reference: the scheme and host stay.
+  ['webpack://app/src/a.js', '../b.ts', 'webpack://app/b.ts'],
+  ['webpack://app/./src/a.js', './c/b.ts', 'webpack://app/src/c/b.ts'],
+  ['webpack:///src/a.js', '../../b.ts', 'webpack:///b.ts'],
 ];
 
 test('a loaded map\'s source is resolved against the directory of the path it was loaded for, as the exported rule resolves it', () => {
