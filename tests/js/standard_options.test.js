@@ -263,6 +263,22 @@ test('rangeMappings: the proposal\'s conformance cases give their positions once
   assert.deepStrictEqual([mappings, rangeMappings], ['AAAA,CAAC;;AACA', 'B;;A'], 'written as read');
 });
 
+test('rangeMappings: the range segments of an index map\'s sections stay ranges where the sections place them', () => {
+  // [case, the section's offset line and column]
+  const placed = [[RANGE_CASES[0], 0, 0], [RANGE_CASES[2], 3, 4]];
+  const indexMap = {
+    version: 3, sections: placed.map(([[, map], line, column]) => ({ offset: { line, column }, map: rangeMapOf(map) })),
+  };
+  const document = merged([indexMap], { rangeMappings: true });
+  assert.ok(typeof document.rangeMappings === 'string', 'the result has range segments');
+  for (const [[name, , positions], offsetLine, offsetColumn] of placed) {
+    for (const [line, column, originalLine, originalColumn] of positions) {
+      const at = [offsetLine + line, (line === 0 ? offsetColumn : 0) + column];
+      assert.deepStrictEqual(positionAt(document, ...at), [originalLine, originalColumn], `${name} at ${at.join(':')}`);
+    }
+  }
+});
+
 test('rangeMappings that name no range segment are refused, with the option only', () => {
   // The proposal's invalid cases, by their descriptions.
   const cases = [
