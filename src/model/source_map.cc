@@ -1,6 +1,7 @@
 #include "model/source_map.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "model/source_path.h"
@@ -71,9 +72,23 @@ std::size_t SourceMap::segmentCount() const noexcept {
   return count;
 }
 
+namespace {
+
+// Whether the texts are null (Text::null) at the same places; their bytes
+// are compared apart.
+bool sameNulls(std::span<const Text> a, std::span<const Text> b) noexcept {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Text& x, const Text& y) { return x.isNull() == y.isNull(); });
+}
+
+}  // namespace
+
 bool operator==(const SourceMap& a, const SourceMap& b) {
   if (!(a.projectRoot == b.projectRoot && a.rules == b.rules && a.sources == b.sources &&
         a.sourcesContent == b.sourcesContent && a.names == b.names && a.lines.size() == b.lines.size())) {
+    return false;
+  }
+  if (!sameNulls(a.sources.entries(), b.sources.entries()) || !sameNulls(a.sourcesContent, b.sourcesContent)) {
     return false;
   }
   for (std::size_t i = 0; i < a.lines.size(); ++i) {

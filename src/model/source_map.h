@@ -85,8 +85,9 @@ struct SourceMap {
   // texts. The host is told this much for each object that keeps the map.
   std::size_t memoryBytes() const noexcept;
 
-  // Equality of projectRoot, tables, and each line's segments, lastColumn and
-  // isSorted (not of where the runs lie in the store), for tests.
+  // Equality of projectRoot, rules, tables (null entries where the other's
+  // are), and each line's segments, range marks, lastColumn and isSorted (not
+  // of where the runs lie in the store), for tests.
   friend bool operator==(const SourceMap& a, const SourceMap& b);
 };
 
