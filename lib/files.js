@@ -36,7 +36,7 @@ function mergeFromFile(file, options = {}) {
   if (typeof file !== 'string') throw new TypeError('mergeFromFile: `file` must be a path');
   const { rules, merge } = splitOptions(file, options);
   const found = findChainOfFile(file, rules);
-  const { load, loaded } = treeLoad(found, rules);
+  const { load, loaded } = treeLoad(found, rules, merge);
   try {
     return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...merge, load });
   } catch (err) {

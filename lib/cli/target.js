@@ -26,7 +26,7 @@ async function followChain(file, rules, code) {
 // treeLoad notes it.
 function mergeFound(found, rules, options = {}) {
   const labels = found.steps.map((s) => s.label);
-  const { load, loaded } = treeLoad(found, rules);
+  const { load, loaded } = treeLoad(found, rules, options);
   const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);

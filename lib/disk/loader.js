@@ -38,8 +38,10 @@ function namedSources(map) {
 // The sources of `map` (of each section, for an index map) by the path under
 // which mergeMaps offers them: offered path -> [{ source, base }], in the
 // order of the map. `dir` is the map's folder; `importer` the stored path it
-// was loaded for (null for the chain's last map); `named` the indices to keep.
-function sourcesByOffer(map, dir, importer, named = null) {
+// was loaded for (null for the chain's last map); `named` the indices to keep;
+// `paths` mergeMaps's options that change the path offered (keepPaths, and
+// sourceRoot, which joins each map's own root to its sources).
+function sourcesByOffer(map, dir, importer, named, paths) {
   const offers = new Map();
   const add = (part, keep) => {
     if (part === null || typeof part !== 'object') return;
@@ -49,9 +51,14 @@ function sourcesByOffer(map, dir, importer, named = null) {
     }
     const base = sourceBase(part, dir);
     if (base === null || !Array.isArray(part.sources)) return;
+    const rule = {
+      importer,
+      keepPaths: paths.keepPaths === true,
+      sourceRoot: paths.sourceRoot === true && typeof part.sourceRoot === 'string' ? part.sourceRoot : null,
+    };
     part.sources.forEach((source, index) => {
       if (typeof source !== 'string' || source === '' || (keep !== null && !keep.has(index))) return;
-      const offered = storedSourcePath(source, { importer });
+      const offered = storedSourcePath(source, rule);
       if (!offers.has(offered)) offers.set(offered, []);
       offers.get(offered).push({ source, base });
     });
@@ -87,13 +94,15 @@ function refuseLoop(real, node) {
 }
 
 // The tree below a chain that findChain found: { load, loaded, top }. `load`
-// is mergeMaps's option; `loaded` collects each map it gives, as { source,
-// importer, depth, label, file } (file null for a data: URL); `top` is the
-// paths that mergeMaps offers first and that may have a map: the sources of
-// the chain's last map that a segment names.
-function treeLoad(found, rules) {
+// is mergeMaps's option, for a merge with `options` (those of its options
+// that change the paths offered count); `loaded` collects each map it gives,
+// as { source, importer, depth, label, file } (file null for a data: URL);
+// `top` is the paths that mergeMaps offers first and that may have a map: the
+// sources of the chain's last map that a segment names.
+function treeLoad(found, rules, options = {}) {
+  const paths = { keepPaths: options.keepPaths, sourceRoot: options.sourceRoot };
   const last = found.steps[found.steps.length - 1];
-  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map)) };
+  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map), paths) };
   const nodes = new Map();
   const loaded = [];
   const load = (source, { importer, depth }) => {
@@ -108,7 +117,7 @@ function treeLoad(found, rules) {
       const parsed = parsedOrNull(map.text);
       nodes.set(source, {
         parent, real, shown: generated.label, label: map.label, mapFile: map.file,
-        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source),
+        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source, null, paths),
       });
       loaded.push({ source, importer, depth, label: map.label, file: map.file });
       return map.text;
