@@ -1,4 +1,5 @@
 // Type declarations for vornik-sourcemap.
+/// <reference types="node" />
 
 declare const sourceMapExternal: unique symbol;
 
