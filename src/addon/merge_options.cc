@@ -59,12 +59,17 @@ std::optional<CallError> setOption(napi_env env, std::string_view key, napi_valu
     (key == "load" ? options.load : options.onWarning) = value;
     return std::nullopt;
   }
+  if (key == "remapping") {
+    if (type != napi_object) return wrongType(key, "an object");
+    options.remapping = value;
+    return std::nullopt;
+  }
   return invalid("Unknown option `" + std::string(key) + "`");
 }
 
 bool isKnown(std::string_view key) {
-  constexpr std::array<std::string_view, 7> kKnown = {"keepNames", "dropUnreferenced", "ignoreList", "strict",
-                                                      "file",      "onWarning",        "load"};
+  constexpr std::array<std::string_view, 8> kKnown = {"keepNames", "dropUnreferenced", "ignoreList", "strict",
+                                                      "file",      "onWarning",        "load",       "remapping"};
   return std::find(kKnown.begin(), kKnown.end(), key) != kKnown.end();
 }
 

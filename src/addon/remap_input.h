@@ -1,0 +1,62 @@
+#pragma once
+// The maps of a remapping drop-in call read out of JavaScript: a map object's
+// fields one by one (the mappings string as it stands, the arrays element by
+// element, decoded mappings as numbers), a JSON text parsed by the host's
+// JSON.parse first, as remapping parses it.
+
+#include <node_api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+#include "merge/remap_maps.h"
+
+namespace vornik::addon {
+
+// A failure of the call: an error to throw (of the class remapping throws
+// there), or an exception already pending in JavaScript, left to propagate.
+struct RemapFailure {
+  std::optional<RemapError> error;  // none: an exception is pending
+};
+
+// What a call keeps of the maps it reads, for its result: the contents as
+// the JavaScript strings they are (never copied), in an array made in the
+// call's outermost scope; and short texts packed into shared chunks.
+class RemapReading {
+ public:
+  // Makes the array of contents, in the scope that is open now.
+  static Result<RemapReading, RemapFailure> open(napi_env env);
+
+  // Keeps `content` (a string), giving its index.
+  Result<std::uint32_t, RemapFailure> keep(napi_value content);
+  // The content of index `index`.
+  Result<napi_value, RemapFailure> content(std::uint32_t index) const;
+  // The text of `value`, or none when it is no string.
+  Result<std::optional<Text>, RemapFailure> text(napi_value value);
+
+ private:
+  RemapReading(napi_env env, napi_value contents) : env_(env), contents_(contents) {}
+
+  napi_env env_;
+  napi_value contents_;
+  std::uint32_t kept_ = 0;
+  std::shared_ptr<char[]> chunk_;  // short texts share it
+  std::size_t used_ = 0;
+  std::size_t size_ = 0;
+};
+
+// A map read as remapping reads it. Where `file` is not null, it is set to
+// the map's `file` when that is truthy (the first map given gives the result
+// its file), and left alone otherwise.
+Result<RemapInput, RemapFailure> readRemapInput(napi_env env, napi_value value, const RemapMapName& name,
+                                                RemapReading& reading, napi_value* file = nullptr);
+
+// The failure of a Node-API call: the exception it left pending, or else a
+// generic error naming what failed.
+RemapFailure hostFailure(napi_env env, napi_status status, const char* what);
+
+}  // namespace vornik::addon
