@@ -75,7 +75,8 @@ Result<napi_value, Failure> makeArray(napi_env env, std::size_t length) {
   return array;
 }
 
-std::optional<Failure> setElement(napi_env env, napi_value array, std::size_t index, Result<napi_value, Failure> value) {
+std::optional<Failure> setElement(napi_env env, napi_value array, std::size_t index,
+                                  Result<napi_value, Failure> value) {
   if (!value) return std::move(value).error();
   if (napi_status status = napi_set_element(env, array, static_cast<std::uint32_t>(index), value.value());
       status != napi_ok) {
@@ -151,7 +152,8 @@ Result<napi_value, Failure> makeContext(napi_env env, const RemapRequest& reques
   napi_value depth = nullptr;
   napi_value undefined = nullptr;
   napi_status status = napi_create_object(env, &context);
-  if (status == napi_ok) status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &importer);
+  if (status == napi_ok)
+    status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &importer);
   if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &depth);
   if (status == napi_ok) status = napi_get_undefined(env, &undefined);
   if (status == napi_ok) status = napi_set_named_property(env, context, "importer", importer);
@@ -269,7 +271,8 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
     } else if (contentType.value() == napi_null) {
       answer.content = kNoIndex;
     } else if (contentType.value() != napi_undefined) {
-      return Failure{name.error(RemapErrorKind::TypeError, "the loader set `ctx.content` to a value that is no string")};
+      return Failure{
+          name.error(RemapErrorKind::TypeError, "the loader set `ctx.content` to a value that is no string")};
     }
     Result<napi_valuetype, Failure> ignoreType = typeOf(env, ignore.value());
     if (!ignoreType) return std::move(ignoreType).error();
@@ -303,7 +306,7 @@ Result<std::pair<bool, bool>, Failure> readOptions(napi_env env, napi_value opti
 }
 
 // [file, mappings, names, ignoreList, sources, sourcesContent?].
-Result<napi_value, Failure> resultFields(napi_env env, napi_value file, RemappedMap& remapped,
+Result<napi_value, Failure> resultFields(napi_env env, napi_value file, RemappedMap& remapped, const RemapBuild& build,
                                          const RemapReading& reading, bool decoded, bool excludeContent) {
   const Parallelism& parallelism = Parallelism::process();
   Result<napi_value, Failure> fields = makeArray(env, excludeContent ? 5 : 6);
@@ -315,16 +318,21 @@ Result<napi_value, Failure> resultFields(napi_env env, napi_value file, Remapped
   }();
   std::optional<Failure> failure = setElement(env, fields.value(), 0, file);
   if (!failure) failure = setElement(env, fields.value(), 1, std::move(mappings));
-  if (!failure) failure = setElement(env, fields.value(), 2, textArray(env, map.names));
+  // The names are the strings the maps gave.
   if (!failure) {
-    failure = setElement(env, fields.value(), 3, arrayOf(env, remapped.ignoreList, [env](std::uint32_t index) {
-      return makeUint32(env, index);
-    }));
+    failure = setElement(env, fields.value(), 2, arrayOf(env, remapped.nameFrom, [&](std::uint32_t from) {
+                           const RemapBuild::MapName name = build.mapName(from);
+                           return Result<napi_value, Failure>(reading.name(name.map, name.name));
+                         }));
+  }
+  if (!failure) {
+    failure =
+        setElement(env, fields.value(), 3,
+                   arrayOf(env, remapped.ignoreList, [env](std::uint32_t index) { return makeUint32(env, index); }));
   }
   if (!failure) failure = setElement(env, fields.value(), 4, textArray(env, map.sources));
   if (!failure && !excludeContent) {
-    failure = setElement(env, fields.value(), 5,
-                         arrayOf(env, remapped.sourcesContent, [&](std::uint32_t content) {
+    failure = setElement(env, fields.value(), 5, arrayOf(env, remapped.sourcesContent, [&](std::uint32_t content) {
                            if (content != kNoIndex) return reading.content(content);
                            napi_value null = nullptr;
                            napi_get_null(env, &null);
@@ -350,11 +358,22 @@ Result<napi_value, Failure> remap(napi_env env, napi_value maps, napi_value rema
   if (std::optional<Failure> failure = askLoader(env, loader, build.value(), reading.value())) {
     return std::move(*failure);
   }
-  Result<RemappedMap, RemapError> remapped = build.value().finish(Parallelism::process());
+  // A name that is no string fails the call, once the trace is over.
+  std::optional<Failure> nameFailure;
+  const auto nameText = [&](std::size_t map, std::uint32_t name) {
+    if (nameFailure) return Text();
+    Result<Text, Failure> text = reading.value().nameText(map, name);
+    if (text) return std::move(text).value();
+    nameFailure = std::move(text).error();
+    return Text();
+  };
+  Result<RemappedMap, RemapError> remapped = build.value().finish(Parallelism::process(), nameText);
   if (!remapped) return Failure{std::move(remapped).error()};
+  if (nameFailure) return std::move(*nameFailure);
   Result<std::pair<bool, bool>, Failure> flags = readOptions(env, options);
   if (!flags) return std::move(flags).error();
-  return resultFields(env, file, remapped.value(), reading.value(), flags.value().first, flags.value().second);
+  return resultFields(env, file, remapped.value(), build.value(), reading.value(), flags.value().first,
+                      flags.value().second);
 }
 
 }  // namespace

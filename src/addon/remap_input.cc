@@ -31,7 +31,8 @@ const char* typeName(napi_valuetype type) noexcept {
 // exception or a generic error.
 class MapReader {
  public:
-  MapReader(napi_env env, const RemapMapName& name, RemapReading& reading) : env_(env), name_(name), reading_(reading) {}
+  MapReader(napi_env env, const RemapMapName& name, RemapReading& reading)
+      : env_(env), name_(name), reading_(reading) {}
 
   Result<napi_valuetype, RemapFailure> typeOf(napi_value value) const {
     napi_valuetype type = napi_undefined;
@@ -101,7 +102,9 @@ class MapReader {
     return input.share(input.view());
   }
 
-  RemapFailure fail(RemapErrorKind kind, const std::string& what) const { return RemapFailure{name_.error(kind, what)}; }
+  RemapFailure fail(RemapErrorKind kind, const std::string& what) const {
+    return RemapFailure{name_.error(kind, what)};
+  }
 
   // The entries of a list: each a string, or (where `nullable`) a value
   // without a text (null, undefined, a hole), none. `each(i, text)` takes them.
@@ -176,9 +179,9 @@ class MapReader {
     double number = -1;
     napi_get_value_double(env_, value.value(), &number);  // a non-number stays -1, refused below
     if (!(number >= 0 && number <= 4294967295.0 && std::floor(number) == number)) {
-      return fail(RemapErrorKind::TypeError,
-                  "a segment on line " + std::to_string(line) + " of the decoded `mappings` holds a value that is "
-                  "not an integer from 0 to 4294967295");
+      return fail(RemapErrorKind::TypeError, "a segment on line " + std::to_string(line) +
+                                                 " of the decoded `mappings` holds a value that is "
+                                                 "not an integer from 0 to 4294967295");
     }
     return static_cast<std::uint32_t>(number);
   }
@@ -188,8 +191,8 @@ class MapReader {
   Result<SourceMap, RemapFailure> decoded(napi_value lines, std::uint32_t lineCount) const {
     SourceMap map;
     if (lineCount > kMaxGeneratedLines) {
-      return fail(RemapErrorKind::Error, "the decoded `mappings` hold more than " +
-                                             std::to_string(kMaxGeneratedLines) + " lines");
+      return fail(RemapErrorKind::Error,
+                  "the decoded `mappings` hold more than " + std::to_string(kMaxGeneratedLines) + " lines");
     }
     for (std::uint32_t l = 0; l < lineCount; ++l) {
       Result<napi_value, RemapFailure> line = element(lines, l);
@@ -197,7 +200,8 @@ class MapReader {
       Result<std::optional<std::uint32_t>, RemapFailure> count = arrayLength(line.value());
       if (!count) return std::move(count).error();
       if (!count.value()) {
-        return fail(RemapErrorKind::TypeError, "line " + std::to_string(l) + " of the decoded `mappings` is not an array");
+        return fail(RemapErrorKind::TypeError,
+                    "line " + std::to_string(l) + " of the decoded `mappings` is not an array");
       }
       for (std::uint32_t s = 0; s < *count.value(); ++s) {
         Result<napi_value, RemapFailure> segment = element(line.value(), s);
@@ -269,10 +273,47 @@ RemapFailure hostFailure(napi_env env, napi_status status, const char* what) {
 
 Result<RemapReading, RemapFailure> RemapReading::open(napi_env env) {
   napi_value contents = nullptr;
-  if (napi_status status = napi_create_array(env, &contents); status != napi_ok) {
-    return hostFailure(env, status, "Failed to read the maps");
+  napi_value names = nullptr;
+  napi_status status = napi_create_array(env, &contents);
+  if (status == napi_ok) status = napi_create_array(env, &names);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to read the maps");
+  return RemapReading(env, contents, names);
+}
+
+std::optional<RemapFailure> RemapReading::keepNames(std::optional<napi_value> names, const RemapMapName& name) {
+  mapNames_.push_back(name);
+  if (!names) {
+    namesOf_.push_back(kNoIndex);
+    return std::nullopt;
   }
-  return RemapReading(env, contents);
+  std::uint32_t count = 0;
+  napi_status status = napi_get_array_length(env_, names_, &count);
+  if (status == napi_ok) status = napi_set_element(env_, names_, count, *names);
+  if (status != napi_ok) return hostFailure(env_, status, "Failed to keep a map's names");
+  namesOf_.push_back(count);
+  return std::nullopt;
+}
+
+Result<Text, RemapFailure> RemapReading::nameText(std::size_t map, std::uint32_t index) {
+  if (namesArrays_.size() < namesOf_.size()) namesArrays_.resize(namesOf_.size(), nullptr);
+  napi_value& names = namesArrays_[map];
+  napi_value value = nullptr;
+  napi_status status = napi_ok;
+  if (names == nullptr) status = napi_get_element(env_, names_, namesOf_[map], &names);
+  if (status == napi_ok) status = napi_get_element(env_, names, index, &value);
+  if (status != napi_ok) return hostFailure(env_, status, "Failed to read a name of a map");
+  nameValues_.emplace(static_cast<std::uint64_t>(map) << 32 | index, value);
+  Result<std::optional<Text>, RemapFailure> read = text(value);
+  if (!read) return std::move(read).error();
+  if (read.value()) return std::move(*read.value());
+  napi_valuetype type = napi_undefined;
+  napi_typeof(env_, value, &type);
+  return RemapFailure{mapNames_[map].error(
+      RemapErrorKind::TypeError, "`names[" + std::to_string(index) + "]` is " + typeName(type) + ", not a string")};
+}
+
+napi_value RemapReading::name(std::size_t map, std::uint32_t index) const {
+  return nameValues_.at(static_cast<std::uint64_t>(map) << 32 | index);
 }
 
 Result<std::uint32_t, RemapFailure> RemapReading::keep(napi_value content) {
@@ -401,14 +442,12 @@ Result<RemapInput, RemapFailure> readRemapInput(napi_env env, napi_value value, 
 
   Result<std::optional<std::pair<napi_value, std::uint32_t>>, RemapFailure> names = reader.optionalList(map, "names");
   if (!names) return std::move(names).error();
-  if (const auto& list = names.value()) {
-    input.names.reserve(list->second);
-    if (std::optional<RemapFailure> failure =
-            reader.texts(list->first, list->second, "names", false,
-                         [&](std::uint32_t, Text name) { input.names.push_back(std::move(name)); })) {
-      return std::move(*failure);
-    }
+  // The names are read only as the result uses them.
+  if (std::optional<RemapFailure> failure =
+          reading.keepNames(names.value() ? std::optional<napi_value>(names.value()->first) : std::nullopt, name)) {
+    return std::move(*failure);
   }
+  if (names.value()) input.nameCount = names.value()->second;
   Result<std::optional<std::pair<napi_value, std::uint32_t>>, RemapFailure> contents =
       reader.optionalList(map, "sourcesContent");
   if (!contents) return std::move(contents).error();

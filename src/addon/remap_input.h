@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/result.h"
 #include "merge/remap_maps.h"
@@ -23,28 +25,44 @@ struct RemapFailure {
   std::optional<RemapError> error;  // none: an exception is pending
 };
 
-// What a call keeps of the maps it reads, for its result: the contents as
-// the JavaScript strings they are (never copied), in an array made in the
-// call's outermost scope; and short texts packed into shared chunks.
+// What a call keeps of the maps it reads, for its result, in arrays made in
+// the call's outermost scope: the contents as the JavaScript strings they are
+// (never copied), and each map's names array, whose names are read only when
+// the result uses them, and given back as the strings they are. Short texts
+// are packed into shared chunks.
 class RemapReading {
  public:
-  // Makes the array of contents, in the scope that is open now.
+  // Makes the arrays, in the scope that is open now.
   static Result<RemapReading, RemapFailure> open(napi_env env);
 
   // Keeps `content` (a string), giving its index.
   Result<std::uint32_t, RemapFailure> keep(napi_value content);
   // The content of index `index`.
   Result<napi_value, RemapFailure> content(std::uint32_t index) const;
+  // Keeps the names (an array, or none) of the map read now, the next in
+  // the order maps are read.
+  std::optional<RemapFailure> keepNames(std::optional<napi_value> names, const RemapMapName& name);
+  // The text of name `index` of map `map` (in the order read), which must be
+  // a string; its value is kept for name().
+  Result<Text, RemapFailure> nameText(std::size_t map, std::uint32_t index);
+  // The value of a name whose text was read.
+  napi_value name(std::size_t map, std::uint32_t index) const;
   // The text of `value`, or none when it is no string.
   Result<std::optional<Text>, RemapFailure> text(napi_value value);
 
  private:
-  RemapReading(napi_env env, napi_value contents) : env_(env), contents_(contents) {}
+  RemapReading(napi_env env, napi_value contents, napi_value names) : env_(env), contents_(contents), names_(names) {}
 
   napi_env env_;
   napi_value contents_;
+  napi_value names_;  // each map's names array that has one
   std::uint32_t kept_ = 0;
-  std::shared_ptr<char[]> chunk_;  // short texts share it
+  std::vector<std::uint32_t> namesOf_;  // per map: its array's index in names_, or kNoIndex
+  std::vector<RemapMapName> mapNames_;  // per map: how its errors name it
+  // Per map, its names array, taken out of names_ in the scope that reads the names.
+  std::vector<napi_value> namesArrays_;
+  std::unordered_map<std::uint64_t, napi_value> nameValues_;  // map << 32 | index: the names read
+  std::shared_ptr<char[]> chunk_;                             // short texts share it
   std::size_t used_ = 0;
   std::size_t size_ = 0;
 };

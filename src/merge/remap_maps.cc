@@ -81,8 +81,8 @@ struct RemapBuild::State {
   std::uint32_t addNode(RemapInput input, RemapMapName origin, std::size_t links) {
     const auto index = static_cast<std::uint32_t>(tree.nodes.size());
     RemapNode& node = tree.nodes.emplace_back();
-    node.names.reserve(input.names.size());
-    for (const Text& name : input.names) node.names.push_back(name.empty() ? kNoIndex : tree.names.intern(name));
+    node.firstName = tree.nameCount;
+    tree.nameCount += input.nameCount;
     node.sources.resize(links);
     inputs.push_back(std::move(input));
     origins.push_back(std::move(origin));
@@ -186,7 +186,7 @@ void RemapBuild::giveOriginal(OriginalAnswer answer) {
   state.settle();
 }
 
-Result<RemappedMap, RemapError> RemapBuild::finish(const Parallelism& parallelism) {
+Result<RemappedMap, RemapError> RemapBuild::finish(const Parallelism& parallelism, const NameText& names) {
   State& state = *state_;
   RemapTree& tree = state.tree;
   const std::size_t n = tree.nodes.size();
@@ -198,14 +198,14 @@ Result<RemappedMap, RemapError> RemapBuild::finish(const Parallelism& parallelis
     RemapNode& node = tree.nodes[k];
     RemapInput& input = state.inputs[k];
     const auto sources = static_cast<std::uint32_t>(node.sources.size());
-    const auto names = static_cast<std::uint32_t>(node.names.size());
+    const std::uint32_t nameCount = input.nameCount;
     if (input.decoded) {
       node.map = std::move(*input.decoded);
-      if (std::optional<RemapError> error = checkDecoded(node.map, sources, names, state.origins[k])) {
+      if (std::optional<RemapError> error = checkDecoded(node.map, sources, nameCount, state.origins[k])) {
         failure.record(k, std::move(*error));
         return;
       }
-    } else if (ModelStatus status = decodeMappingsIndexed(node.map, input.mappings.view(), sources, names,
+    } else if (ModelStatus status = decodeMappingsIndexed(node.map, input.mappings.view(), sources, nameCount,
                                                           used.decoding(input.mappings.size(), bytes));
                !status) {
       failure.record(k, decodeError(state.origins[k], status.error()));
@@ -218,7 +218,21 @@ Result<RemappedMap, RemapError> RemapBuild::finish(const Parallelism& parallelis
     for (std::size_t k = begin; k < end && !failure.skips(k); ++k) decode(k);
   });
   if (std::optional<RemapError> error = std::move(failure).take()) return std::move(*error);
-  return remapTree(tree, used.chainStep(tree.nodes[0].map.segmentCount()));
+  const auto nameText = [&](std::uint32_t name) {
+    const MapName of = mapName(name);
+    return names(of.map, of.name);
+  };
+  return remapTree(tree, nameText, used.chainStep(tree.nodes[0].map.segmentCount()));
+}
+
+RemapBuild::MapName RemapBuild::mapName(std::uint32_t treeName) const {
+  // The tree numbers the names of all maps in one run, each map's after the
+  // maps' before it.
+  const std::vector<RemapNode>& nodes = state_->tree.nodes;
+  const auto after = std::upper_bound(nodes.begin(), nodes.end(), treeName,
+                                      [](std::uint32_t n, const RemapNode& node) { return n < node.firstName; });
+  const auto map = static_cast<std::size_t>(after - nodes.begin()) - 1;
+  return MapName{map, treeName - nodes[map].firstName};
 }
 
 }  // namespace vornik

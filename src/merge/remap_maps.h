@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +34,9 @@ struct RemapInput {
   std::optional<SourceMap> decoded;           // the segments given as arrays, the input's own indices kept
   std::vector<Text> sources;                  // a missing or null entry is empty
   std::vector<std::uint32_t> sourcesContent;  // the caller's content of each source, or kNoIndex
-  std::vector<Text> names;
-  Text sourceRoot;                        // empty when there is none
-  std::vector<std::uint32_t> ignoreList;  // "ignoreList", else "x_google_ignoreList"
+  std::uint32_t nameCount = 0;                // its names, whose texts finish() asks for as it needs them
+  Text sourceRoot;                            // empty when there is none
+  std::vector<std::uint32_t> ignoreList;      // "ignoreList", else "x_google_ignoreList"
 };
 
 // The class of a failure as JavaScript sees it: what remapping throws there.
@@ -95,8 +96,19 @@ class RemapBuild {
   Result<void, RemapError> giveMap(std::string path, RemapInput map);
   // No map for that source: it is an original.
   void giveOriginal(OriginalAnswer answer);
-  // Decodes every map (large texts in pieces) and traces the tree.
-  Result<RemappedMap, RemapError> finish(const Parallelism& parallelism);
+  // Decodes every map (large texts in pieces) and traces the tree. `names`
+  // gives name `name` of map `map` (the maps numbered in the order they were
+  // given: the chain's, then the loader's), once for each name the result
+  // uses, on the calling thread.
+  using NameText = std::function<Text(std::size_t map, std::uint32_t name)>;
+  Result<RemappedMap, RemapError> finish(const Parallelism& parallelism, const NameText& names);
+
+  // A name of the tree, as the result's nameFrom gives it: its map and its index there.
+  struct MapName {
+    std::size_t map = 0;
+    std::uint32_t name = 0;
+  };
+  MapName mapName(std::uint32_t treeName) const;
 
  private:
   struct State;

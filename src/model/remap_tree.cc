@@ -20,7 +20,7 @@ struct Trace {
   std::uint32_t original = 0;  // index into RemapTree::originals
   std::uint32_t line = 0;
   std::uint32_t column = 0;
-  std::uint32_t name = kNoIndex;  // index into RemapTree::names
+  std::uint32_t name = kNoIndex;  // the tree's number of the name
 };
 
 // Traces positions through the tree, each map's search starting where the
@@ -33,7 +33,7 @@ class Tracer {
   Trace trace(const Segment& segment) {
     if (!segment.hasOriginal()) return Trace{Trace::Kind::Sourceless};
     const RemapNode& root = tree_.nodes[0];
-    std::uint32_t name = segment.hasName() ? root.names[segment.name] : kNoIndex;
+    std::uint32_t name = segment.hasName() ? root.firstName + segment.name : kNoIndex;
     RemapLink link = root.sources[segment.source];
     std::uint32_t line = segment.originalLine;
     std::uint32_t column = segment.originalColumn;
@@ -47,7 +47,7 @@ class Tracer {
       if (!at) return Trace{Trace::Kind::Dropped};
       const Segment& found = segments[*at];
       if (!found.hasOriginal()) return Trace{Trace::Kind::Sourceless};
-      if (found.hasName()) name = node.names[found.name];
+      if (found.hasName()) name = node.firstName + found.name;
       line = found.originalLine;
       column = found.originalColumn;
       link = node.sources[found.source];
@@ -70,8 +70,8 @@ class Tracer {
 class Assembly {
  public:
   // The result takes room for every segment of the root, which it holds at most.
-  explicit Assembly(const RemapTree& tree)
-      : tree_(tree), sourceOfPath_(tree.paths.size(), kNoIndex), nameOf_(tree.names.size(), kNoIndex) {
+  Assembly(const RemapTree& tree, const RemapNameText& names)
+      : tree_(tree), names_(names), sourceOfPath_(tree.paths.size(), kNoIndex), nameOf_(tree.nameCount, kUnread) {
     const SourceMap& root = tree.nodes[0].map;
     result_.map.segmentStore.reserve(root.segmentCount());
     result_.map.lines.reserve(root.lines.size());
@@ -122,11 +122,22 @@ class Assembly {
     return source;
   }
 
+  // The result's index of the tree's name `name`, its text asked for the
+  // first time; kNoIndex for an empty name.
   std::uint32_t nameOf(std::uint32_t name) {
     std::uint32_t& index = nameOf_[name];
-    if (index == kNoIndex) index = result_.map.names.intern(tree_.names[name]);
+    if (index != kUnread) return index;
+    const Text text = names_(name);
+    index = kNoIndex;
+    if (!text.empty()) {
+      const std::size_t before = result_.map.names.size();
+      index = result_.map.names.intern(text);
+      if (result_.map.names.size() != before) result_.nameFrom.push_back(name);
+    }
     return index;
   }
+
+  static constexpr std::uint32_t kUnread = kNoIndex - 1;
 
   void ignore(std::uint32_t source) {
     if (ignored_[source]) return;
@@ -135,9 +146,10 @@ class Assembly {
   }
 
   const RemapTree& tree_;
+  const RemapNameText& names_;
   RemappedMap result_;
   std::vector<std::uint32_t> sourceOfPath_;  // path -> index in the result's sources
-  std::vector<std::uint32_t> nameOf_;        // name -> index in the result's names
+  std::vector<std::uint32_t> nameOf_;        // the tree's name -> index in the result's names, or kUnread
   std::vector<std::uint32_t> content_;       // result source -> its content, as the originals give it
   std::vector<bool> ignored_;                // result source -> listed in ignoreList
   std::uint32_t line_ = kNoIndex;
@@ -167,7 +179,7 @@ struct RootOrder {
 };
 
 // Traces the root's segments in pieces, then assembles them in order.
-RemappedMap remapInPieces(const RemapTree& tree, const Pieces& pieces) {
+RemappedMap remapInPieces(const RemapTree& tree, const RemapNameText& names, const Pieces& pieces) {
   const RootOrder order(tree.nodes[0].map);
   std::vector<Trace> traces(order.size());
   const std::size_t pieceSize = std::max<std::size_t>(1, (order.size() + pieces.count - 1) / pieces.count);
@@ -184,7 +196,7 @@ RemappedMap remapInPieces(const RemapTree& tree, const Pieces& pieces) {
       }
     }
   });
-  Assembly assembly(tree);
+  Assembly assembly(tree, names);
   for (std::uint32_t line = 0; line < order.root.lines.size(); ++line) {
     const std::span<const Segment> segments = order.root.segments(line);
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -230,11 +242,11 @@ std::optional<std::size_t> traceColumn(std::span<const Segment> line, std::uint3
   return found;
 }
 
-RemappedMap remapTree(const RemapTree& tree, const Pieces& pieces) {
-  if (pieces.count > 1) return remapInPieces(tree, pieces);
+RemappedMap remapTree(const RemapTree& tree, const RemapNameText& names, const Pieces& pieces) {
+  if (pieces.count > 1) return remapInPieces(tree, names, pieces);
   const SourceMap& root = tree.nodes[0].map;
   Tracer tracer(tree);
-  Assembly assembly(tree);
+  Assembly assembly(tree, names);
   for (std::uint32_t line = 0; line < root.lines.size(); ++line) {
     for (const Segment& segment : root.segments(line)) {
       assembly.add(line, segment.generatedColumn, tracer.trace(segment));

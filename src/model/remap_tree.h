@@ -20,6 +20,7 @@
 //   order in which they are first reached.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "base/for_each_piece.h"
 #include "model/segment.h"
 #include "model/source_map.h"
+#include "model/text.h"
 #include "model/text_table.h"
 
 namespace vornik {
@@ -38,11 +40,12 @@ struct RemapLink {
 };
 
 // One map of the tree. Its segments keep the input's own indices: a segment's
-// source is an index into `sources`, its name one into `names`.
+// source is an index into `sources`, its name i name `firstName + i` of the
+// tree. The names' texts are the caller's, asked for as the result needs them.
 struct RemapNode {
-  SourceMap map;                     // lines and segments only; every line sorted
-  std::vector<std::uint32_t> names;  // the input's name i: index into RemapTree::names, kNoIndex when empty
-  std::vector<RemapLink> sources;    // the input's source i: where it leads
+  SourceMap map;                   // lines and segments only; every line sorted
+  std::uint32_t firstName = 0;     // the tree's number of the input's name 0
+  std::vector<RemapLink> sources;  // the input's source i: where it leads
 };
 
 // A source that no map continues. Its content is one that the caller keeps
@@ -56,9 +59,14 @@ struct RemapOriginal {
 struct RemapTree {
   std::vector<RemapNode> nodes;  // nodes[0] is the root, the map of the final output
   std::vector<RemapOriginal> originals;
-  TextTable paths;  // each original's path, each text once
-  TextTable names;  // each map's non-empty names, each text once
+  TextTable paths;              // each original's path, each text once
+  std::uint32_t nameCount = 0;  // the names of every map, as the nodes number them
 };
+
+// The text of name `name` of the tree. Asked for at most once per name, on
+// the thread that called remapTree, and only for the names that the result's
+// segments reach: a map's names that nothing uses are never read.
+using RemapNameText = std::function<Text(std::uint32_t name)>;
 
 // The result: the map (lines, `sources` and `names` in order of first use),
 // with a content or none for each source and the indices of the ignored ones.
@@ -66,11 +74,12 @@ struct RemappedMap {
   SourceMap map;
   std::vector<std::uint32_t> sourcesContent;  // as long as map.sources: the caller's content, or kNoIndex
   std::vector<std::uint32_t> ignoreList;      // indices into map.sources, in order of first use
+  std::vector<std::uint32_t> nameFrom;        // as long as map.names: the tree's name each was first read from
 };
 
 // The root's segments, line by line in column order, traced through the tree.
 // Reads the tree only; traces in `pieces` (on several threads at once).
-RemappedMap remapTree(const RemapTree& tree, const Pieces& pieces = {});
+RemappedMap remapTree(const RemapTree& tree, const RemapNameText& names, const Pieces& pieces = {});
 
 // The segment that a lookup of `column` on `line` of a sorted map finds by the
 // rules above: the first at the column, else the last before it; none before

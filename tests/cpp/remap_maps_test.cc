@@ -24,6 +24,12 @@ std::vector<std::string> texts(const TextTable& table) {
   return out;
 }
 
+// The maps of these cases have no names.
+Text noName(std::size_t, std::uint32_t) {
+  ADD_FAILURE() << "a name was asked for";
+  return Text();
+}
+
 std::string describe(const RemapRequest& request) {
   return request.path + " from '" + request.importer + "' at " + std::to_string(request.depth);
 }
@@ -60,7 +66,7 @@ TEST(RemapBuild, OffersSourcesDepthFirstEachTimeAMapNamesThem) {
   }
   EXPECT_EQ(offered, (std::vector<std::string>{"src/a.js from '' at 1", "src/lib/b.js from '' at 1",
                                                "b.ts from 'out/b.js' at 2"}));
-  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism());
+  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism(), noName);
   ASSERT_TRUE(result);
   EXPECT_EQ(texts(result.value().map.sources), (std::vector<std::string>{"src/a.js", "b.ts"}));
 }
@@ -78,11 +84,36 @@ TEST(RemapBuild, TakesContentAndIgnoreFromTheLoaderOrElseTheMap) {
   build.value().giveOriginal(OriginalAnswer{"b.js", kNoIndex, true});
   build.value().giveOriginal(OriginalAnswer{"c.js", 2, false});
   EXPECT_FALSE(build.value().next());
-  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism());
+  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism(), noName);
   ASSERT_TRUE(result);
   const RemappedMap& remapped = result.value();
   EXPECT_EQ(remapped.sourcesContent, (std::vector<std::uint32_t>{0, kNoIndex, 2}));
   EXPECT_EQ(remapped.ignoreList, (std::vector<std::uint32_t>{0, 1}));
+}
+
+TEST(RemapBuild, AsksForTheNamesTheResultUsesByTheirMapsNumbers) {
+  std::vector<RemapInput> chain;
+  chain.push_back(map("AAAAA,CAACC", {"mid.js"}));
+  chain.back().nameCount = 3;  // root names r0 r1 r2: the segments give r0 and r1
+  chain.push_back(map("AAAAA,CAAAC", {"a.js"}));
+  chain.back().nameCount = 2;  // mid names: m0 "" , both used
+  Result<RemapBuild, RemapError> build = RemapBuild::ofChain(std::move(chain));
+  ASSERT_TRUE(build);
+  build.value().giveOriginal(OriginalAnswer{"a.js", std::nullopt, std::nullopt});
+  std::vector<std::string> asked;
+  Result<RemappedMap, RemapError> result =
+      build.value().finish(Parallelism(), [&](std::size_t map, std::uint32_t name) {
+        asked.push_back(std::to_string(map) + ":" + std::to_string(name));
+        return Text::copyOf(map == 1 ? (name == 0 ? "m0" : "") : "r");
+      });
+  ASSERT_TRUE(result);
+  // The mid map's names are the deepest: the root's are never asked for.
+  EXPECT_EQ(asked, (std::vector<std::string>{"1:0", "1:1"}));
+  EXPECT_EQ(texts(result.value().map.names), (std::vector<std::string>{"m0"}));
+  ASSERT_EQ(result.value().nameFrom.size(), 1u);
+  const RemapBuild::MapName from = build.value().mapName(result.value().nameFrom[0]);
+  EXPECT_EQ(from.map, 1u);
+  EXPECT_EQ(from.name, 0u);
 }
 
 TEST(RemapBuild, StopsALoaderThatNestsMapsTooDeep) {
@@ -117,7 +148,7 @@ TEST_P(RemapBuildDecoding, NamesTheMapAndWhere) {
   Result<RemapBuild, RemapError> build = RemapBuild::ofChain(std::move(chain));
   ASSERT_TRUE(build);
   build.value().giveOriginal(OriginalAnswer{"a.js", std::nullopt, std::nullopt});
-  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism());
+  Result<RemappedMap, RemapError> result = build.value().finish(Parallelism(), noName);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, c.kind);
   EXPECT_EQ(result.error().message, c.message);

@@ -71,11 +71,14 @@ TEST(TraceColumn, GallopsAlongALongLine) {
 
 // --- remapTree -----------------------------------------------------------
 
-// A tree of a root map whose sources lead to `links`, and nodes below it.
+// A tree of a root map whose sources lead to `links`, and nodes below it,
+// with the texts of their names, which `remap` gives and counts as asked.
 struct TreeBuilder {
   RemapTree tree;
+  std::vector<const char*> names;
+  std::vector<int> asked;
 
-  std::uint32_t node(const std::vector<std::vector<Segment>>& lines, const std::vector<const char*>& names,
+  std::uint32_t node(const std::vector<std::vector<Segment>>& lines, const std::vector<const char*>& nodeNames,
                      std::vector<RemapLink> links) {
     RemapNode& node = tree.nodes.emplace_back();
     for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -83,9 +86,22 @@ struct TreeBuilder {
       for (const Segment& segment : lines[l]) node.map.appendSegment(l, segment);
     }
     sortAllLines(node.map);
-    for (const char* name : names) node.names.push_back(*name == 0 ? kNoIndex : tree.names.intern(t(name)));
+    node.firstName = tree.nameCount;
+    tree.nameCount += static_cast<std::uint32_t>(nodeNames.size());
+    names.insert(names.end(), nodeNames.begin(), nodeNames.end());
+    asked.resize(names.size());
     node.sources = std::move(links);
     return static_cast<std::uint32_t>(tree.nodes.size() - 1);
+  }
+
+  RemappedMap remap(const Pieces& pieces = {}) {
+    return remapTree(
+        tree,
+        [&](std::uint32_t name) {
+          ++asked[name];
+          return t(names[name]);
+        },
+        pieces);
   }
 
   RemapLink original(const char* path, std::uint32_t content = kNoIndex, bool ignored = false) {
@@ -117,7 +133,7 @@ TEST(RemapTree, TracesThroughEachMapAndLeavesOutWhatFindsNothing) {
            Segment::mapped(3, 0, 1, 0), Segment::mapped(4, 0, 0, 9)}},
          {}, {RemapLink{false, 1}});
   b.node({{Segment::mapped(2, 0, 7, 1), Segment::columnOnly(6)}}, {}, {a});
-  const RemappedMap result = remapTree(b.tree);
+  const RemappedMap result = b.remap();
   // col 1 points before mid's first segment and col 3 at a line mid lacks:
   // both are left out. col 2 finds mid's sourceless segment, and col 4 (the
   // last segment before column 9) too, which repeats it and is left out.
@@ -138,11 +154,14 @@ TEST(RemapTree, TakesTheNameOfTheDeepestMapThatGivesOne) {
   b.node({{Segment::mapped(0, 0, 0, 0), Segment::mapped(1, 0, 0, 1, 0), Segment::mapped(2, 0, 0, 2, 1),
            Segment::mapped(3, 0, 0, 3, 0)}},
          {"inner", ""}, {a});
-  const RemappedMap result = remapTree(b.tree);
+  const RemappedMap result = b.remap();
   EXPECT_EQ(lineSegments(result, 0),
             (std::vector<Segment>{Segment::mapped(0, 0, 0, 0, 0), Segment::mapped(1, 0, 0, 1, 1),
                                   Segment::mapped(2, 0, 0, 2), Segment::mapped(3, 0, 0, 3, 1)}));
   EXPECT_EQ(texts(result.map.names), (std::vector<std::string>{"outer", "inner"}));
+  EXPECT_EQ(result.nameFrom, (std::vector<std::uint32_t>{0, 1}));
+  // Each name is asked for once, the empty one too (which the result leaves out).
+  EXPECT_EQ(b.asked, (std::vector<int>{1, 1, 1}));
 }
 
 TEST(RemapTree, LeavesOutRepeatsAndSourcelessSegmentsThatAddNothing) {
@@ -153,7 +172,7 @@ TEST(RemapTree, LeavesOutRepeatsAndSourcelessSegmentsThatAddNothing) {
            Segment::mapped(8, 0, 0, 0, 0)},
           {Segment::mapped(0, 0, 0, 0)}},
          {"n"}, {a});
-  const RemappedMap result = remapTree(b.tree);
+  const RemappedMap result = b.remap();
   EXPECT_EQ(lineSegments(result, 0),
             (std::vector<Segment>{Segment::mapped(2, 0, 0, 0), Segment::columnOnly(4), Segment::mapped(6, 0, 0, 0),
                                   Segment::mapped(7, 0, 0, 0, 0)}));
@@ -175,7 +194,7 @@ TEST(RemapTree, ListsTablesContentsAndIgnoredSourcesInOrderOfFirstUse) {
   b.node({{Segment::mapped(0, 2, 0, 0), Segment::mapped(1, 1, 0, 0), Segment::mapped(2, 5, 0, 0),
            Segment::mapped(3, 3, 0, 0), Segment::mapped(4, 4, 0, 0), Segment::mapped(5, 0, 0, 0)}},
          {}, {a, b1, c, b2, b3, empty});
-  const RemappedMap result = remapTree(b.tree);
+  const RemappedMap result = b.remap();
   EXPECT_EQ(texts(result.map.sources), (std::vector<std::string>{"c.js", "b.js", "", "a.js"}));
   EXPECT_EQ(result.sourcesContent, (std::vector<std::uint32_t>{kNoIndex, 1, kNoIndex, kNoIndex}));
   EXPECT_EQ(result.ignoreList, (std::vector<std::uint32_t>{0, 2}));
@@ -201,10 +220,10 @@ TEST(RemapTree, TracesInPiecesAsInOnePass) {
   }
   b.node(root, {"r"}, {RemapLink{false, 1}});
   b.node(mid, {"m", ""}, {a, z});
-  const RemappedMap whole = remapTree(b.tree);
+  const RemappedMap whole = b.remap();
   for (const ForEachPiece& runner :
        {ForEachPiece(testing_support::lastFirst), ForEachPiece(testing_support::eachOnAThread)}) {
-    const RemappedMap pieces = remapTree(b.tree, Pieces{runner, 7});
+    const RemappedMap pieces = b.remap(Pieces{runner, 7});
     EXPECT_TRUE(pieces.map == whole.map);
     EXPECT_EQ(pieces.ignoreList, whole.ignoreList);
     EXPECT_EQ(pieces.sourcesContent, whole.sourcesContent);
