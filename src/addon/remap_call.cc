@@ -346,12 +346,14 @@ Result<napi_value, Failure> resultFields(napi_env env, napi_value file, Remapped
 Result<napi_value, Failure> remap(napi_env env, napi_value maps, napi_value remapping) {
   napi_value loader = nullptr;
   napi_value options = nullptr;
+  napi_value flatten = nullptr;
   napi_status status = napi_get_named_property(env, remapping, "loader", &loader);
   if (status == napi_ok) status = napi_get_named_property(env, remapping, "options", &options);
+  if (status == napi_ok) status = napi_get_named_property(env, remapping, "flatten", &flatten);
   if (status != napi_ok) return hostFailure(env, status, "Failed to read the remapping call");
   napi_value file = nullptr;
   napi_get_undefined(env, &file);
-  Result<RemapReading, Failure> reading = RemapReading::open(env);
+  Result<RemapReading, Failure> reading = RemapReading::open(env, flatten);
   if (!reading) return std::move(reading).error();
   Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
   if (!build) return std::move(build).error();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -173,59 +174,77 @@ class MapReader {
     return std::nullopt;
   }
 
-  Result<std::uint32_t, RemapFailure> segmentValue(napi_value array, std::uint32_t index, std::uint32_t line) const {
-    Result<napi_value, RemapFailure> value = element(array, index);
-    if (!value) return std::move(value).error();
-    double number = -1;
-    napi_get_value_double(env_, value.value(), &number);  // a non-number stays -1, refused below
-    if (!(number >= 0 && number <= 4294967295.0 && std::floor(number) == number)) {
-      return fail(RemapErrorKind::TypeError, "a segment on line " + std::to_string(line) +
-                                                 " of the decoded `mappings` holds a value that is "
-                                                 "not an integer from 0 to 4294967295");
+  // Decoded mappings: an array of lines, each an array of segments of 1, 4
+  // or 5 numbers; the sources and names keep the map's own indices. The
+  // wrapper's `flatten` reads them into a Uint32Array (the line count, then
+  // for each line its segment count, then each segment's field count and
+  // fields), which is read here in one piece, or gives [line, fault] of the
+  // first segment it refuses.
+  Result<SourceMap, RemapFailure> decoded(napi_value lines) const {
+    napi_value undefined = nullptr;
+    napi_value flat = nullptr;
+    napi_status status = napi_get_undefined(env_, &undefined);
+    if (status == napi_ok) status = napi_call_function(env_, undefined, reading_.flatten(), 1, &lines, &flat);
+    if (status != napi_ok) return hostFailure(env_, status, "Failed to read the decoded mappings");
+    bool isTypedArray = false;
+    if (status = napi_is_typedarray(env_, flat, &isTypedArray); status != napi_ok) {
+      return hostFailure(env_, status, "Failed to read the decoded mappings");
     }
-    return static_cast<std::uint32_t>(number);
+    if (!isTypedArray) return refusedSegment(flat);
+    napi_typedarray_type type = napi_uint32_array;
+    std::size_t length = 0;
+    void* data = nullptr;
+    if (status = napi_get_typedarray_info(env_, flat, &type, &length, &data, nullptr, nullptr); status != napi_ok) {
+      return hostFailure(env_, status, "Failed to read the decoded mappings");
+    }
+    return fromFlat(std::span<const std::uint32_t>(static_cast<const std::uint32_t*>(data), length));
   }
 
-  // Decoded mappings: an array of lines, each an array of segments of 1, 4
-  // or 5 numbers; the sources and names keep the map's own indices.
-  Result<SourceMap, RemapFailure> decoded(napi_value lines, std::uint32_t lineCount) const {
+ private:
+  // The segments of a flattened decoded map (which `flatten` has checked).
+  Result<SourceMap, RemapFailure> fromFlat(std::span<const std::uint32_t> flat) const {
     SourceMap map;
+    std::size_t at = 0;
+    const std::uint32_t lineCount = flat[at++];
     if (lineCount > kMaxGeneratedLines) {
       return fail(RemapErrorKind::Error,
                   "the decoded `mappings` hold more than " + std::to_string(kMaxGeneratedLines) + " lines");
     }
+    map.lines.reserve(lineCount);
+    map.segmentStore.reserve(flat.size() / 5);
     for (std::uint32_t l = 0; l < lineCount; ++l) {
-      Result<napi_value, RemapFailure> line = element(lines, l);
-      if (!line) return std::move(line).error();
-      Result<std::optional<std::uint32_t>, RemapFailure> count = arrayLength(line.value());
-      if (!count) return std::move(count).error();
-      if (!count.value()) {
-        return fail(RemapErrorKind::TypeError,
-                    "line " + std::to_string(l) + " of the decoded `mappings` is not an array");
-      }
-      for (std::uint32_t s = 0; s < *count.value(); ++s) {
-        Result<napi_value, RemapFailure> segment = element(line.value(), s);
-        if (!segment) return std::move(segment).error();
-        Result<std::optional<std::uint32_t>, RemapFailure> fields = arrayLength(segment.value());
-        if (!fields) return std::move(fields).error();
-        const std::uint32_t n = fields.value().value_or(0);
-        if (n != 1 && n != 4 && n != 5) {
-          return fail(RemapErrorKind::TypeError, "a segment on line " + std::to_string(l) +
-                                                     " of the decoded `mappings` is not an array of 1, 4 or 5 numbers");
-        }
+      const std::uint32_t count = flat[at++];
+      for (std::uint32_t s = 0; s < count; ++s) {
+        const std::uint32_t fields = flat[at++];
         std::uint32_t values[5] = {0, kNoIndex, 0, 0, kNoIndex};
-        for (std::uint32_t f = 0; f < n; ++f) {
-          Result<std::uint32_t, RemapFailure> value = segmentValue(segment.value(), f, l);
-          if (!value) return std::move(value).error();
-          values[f] = value.value();
-        }
+        for (std::uint32_t f = 0; f < fields; ++f) values[f] = flat[at++];
         map.appendSegment(l, Segment{values[0], values[1], values[2], values[3], values[4]});
       }
     }
     return map;
   }
 
- private:
+  // The error for what `flatten` refused: [line, fault], the fault 0 for a
+  // line that is no array, 1 for a segment that is no array of 1, 4 or 5
+  // values, 2 for a value that is no integer from 0 to 4294967295.
+  RemapFailure refusedSegment(napi_value refused) const {
+    napi_value element = nullptr;
+    std::uint32_t line = 0;
+    std::uint32_t fault = 0;
+    if (napi_get_element(env_, refused, 0, &element) == napi_ok) napi_get_value_uint32(env_, element, &line);
+    if (napi_get_element(env_, refused, 1, &element) == napi_ok) napi_get_value_uint32(env_, element, &fault);
+    const std::string where = std::to_string(line);
+    if (fault == 0)
+      return fail(RemapErrorKind::TypeError, "line " + where + " of the decoded `mappings` is not an array");
+    if (fault == 1) {
+      return fail(RemapErrorKind::TypeError,
+                  "a segment on line " + where + " of the decoded `mappings` is not an array of 1, 4 or 5 numbers");
+    }
+    return fail(RemapErrorKind::TypeError, "a segment on line " + where +
+                                               " of the decoded `mappings` holds a value that is not an integer from 0 "
+                                               "to 4294967295");
+  }
+
   napi_env env_;
   const RemapMapName& name_;
   RemapReading& reading_;
@@ -271,13 +290,13 @@ RemapFailure hostFailure(napi_env env, napi_status status, const char* what) {
   return RemapFailure{RemapError{RemapErrorKind::Error, std::string(what) + " (" + statusName(status) + ")"}};
 }
 
-Result<RemapReading, RemapFailure> RemapReading::open(napi_env env) {
+Result<RemapReading, RemapFailure> RemapReading::open(napi_env env, napi_value flatten) {
   napi_value contents = nullptr;
   napi_value names = nullptr;
   napi_status status = napi_create_array(env, &contents);
   if (status == napi_ok) status = napi_create_array(env, &names);
   if (status != napi_ok) return hostFailure(env, status, "Failed to read the maps");
-  return RemapReading(env, contents, names);
+  return RemapReading(env, contents, names, flatten);
 }
 
 std::optional<RemapFailure> RemapReading::keepNames(std::optional<napi_value> names, const RemapMapName& name) {
@@ -435,7 +454,7 @@ Result<RemapInput, RemapFailure> readRemapInput(napi_env env, napi_value value, 
       return reader.fail(RemapErrorKind::Error, std::string("`mappings` is ") + typeName(mappingsType.value()) +
                                                     ", neither a string nor an array of lines");
     }
-    Result<SourceMap, RemapFailure> decoded = reader.decoded(mappings.value(), *lines.value());
+    Result<SourceMap, RemapFailure> decoded = reader.decoded(mappings.value());
     if (!decoded) return std::move(decoded).error();
     input.decoded = std::move(decoded).value();
   }

@@ -32,8 +32,10 @@ struct RemapFailure {
 // are packed into shared chunks.
 class RemapReading {
  public:
-  // Makes the arrays, in the scope that is open now.
-  static Result<RemapReading, RemapFailure> open(napi_env env);
+  // Makes the arrays, in the scope that is open now. `flatten` is the
+  // wrapper's function that reads decoded mappings into numbers.
+  static Result<RemapReading, RemapFailure> open(napi_env env, napi_value flatten);
+  napi_value flatten() const noexcept { return flatten_; }
 
   // Keeps `content` (a string), giving its index.
   Result<std::uint32_t, RemapFailure> keep(napi_value content);
@@ -51,11 +53,13 @@ class RemapReading {
   Result<std::optional<Text>, RemapFailure> text(napi_value value);
 
  private:
-  RemapReading(napi_env env, napi_value contents, napi_value names) : env_(env), contents_(contents), names_(names) {}
+  RemapReading(napi_env env, napi_value contents, napi_value names, napi_value flatten)
+      : env_(env), contents_(contents), names_(names), flatten_(flatten) {}
 
   napi_env env_;
   napi_value contents_;
   napi_value names_;  // each map's names array that has one
+  napi_value flatten_;
   std::uint32_t kept_ = 0;
   std::vector<std::uint32_t> namesOf_;  // per map: its array's index in names_, or kNoIndex
   std::vector<RemapMapName> mapNames_;  // per map: how its errors name it

@@ -249,6 +249,39 @@ test('bad input throws remapping\'s class of error, with a message that names th
   assert.throws(() => ours(map(), () => '{'), (error) => error.source === 'a.js' && error.code === 'InvalidArg');
 });
 
+// What remapping reads without a word (and makes garbage of) is refused,
+// with an error that names the map and says what is wrong.
+const GARBAGE = [
+  ['a decoded segment of two numbers', { mappings: [[[0, 0]]] }, TypeError, /line 0 of the decoded `mappings` is not an array of 1, 4 or 5/],
+  ['a decoded line that is no array', { mappings: [[[0, 0, 0, 0]], 5] }, TypeError, /line 1 of the decoded `mappings` is not an array$/],
+  ['a negative decoded value', { mappings: [[[0, 0, 0, -1]]] }, TypeError, /holds a value that is not an integer/],
+  ['a decoded value that is a string', { mappings: [[['3']]] }, TypeError, /holds a value that is not an integer/],
+  ['a decoded value with a fraction', { mappings: [[[1.5]]] }, TypeError, /holds a value that is not an integer/],
+  ['a mappings text that is no VLQ', { mappings: 'AA!A' }, Error, /the mappings do not decode: VlqInvalidDigit \(at offset 2, line 0/],
+  ['a segment naming a name beyond `names`', { mappings: 'AAAAC', names: ['x'] }, Error, /a segment refers to a name beyond its `names`/],
+  ['a name that is no string, where a segment uses it', { mappings: 'AAAAA', names: [5] }, TypeError, /`names\[0\]` is a number, not a string/],
+  ['a source that is no string', { sources: [5] }, TypeError, /`sources\[0\]` is a number, not a string or null/],
+  ['a content that is no string', { sourcesContent: [{}] }, TypeError, /`sourcesContent\[0\]` is an object, not a string or null/],
+];
+
+test('what remapping reads without a word is refused, naming the map, in every form it can come in', () => {
+  for (const [what, fields, kind, message] of GARBAGE) {
+    const bad = map(fields);
+    for (const input of [[bad], [map(), bad]]) {
+      assert.doesNotThrow(() => theirs(structuredClone(input), () => null), what);
+      assert.throws(() => ours(structuredClone(input), () => null), (error) => {
+        assert.strictEqual(error.constructor, kind, `${what}: ${error.message}`);
+        assert.ok(error.message.startsWith(`input map ${input.length - 1}: `), `${what}: ${error.message}`);
+        assert.match(error.message, message, what);
+        return true;
+      }, what);
+    }
+    // The same map given by the loader.
+    assert.throws(() => ours(map(), (file, ctx) => (ctx.depth === 1 ? structuredClone(bad) : null)),
+      (error) => error instanceof kind && error.message.startsWith('the map the loader gave for `a.js`: '), what);
+  }
+});
+
 test('what the loader throws propagates as it is; a loader that never stops giving maps ends in a RangeError', () => {
   const thrown = new RangeError('from the loader');
   assert.throws(() => ours(map(), () => { throw thrown; }), (error) => error === thrown);
