@@ -165,42 +165,17 @@ Result<napi_value, Failure> makeContext(napi_env env, const RemapRequest& reques
   return context;
 }
 
-Result<napi_valuetype, Failure> typeOf(napi_env env, napi_value value) {
-  napi_valuetype type = napi_undefined;
-  if (napi_status status = napi_typeof(env, value, &type); status != napi_ok) {
-    return hostFailure(env, status, "Failed to read the loader's answer");
-  }
-  return type;
-}
-
-Result<bool, Failure> truthy(napi_env env, napi_value value) {
-  napi_value coerced = nullptr;
-  bool flag = false;
-  napi_status status = napi_coerce_to_bool(env, value, &coerced);
-  if (status == napi_ok) status = napi_get_value_bool(env, coerced, &flag);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to read the loader's answer");
-  return flag;
-}
-
-Result<napi_value, Failure> contextField(napi_env env, napi_value context, const char* key) {
-  napi_value value = nullptr;
-  if (napi_status status = napi_get_named_property(env, context, key, &value); status != napi_ok) {
-    return hostFailure(env, status, "Failed to read the loader's context");
-  }
-  return value;
-}
-
 // A string field of the context: the string, or none for a value that is
 // no string; a falsy one is the empty text.
 Result<std::optional<std::string>, Failure> contextText(napi_env env, napi_value value) {
-  Result<napi_valuetype, Failure> type = typeOf(env, value);
+  Result<napi_valuetype, Failure> type = typeOfValue(env, value);
   if (!type) return std::move(type).error();
   if (type.value() == napi_string) {
     Result<InputText, CallError> text = readString(env, value);
     if (!text) return hostFailure(env, text.error().status, "Failed to read the loader's context");
     return std::optional<std::string>(std::string(text.value().view()));
   }
-  Result<bool, Failure> set = truthy(env, value);
+  Result<bool, Failure> set = truthyValue(env, value);
   if (!set) return std::move(set).error();
   if (!set.value()) return std::optional<std::string>(std::string());
   return std::optional<std::string>();
@@ -221,7 +196,7 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       ~Closing() { napi_close_handle_scope(env, scope); }
     } closing{env, scope};
 
-    Result<napi_valuetype, Failure> loaderType = typeOf(env, loader);
+    Result<napi_valuetype, Failure> loaderType = typeOfValue(env, loader);
     if (!loaderType) return std::move(loaderType).error();
     if (loaderType.value() != napi_function) {
       return Failure{RemapError{RemapErrorKind::TypeError, "loader is not a function"}};
@@ -237,11 +212,11 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
     if (status == napi_ok) status = napi_call_function(env, undefined, loader, 2, arguments, &returned);
     if (status != napi_ok) return hostFailure(env, status, "Failed to call the loader");
 
-    Result<napi_value, Failure> source = contextField(env, context.value(), "source");
+    Result<napi_value, Failure> source = propertyOf(env, context.value(), "source");
     if (!source) return std::move(source).error();
-    Result<napi_value, Failure> content = contextField(env, context.value(), "content");
+    Result<napi_value, Failure> content = propertyOf(env, context.value(), "content");
     if (!content) return std::move(content).error();
-    Result<napi_value, Failure> ignore = contextField(env, context.value(), "ignore");
+    Result<napi_value, Failure> ignore = propertyOf(env, context.value(), "ignore");
     if (!ignore) return std::move(ignore).error();
     const RemapMapName name{std::nullopt, request->path};
     Result<std::optional<std::string>, Failure> sourcePath = contextText(env, source.value());
@@ -250,7 +225,7 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       return Failure{name.error(RemapErrorKind::TypeError, "the loader set `ctx.source` to a value that is no string")};
     }
 
-    Result<bool, Failure> gaveMap = truthy(env, returned);
+    Result<bool, Failure> gaveMap = truthyValue(env, returned);
     if (!gaveMap) return std::move(gaveMap).error();
     if (gaveMap.value()) {
       Result<RemapInput, Failure> map = readRemapInput(env, returned, name, reading);
@@ -262,7 +237,7 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       continue;
     }
     OriginalAnswer answer{std::move(*sourcePath.value()), std::nullopt, std::nullopt};
-    Result<napi_valuetype, Failure> contentType = typeOf(env, content.value());
+    Result<napi_valuetype, Failure> contentType = typeOfValue(env, content.value());
     if (!contentType) return std::move(contentType).error();
     if (contentType.value() == napi_string) {
       Result<std::uint32_t, Failure> kept = reading.keep(content.value());
@@ -274,10 +249,10 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       return Failure{
           name.error(RemapErrorKind::TypeError, "the loader set `ctx.content` to a value that is no string")};
     }
-    Result<napi_valuetype, Failure> ignoreType = typeOf(env, ignore.value());
+    Result<napi_valuetype, Failure> ignoreType = typeOfValue(env, ignore.value());
     if (!ignoreType) return std::move(ignoreType).error();
     if (ignoreType.value() != napi_undefined) {
-      Result<bool, Failure> ignored = truthy(env, ignore.value());
+      Result<bool, Failure> ignored = truthyValue(env, ignore.value());
       if (!ignored) return std::move(ignored).error();
       answer.ignored = ignored.value();
     }
@@ -298,9 +273,9 @@ Result<std::pair<bool, bool>, Failure> readOptions(napi_env env, napi_value opti
   status = napi_get_element(env, flags, 0, &decoded);
   if (status == napi_ok) status = napi_get_element(env, flags, 1, &excluded);
   if (status != napi_ok) return hostFailure(env, status, "Failed to read the options");
-  Result<bool, Failure> decodedMappings = truthy(env, decoded);
+  Result<bool, Failure> decodedMappings = truthyValue(env, decoded);
   if (!decodedMappings) return std::move(decodedMappings).error();
-  Result<bool, Failure> excludeContent = truthy(env, excluded);
+  Result<bool, Failure> excludeContent = truthyValue(env, excluded);
   if (!excludeContent) return std::move(excludeContent).error();
   return std::pair<bool, bool>(decodedMappings.value(), excludeContent.value());
 }

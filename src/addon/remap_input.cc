@@ -35,43 +35,11 @@ class MapReader {
   MapReader(napi_env env, const RemapMapName& name, RemapReading& reading)
       : env_(env), name_(name), reading_(reading) {}
 
-  Result<napi_valuetype, RemapFailure> typeOf(napi_value value) const {
-    napi_valuetype type = napi_undefined;
-    if (napi_status status = napi_typeof(env_, value, &type); status != napi_ok) {
-      return hostFailure(env_, status, "Failed to read a map");
-    }
-    return type;
-  }
-
+  Result<napi_valuetype, RemapFailure> typeOf(napi_value value) const { return typeOfValue(env_, value); }
   Result<napi_value, RemapFailure> property(napi_value object, const char* key) const {
-    napi_value value = nullptr;
-    if (napi_status status = napi_get_named_property(env_, object, key, &value); status != napi_ok) {
-      return hostFailure(env_, status, "Failed to read a map");
-    }
-    return value;
+    return propertyOf(env_, object, key);
   }
-
-  // JavaScript's truthiness of `value`; the host is asked to coerce only the
-  // kinds whose value decides it.
-  Result<bool, RemapFailure> truthy(napi_value value) const {
-    Result<napi_valuetype, RemapFailure> type = typeOf(value);
-    if (!type) return std::move(type).error();
-    switch (type.value()) {
-      case napi_undefined:
-      case napi_null: return false;
-      case napi_object:
-      case napi_function:
-      case napi_symbol:
-      case napi_external: return true;
-      default: break;
-    }
-    napi_value coerced = nullptr;
-    bool flag = false;
-    napi_status status = napi_coerce_to_bool(env_, value, &coerced);
-    if (status == napi_ok) status = napi_get_value_bool(env_, coerced, &flag);
-    if (status != napi_ok) return hostFailure(env_, status, "Failed to read a map");
-    return flag;
-  }
+  Result<bool, RemapFailure> truthy(napi_value value) const { return truthyValue(env_, value); }
 
   // The length of `value` when it is an array, else none.
   Result<std::optional<std::uint32_t>, RemapFailure> arrayLength(napi_value value) const {
@@ -288,6 +256,42 @@ RemapFailure hostFailure(napi_env env, napi_status status, const char* what) {
     return RemapFailure{};
   }
   return RemapFailure{RemapError{RemapErrorKind::Error, std::string(what) + " (" + statusName(status) + ")"}};
+}
+
+Result<napi_valuetype, RemapFailure> typeOfValue(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  if (napi_status status = napi_typeof(env, value, &type); status != napi_ok) {
+    return hostFailure(env, status, "Failed to read a value");
+  }
+  return type;
+}
+
+Result<bool, RemapFailure> truthyValue(napi_env env, napi_value value) {
+  Result<napi_valuetype, RemapFailure> type = typeOfValue(env, value);
+  if (!type) return std::move(type).error();
+  switch (type.value()) {
+    case napi_undefined:
+    case napi_null: return false;
+    case napi_object:
+    case napi_function:
+    case napi_symbol:
+    case napi_external: return true;
+    default: break;
+  }
+  napi_value coerced = nullptr;
+  bool flag = false;
+  napi_status status = napi_coerce_to_bool(env, value, &coerced);
+  if (status == napi_ok) status = napi_get_value_bool(env, coerced, &flag);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to read a value");
+  return flag;
+}
+
+Result<napi_value, RemapFailure> propertyOf(napi_env env, napi_value object, const char* key) {
+  napi_value value = nullptr;
+  if (napi_status status = napi_get_named_property(env, object, key, &value); status != napi_ok) {
+    return hostFailure(env, status, "Failed to read a value");
+  }
+  return value;
 }
 
 Result<RemapReading, RemapFailure> RemapReading::open(napi_env env, napi_value flatten) {

@@ -81,4 +81,11 @@ Result<RemapInput, RemapFailure> readRemapInput(napi_env env, napi_value value, 
 // generic error naming what failed.
 RemapFailure hostFailure(napi_env env, napi_status status, const char* what);
 
+// The steps of reading JavaScript values, each failing as hostFailure does:
+// the type of `value`; its truthiness, as JavaScript decides it (the host is
+// asked to coerce only the kinds whose value decides it); a property.
+Result<napi_valuetype, RemapFailure> typeOfValue(napi_env env, napi_value value);
+Result<bool, RemapFailure> truthyValue(napi_env env, napi_value value);
+Result<napi_value, RemapFailure> propertyOf(napi_env env, napi_value object, const char* key);
+
 }  // namespace vornik::addon
