@@ -455,6 +455,16 @@ Result<RemapInput, RemapFailure> readRemapInput(napi_env env, napi_value value, 
     Result<std::optional<std::uint32_t>, RemapFailure> lines = reader.arrayLength(mappings.value());
     if (!lines) return std::move(lines).error();
     if (!lines.value()) {
+      // A TraceMap of @jridgewell/trace-mapping keeps its mappings to itself.
+      Result<napi_value, RemapFailure> resolved = reader.property(map, "resolvedSources");
+      if (!resolved) return std::move(resolved).error();
+      Result<std::optional<std::uint32_t>, RemapFailure> traced = reader.arrayLength(resolved.value());
+      if (!traced) return std::move(traced).error();
+      if (mappingsType.value() == napi_undefined && traced.value()) {
+        return reader.fail(RemapErrorKind::Error,
+                           "is a TraceMap of @jridgewell/trace-mapping, which the drop-in does not read: give the "
+                           "map it was made from");
+      }
       return reader.fail(RemapErrorKind::Error, std::string("`mappings` is ") + typeName(mappingsType.value()) +
                                                     ", neither a string nor an array of lines");
     }

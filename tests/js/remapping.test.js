@@ -7,6 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Worker } = require('node:worker_threads');
+const { TraceMap } = require('@jridgewell/trace-mapping');
 const theirs = require('@jridgewell/remapping');
 const ours = require('vornik-sourcemap/remapping');
 const { FORMS, compare, outcome, randomCall } = require('../tools/remapping_compare');
@@ -263,6 +264,12 @@ const GARBAGE = [
   ['a source that is no string', { sources: [5] }, TypeError, /`sources\[0\]` is a number, not a string or null/],
   ['a content that is no string', { sourcesContent: [{}] }, TypeError, /`sourcesContent\[0\]` is an object, not a string or null/],
 ];
+
+test('a TraceMap, which remapping takes as it is, is refused with what to give instead', () => {
+  const traced = new TraceMap(map({ sourceRoot: 'src' }), 'dir/x.js');
+  assert.strictEqual(theirs(traced, () => null).sources[0], 'dir/src/a.js');
+  assert.throws(() => ours(traced, () => null), /^Error: input map 0: is a TraceMap of @jridgewell\/trace-mapping/);
+});
 
 test('what remapping reads without a word is refused, naming the map, in every form it can come in', () => {
   for (const [what, fields, kind, message] of GARBAGE) {
