@@ -4,7 +4,9 @@
 
 #include "addon/remap_call.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,23 +102,44 @@ Result<napi_value, Failure> textArray(napi_env env, const TextTable& table) {
   return arrayOf(env, table.entries(), [env](const Text& text) { return makeString(env, text.view()); });
 }
 
+// One segment as an array of 1, 4 or 5 numbers.
+Result<napi_value, Failure> segmentArray(napi_env env, const Segment& segment) {
+  const std::uint32_t values[5] = {segment.generatedColumn, segment.source, segment.originalLine,
+                                   segment.originalColumn, segment.name};
+  const std::size_t count = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
+  Result<napi_value, Failure> fields = makeArray(env, count);
+  if (!fields) return fields;
+  for (std::size_t f = 0; f < count; ++f) {
+    if (std::optional<Failure> failure = setElement(env, fields.value(), f, makeUint32(env, values[f]))) {
+      return std::move(*failure);
+    }
+  }
+  return fields;
+}
+
 // The decoded form of the result's mappings: per line, its segments as
-// arrays of 1, 4 or 5 numbers.
+// arrays. The segments are made a run at a time in a handle scope of their
+// own, which the line's array then holds, so that a long line does not keep
+// a handle for every array and number it took.
 Result<napi_value, Failure> decodedMappings(napi_env env, const SourceMap& map) {
-  return arrayOf(env, map.lines, [&](const GeneratedLine& line) {
-    return arrayOf(env, map.segments(line), [env](const Segment& segment) -> Result<napi_value, Failure> {
-      const std::uint32_t values[5] = {segment.generatedColumn, segment.source, segment.originalLine,
-                                       segment.originalColumn, segment.name};
-      const std::size_t count = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
-      Result<napi_value, Failure> fields = makeArray(env, count);
-      if (!fields) return fields;
-      for (std::size_t f = 0; f < count; ++f) {
-        if (std::optional<Failure> failure = setElement(env, fields.value(), f, makeUint32(env, values[f]))) {
-          return std::move(*failure);
-        }
+  constexpr std::size_t kSegmentsAScope = 1024;
+  return arrayOf(env, map.lines, [&](const GeneratedLine& line) -> Result<napi_value, Failure> {
+    const std::span<const Segment> segments = map.segments(line);
+    Result<napi_value, Failure> array = makeArray(env, segments.size());
+    if (!array) return array;
+    for (std::size_t first = 0; first < segments.size(); first += kSegmentsAScope) {
+      napi_handle_scope scope = nullptr;
+      if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
+        return hostFailure(env, status, "Failed to make the decoded mappings");
       }
-      return fields;
-    });
+      std::optional<Failure> failure;
+      for (std::size_t i = first; i < std::min(segments.size(), first + kSegmentsAScope) && !failure; ++i) {
+        failure = setElement(env, array.value(), i, segmentArray(env, segments[i]));
+      }
+      napi_close_handle_scope(env, scope);
+      if (failure) return std::move(*failure);
+    }
+    return array;
   });
 }
 
