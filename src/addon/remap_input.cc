@@ -318,14 +318,24 @@ std::optional<RemapFailure> RemapReading::keepNames(std::optional<napi_value> na
 }
 
 Result<Text, RemapFailure> RemapReading::nameText(std::size_t map, std::uint32_t index) {
-  if (namesArrays_.size() < namesOf_.size()) namesArrays_.resize(namesOf_.size(), nullptr);
+  if (namesArrays_.size() < namesOf_.size()) {
+    namesArrays_.resize(namesOf_.size(), nullptr);
+    nameValues_.resize(namesOf_.size());
+  }
   napi_value& names = namesArrays_[map];
   napi_value value = nullptr;
   napi_status status = napi_ok;
-  if (names == nullptr) status = napi_get_element(env_, names_, namesOf_[map], &names);
+  if (names == nullptr) {
+    std::uint32_t count = 0;
+    status = napi_get_element(env_, names_, namesOf_[map], &names);
+    if (status == napi_ok) status = napi_get_array_length(env_, names, &count);
+    nameValues_[map].assign(count, nullptr);
+  }
   if (status == napi_ok) status = napi_get_element(env_, names, index, &value);
   if (status != napi_ok) return hostFailure(env_, status, "Failed to read a name of a map");
-  nameValues_.emplace(static_cast<std::uint64_t>(map) << 32 | index, value);
+  std::vector<napi_value>& values = nameValues_[map];
+  if (index >= values.size()) values.resize(index + 1, nullptr);  // an array that changed length since it was read
+  values[index] = value;
   Result<std::optional<Text>, RemapFailure> read = text(value);
   if (!read) return std::move(read).error();
   if (read.value()) return std::move(*read.value());
@@ -335,9 +345,7 @@ Result<Text, RemapFailure> RemapReading::nameText(std::size_t map, std::uint32_t
       RemapErrorKind::TypeError, "`names[" + std::to_string(index) + "]` is " + typeName(type) + ", not a string")};
 }
 
-napi_value RemapReading::name(std::size_t map, std::uint32_t index) const {
-  return nameValues_.at(static_cast<std::uint64_t>(map) << 32 | index);
-}
+napi_value RemapReading::name(std::size_t map, std::uint32_t index) const { return nameValues_[map][index]; }
 
 Result<std::uint32_t, RemapFailure> RemapReading::keep(napi_value content) {
   if (napi_status status = napi_set_element(env_, contents_, kept_, content); status != napi_ok) {

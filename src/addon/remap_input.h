@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
@@ -63,10 +62,11 @@ class RemapReading {
   std::uint32_t kept_ = 0;
   std::vector<std::uint32_t> namesOf_;  // per map: its array's index in names_, or kNoIndex
   std::vector<RemapMapName> mapNames_;  // per map: how its errors name it
-  // Per map, its names array, taken out of names_ in the scope that reads the names.
+  // Per map, its names array, taken out of names_ in the scope that reads
+  // the names, and the value of each name read (null for those not read).
   std::vector<napi_value> namesArrays_;
-  std::unordered_map<std::uint64_t, napi_value> nameValues_;  // map << 32 | index: the names read
-  std::shared_ptr<char[]> chunk_;                             // short texts share it
+  std::vector<std::vector<napi_value>> nameValues_;
+  std::shared_ptr<char[]> chunk_;  // short texts share it
   std::size_t used_ = 0;
   std::size_t size_ = 0;
 };

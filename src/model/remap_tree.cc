@@ -69,12 +69,14 @@ class Tracer {
 // it for remapping: what is left out, and the tables in order of first use.
 class Assembly {
  public:
-  // The result takes room for every segment of the root, which it holds at most.
+  // The result takes room for every segment of the root, which it holds at
+  // most, and for as many names.
   Assembly(const RemapTree& tree, const RemapNameText& names)
       : tree_(tree), names_(names), sourceOfPath_(tree.paths.size(), kNoIndex), nameOf_(tree.nameCount, kUnread) {
     const SourceMap& root = tree.nodes[0].map;
     result_.map.segmentStore.reserve(root.segmentCount());
     result_.map.lines.reserve(root.lines.size());
+    result_.map.names.reserve(std::min<std::size_t>(tree.nameCount, root.segmentCount()));
   }
 
   void add(std::uint32_t line, std::uint32_t column, const Trace& trace) {
