@@ -10,7 +10,7 @@ namespace {
 using Rule = OptionRule<MergeCallOptions>;
 
 // The options of mergeMaps, one row each.
-constexpr std::array<Rule, 9> kMergeOptionRules = {
+constexpr std::array<Rule, 10> kMergeOptionRules = {
     Rule{"keepNames", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepNames); }},
     Rule{"dropUnreferenced",
          [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.dropUnreferenced); }},
@@ -21,6 +21,7 @@ constexpr std::array<Rule, 9> kMergeOptionRules = {
     Rule{"load", [](const OptionValue& v, MergeCallOptions& o) { return v.readFunction(o.load); }},
     Rule{"maxDepth", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxDepth); }},
     Rule{"maxMaps", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxMaps); }},
+    Rule{"remapping", [](const OptionValue& v, MergeCallOptions& o) { return v.readObject(o.remapping); }},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ struct MergeCallOptions {
   napi_value onWarning = nullptr;  // called with each warning of the merge
   bool strict = false;             // a warning throws instead
   napi_value load = nullptr;       // gives the map of a source, for trees
+  napi_value remapping = nullptr;  // { loader, options, flatten }: the call of vornik-sourcemap/remapping
 };
 
 // Reads the options object: a value that is no object, or an array, gives

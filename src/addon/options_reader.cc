@@ -36,6 +36,12 @@ std::optional<CallError> OptionValue::readFunction(napi_value& function) const {
   return std::nullopt;
 }
 
+std::optional<CallError> OptionValue::readObject(napi_value& object) const {
+  if (type != napi_object) return wrongType("an object");
+  object = value;
+  return std::nullopt;
+}
+
 std::optional<CallError> OptionValue::readPositiveInteger(std::size_t& number) const {
   double read = 0;
   if (type != napi_number || napi_get_value_double(env, value, &read) != napi_ok) {

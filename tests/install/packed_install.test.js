@@ -24,6 +24,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 const { nodeLines, arm64NodeLines, windowsNodeLines } = require('../tools/node_lines');
+const { packPackage } = require('../tools/pack_package');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
@@ -125,10 +126,7 @@ test.before(() => {
   // prepack builds the add-on and puts it under prebuilds/.
   const packDir = path.join(w.dir, 'pack');
   fs.mkdirSync(packDir);
-  const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
-    { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
-  // The prepack script writes to the same stream before npm's JSON.
-  w.packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
+  w.packed = packPackage(packDir);
   const tarball = path.join(packDir, w.packed.filename);
 
   // What the user's scripts read besides the package: the example chain and
