@@ -70,7 +70,8 @@ function bindRemapping(NativeSourceMap) {
   return function remapping(input, loader, options) {
     const opts = typeof options === 'object' ? options : { excludeContent: !!options, decodedMappings: false };
     const maps = Array.isArray(input) ? input : [input];
-    const flags = () => [opts.decodedMappings, opts.excludeContent];
+    // Read after the trace, in remapping's order.
+    const flags = () => ({ decodedMappings: opts.decodedMappings, excludeContent: opts.excludeContent });
     return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, flatten } }));
   };
 }

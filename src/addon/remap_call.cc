@@ -13,6 +13,7 @@
 
 #include "addon/ascii.h"
 #include "addon/call.h"
+#include "addon/merge_options.h"
 #include "addon/remap_input.h"
 #include "base/parallelism.h"
 #include "format/encoded_map.h"
@@ -284,33 +285,27 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
   return std::nullopt;
 }
 
-// [decodedMappings, excludeContent], read by the wrapper's function now.
-Result<std::pair<bool, bool>, Failure> readOptions(napi_env env, napi_value options) {
+// remapping's options, which the wrapper's function reads from the options
+// given when it is called: after the trace, as remapping reads them.
+Result<RemapResultOptions, CallError> resultOptions(napi_env env, napi_value options) {
   napi_value undefined = nullptr;
-  napi_value flags = nullptr;
+  napi_value given = nullptr;
   napi_status status = napi_get_undefined(env, &undefined);
-  if (status == napi_ok) status = napi_call_function(env, undefined, options, 0, nullptr, &flags);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to read the options");
-  napi_value decoded = nullptr;
-  napi_value excluded = nullptr;
-  status = napi_get_element(env, flags, 0, &decoded);
-  if (status == napi_ok) status = napi_get_element(env, flags, 1, &excluded);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to read the options");
-  Result<bool, Failure> decodedMappings = truthyValue(env, decoded);
-  if (!decodedMappings) return std::move(decodedMappings).error();
-  Result<bool, Failure> excludeContent = truthyValue(env, excluded);
-  if (!excludeContent) return std::move(excludeContent).error();
-  return std::pair<bool, bool>(decodedMappings.value(), excludeContent.value());
+  if (status == napi_ok) status = napi_call_function(env, undefined, options, 0, nullptr, &given);
+  if (status != napi_ok) return CallError{status, "Failed to read the options"};
+  return readRemapResultOptions(env, given);
 }
 
 // [file, mappings, names, ignoreList, sources, sourcesContent?].
 Result<napi_value, Failure> resultFields(napi_env env, napi_value file, RemappedMap& remapped, const RemapBuild& build,
-                                         const RemapReading& reading, bool decoded, bool excludeContent) {
+                                         const RemapReading& reading, const RemapResultOptions& options) {
+  const bool excludeContent = options.excludeContent;
   const Parallelism& parallelism = Parallelism::process();
   Result<napi_value, Failure> fields = makeArray(env, excludeContent ? 5 : 6);
   if (!fields) return fields;
   SourceMap& map = remapped.map;
-  Result<napi_value, Failure> mappings = decoded ? decodedMappings(env, map) : [&]() -> Result<napi_value, Failure> {
+  Result<napi_value, Failure> mappings =
+      options.decodedMappings ? decodedMappings(env, map) : [&]() -> Result<napi_value, Failure> {
     const EncodedMap encoded = encodeMappings(map, parallelism.encoding(map.segmentCount()));
     return makeString(env, encoded.mappings.view());
   }();
@@ -341,47 +336,46 @@ Result<napi_value, Failure> resultFields(napi_env env, napi_value file, Remapped
   return fields;
 }
 
-Result<napi_value, Failure> remap(napi_env env, napi_value maps, napi_value remapping) {
-  napi_value loader = nullptr;
-  napi_value options = nullptr;
-  napi_value flatten = nullptr;
-  napi_status status = napi_get_named_property(env, remapping, "loader", &loader);
-  if (status == napi_ok) status = napi_get_named_property(env, remapping, "options", &options);
-  if (status == napi_ok) status = napi_get_named_property(env, remapping, "flatten", &flatten);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to read the remapping call");
-  napi_value file = nullptr;
-  napi_get_undefined(env, &file);
-  Result<RemapReading, Failure> reading = RemapReading::open(env, flatten);
-  if (!reading) return std::move(reading).error();
-  Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
-  if (!build) return std::move(build).error();
-  if (std::optional<Failure> failure = askLoader(env, loader, build.value(), reading.value())) {
-    return std::move(*failure);
-  }
+// The tree traced, once the loader has been asked about each source.
+Result<RemappedMap, Failure> trace(napi_env env, const RemapCallOptions& call, RemapBuild& build,
+                                   RemapReading& reading) {
+  if (std::optional<Failure> failure = askLoader(env, call.loader, build, reading)) return std::move(*failure);
   // A name that is no string fails the call, once the trace is over.
   std::optional<Failure> nameFailure;
   const auto nameText = [&](std::size_t map, std::uint32_t name) {
     if (nameFailure) return Text();
-    Result<Text, Failure> text = reading.value().nameText(map, name);
+    Result<Text, Failure> text = reading.nameText(map, name);
     if (text) return std::move(text).value();
     nameFailure = std::move(text).error();
     return Text();
   };
-  Result<RemappedMap, RemapError> remapped = build.value().finish(Parallelism::process(), nameText);
+  Result<RemappedMap, RemapError> remapped = build.finish(Parallelism::process(), nameText);
   if (!remapped) return Failure{std::move(remapped).error()};
   if (nameFailure) return std::move(*nameFailure);
-  Result<std::pair<bool, bool>, Failure> flags = readOptions(env, options);
-  if (!flags) return std::move(flags).error();
-  return resultFields(env, file, remapped.value(), build.value(), reading.value(), flags.value().first,
-                      flags.value().second);
+  return std::move(remapped).value();
 }
 
 }  // namespace
 
 Result<napi_value, CallError> remapMaps(napi_env env, napi_value maps, napi_value remapping) {
-  Result<napi_value, Failure> result = remap(env, maps, remapping);
-  if (!result) return failed(env, result.error());
-  return result.value();
+  Result<RemapCallOptions, CallError> call = readRemapCallOptions(env, remapping);
+  if (!call) return std::move(call).error();
+  napi_value file = nullptr;
+  if (napi_status status = napi_get_undefined(env, &file); status != napi_ok) {
+    return CallError{status, "Failed to read the maps"};
+  }
+  Result<RemapReading, Failure> reading = RemapReading::open(env, call.value().flatten);
+  if (!reading) return failed(env, reading.error());
+  Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
+  if (!build) return failed(env, build.error());
+  Result<RemappedMap, Failure> remapped = trace(env, call.value(), build.value(), reading.value());
+  if (!remapped) return failed(env, remapped.error());
+  Result<RemapResultOptions, CallError> options = resultOptions(env, call.value().options);
+  if (!options) return std::move(options).error();
+  Result<napi_value, Failure> fields =
+      resultFields(env, file, remapped.value(), build.value(), reading.value(), options.value());
+  if (!fields) return failed(env, fields.error());
+  return fields.value();
 }
 
 }  // namespace vornik::addon

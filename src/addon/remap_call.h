@@ -10,8 +10,9 @@
 namespace vornik::addon {
 
 // `maps` is the array of maps given (texts or objects, the final output's
-// first); `remapping` holds the `loader`, `options` (a function that returns
-// [decodedMappings, excludeContent] once the tree is traced: read then, as
+// first); `remapping` is the option's object (RemapCallOptions, read by
+// readRemapCallOptions): the `loader`, `options` (called once the tree is
+// traced, it gives { decodedMappings, excludeContent }: read then, as
 // remapping reads them) and `flatten` (which reads decoded mappings into a
 // Uint32Array, remap_input.h). Returns the result's fields as an array:
 // file, mappings, names, ignoreList, sources and, unless excluded,
