@@ -19,6 +19,10 @@ const { MODULES, rollupTree, esbuildTree, chainTexts, treeLoader } = require('..
 
 const OPTIONS = [undefined, { decodedMappings: true }, { excludeContent: true }];
 
+// Why the cases that bundle cannot run on this platform, or false.
+const NO_BUNDLERS = process.platform === 'win32'
+  && 'esbuild and rollup are installed with the host\'s native binaries only, which Windows cannot run';
+
 function tmpDir(t) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-remapping-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
@@ -54,7 +58,7 @@ test('a chain of tsc, Babel and terser gives remapping\'s result', async (t) => 
   assert.ok(sameEverywhere(texts) > 50);
 });
 
-test('an esbuild bundle minified by terser gives remapping\'s result', async (t) => {
+test('an esbuild bundle minified by terser gives remapping\'s result', { skip: NO_BUNDLERS }, async (t) => {
   const dir = tmpDir(t);
   for (const [file, text] of Object.entries(MODULES)) {
     fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
@@ -69,7 +73,7 @@ test('an esbuild bundle minified by terser gives remapping\'s result', async (t)
 });
 
 for (const [name, make] of [['tsc per module, rollup, terser', rollupTree], ['tsc per module, esbuild', esbuildTree]]) {
-  test(`a tree of ${name}, its modules' maps loaded from disk, gives remapping's result`, async (t) => {
+  test(`a tree of ${name}, its modules' maps loaded from disk, gives remapping's result`, { skip: NO_BUNDLERS }, async (t) => {
     const tree = await make(tmpDir(t));
     const load = treeLoader(tree);
     const texts = chainTexts(tree);
