@@ -247,7 +247,8 @@ test('under Wine, on every win32-x64 line, the package loads its win32-x64 binar
   const lines = windowsNodeLines();
   assert.ok(lines.length > 0, 'tools/node-lines-windows is installed (bash scripts/setup-windows)');
   const binary = path.join(w.installed, 'prebuilds', 'win32-x64', 'node.napi.node');
-  const exported = execFileSync('x86_64-w64-mingw32-objdump', ['-p', binary], { encoding: 'utf8' })
+  // objdump -p prints the function table too: over 1 MB, execFileSync's default room.
+  const exported = execFileSync('x86_64-w64-mingw32-objdump', ['-p', binary], { encoding: 'utf8', maxBuffer: 64 << 20 })
     .split(/^\[Ordinal\/Name Pointer\] Table$/m)[1].split('\n\n')[0].trim().split('\n').map((row) => row.split(' ').pop()).sort();
   assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
   for (const line of lines) {
