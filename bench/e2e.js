@@ -179,6 +179,7 @@ function main() {
   const rows = report.summarise(cases, opts.contestants, timing.results);
   report.printTimes(rows, opts.contestants);
   report.printWasm(rows, opts.contestants);
+  report.printDropIn(rows, opts.contestants);
   report.printPerMerge(rows, opts.contestants);
   report.printTrees(rows);
   report.printRounds(rows, opts.contestants);

@@ -8,6 +8,7 @@
 #include "addon/member_call.h"
 #include "addon/members.h"
 #include "addon/merge_options.h"
+#include "addon/remap_call.h"
 #include "merge/map_chain.h"
 
 namespace vornik::addon {
@@ -116,6 +117,8 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (!call) return std::move(call).error();
     Result<MergeCallOptions, CallError> options = readMergeOptions(env, call.value().second);
     if (!options) return std::move(options).error();
+    // The drop-in's call takes maps of its own kinds and returns no SourceMap.
+    if (options.value().remapping != nullptr) return remapMaps(env, call.value().argument, options.value().remapping);
     // Maps of objects already found dead go before this merge takes memory.
     if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     // Each large text starts being parsed on the pool while the next one is

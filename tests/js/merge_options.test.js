@@ -403,6 +403,14 @@ test('the options\' keys and values are checked before the maps are read', () =>
     ['file as a String object', { file: new String('a.js') }, 'Option `file` must be a string'],  // eslint-disable-line no-new-wrappers
     ['onWarning as a string', { onWarning: 'console.log' }, 'Option `onWarning` must be a function'],
     ['onWarning as true', { onWarning: true }, 'Option `onWarning` must be a function'],
+    // The drop-in's channel: its object is read by the same rules.
+    ['remapping as true', { remapping: true }, 'Option `remapping` must be an object'],
+    ['remapping without its functions', { remapping: { loader: () => null } },
+      'Option `remapping` must hold the functions `options` and `flatten`'],
+    ['remapping with flatten as a string', { remapping: { options: () => ({}), flatten: 'flat' } },
+      'Option `flatten` must be a function'],
+    ['remapping with an unknown key', { remapping: { options: () => ({}), flatten: () => [], keepNames: true } },
+      'Unknown option `keepNames`'],
   ];
   for (const [what, options, message] of cases) assertOptionsRefused(options, message, what);
   const accepted = [
