@@ -72,10 +72,30 @@ folder, or the file's own when it lies elsewhere)`,
     type: 'string', value: 'n', option: 'maxMaps',
     describe: 'follow a tree of at most <n> maps (100000)',
   },
+  'source-prefix': {
+    type: 'string', multiple: true, value: 'prefix>=<folder',
+    describe: `look for a source that starts with <prefix> (a bundler's
+URL: webpack://app/, /@fs/) in <folder>, the rest of it
+relative to that folder; the merged map keeps the URL
+(repeatable; the longest prefix that fits is taken)`,
+  },
 };
 
 // The words of the messages that name the flag widening each rule.
 const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size', maxDepth: '--max-depth', maxMaps: '--max-maps' };
+
+// --source-prefix's values, <prefix>=<folder> each, as readRules takes them.
+function sourcePrefixes(values) {
+  const prefixes = {};
+  for (const text of values ?? []) {
+    const at = text.indexOf('=');
+    if (at < 1 || at === text.length - 1) {
+      throw new UsageError(`--source-prefix takes <prefix>=<folder> (webpack://app/=.), not "${text}"`);
+    }
+    prefixes[text.slice(0, at)] = text.slice(at + 1);
+  }
+  return prefixes;
+}
 
 // The disk flags named in `names`, as a command's table takes them.
 function diskFlags(...names) {
@@ -97,7 +117,7 @@ function wholeNumber(name, text, units = false) {
 // What the disk flags among parseArgs' `values` ask for: { read, limits }:
 // the options of readRules, and the limits of the tree (also mergeMaps's).
 function diskOptions(values) {
-  const read = { hints: DISK_HINTS };
+  const read = { hints: DISK_HINTS, sourcePrefixes: sourcePrefixes(values['source-prefix']) };
   if (values.root !== undefined) read.root = values.root;
   if (values['max-file-size'] !== undefined) read.maxFileSize = wholeNumber('max-file-size', values['max-file-size'], true);
   const limits = {};
@@ -126,7 +146,9 @@ function usageMessage(command, err) {
 
 // The options of a table as parseArgs takes them.
 function parseArgsOptions(options) {
-  return Object.fromEntries(Object.entries(options).map(([name, { type, short }]) => [name, short ? { type, short } : { type }]));
+  return Object.fromEntries(Object.entries(options).map(([name, { type, short, multiple }]) => [name, {
+    type, ...(short ? { short } : {}), ...(multiple ? { multiple } : {}),
+  }]));
 }
 
 // { command: 'help' }, { command: 'version' }, or { command, opts }: the entry

@@ -39,7 +39,7 @@ function namedSources(map) {
 // which mergeMaps offers them: offered path -> [{ source, base }], in the
 // order of the map. `dir` is the map's folder; `importer` the stored path it
 // was loaded for (null for the chain's last map); `named` the indices to keep.
-function sourcesByOffer(map, dir, importer, named = null) {
+function sourcesByOffer(map, dir, importer, rules, named = null) {
   const offers = new Map();
   const add = (part, keep) => {
     if (part === null || typeof part !== 'object') return;
@@ -47,7 +47,7 @@ function sourcesByOffer(map, dir, importer, named = null) {
       for (const section of part.sections) add(section && section.map, null);
       return;
     }
-    const base = sourceBase(part, dir);
+    const base = sourceBase(part, dir, rules);
     if (base === null || !Array.isArray(part.sources)) return;
     part.sources.forEach((source, index) => {
       if (typeof source !== 'string' || source === '' || (keep !== null && !keep.has(index))) return;
@@ -86,14 +86,29 @@ function refuseLoop(real, node) {
   }
 }
 
-// The tree below a chain that findChain found: { load, loaded, top }. `load`
-// is mergeMaps's option; `loaded` collects each map it gives, as { source,
-// importer, depth, label, file } (file null for a data: URL); `top` is the
-// paths that mergeMaps offers first and that may have a map: the sources of
-// the chain's last map that a segment names.
+// Where each source of a merged map lies: stored path -> [{ source, base }],
+// from the offers of `maps` ({ offers } each) and the sources of every step
+// of the chain, each as its map names it with the folder it is relative to.
+function sourceLocations(steps, maps, rules) {
+  const locations = new Map();
+  const add = (offers) => {
+    for (const [stored, found] of offers) locations.set(stored, [...locations.get(stored) ?? [], ...found]);
+  };
+  for (const step of steps) add(sourcesByOffer(step.map, step.dir, null, rules));
+  for (const map of maps) add(map.offers);
+  return locations;
+}
+
+// The tree below a chain that findChain found: { load, loaded, top,
+// locations }. `load` is mergeMaps's option; `loaded` collects each map it
+// gives, as { source, importer, depth, label, file } (file null for a data:
+// URL); `top` is the paths that mergeMaps offers first and that may have a
+// map: the sources of the chain's last map that a segment names;
+// `locations()`, once the merge is done, where each source of the merged map
+// lies (sourceLocations).
 function treeLoad(found, rules) {
   const last = found.steps[found.steps.length - 1];
-  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map)) };
+  const top = { offers: sourcesByOffer(last.map, last.dir, null, rules, namedSources(last.map)) };
   const nodes = new Map();
   const loaded = [];
   const load = (source, { importer, depth }) => {
@@ -108,14 +123,15 @@ function treeLoad(found, rules) {
       const parsed = parsedOrNull(map.text);
       nodes.set(source, {
         parent, real, shown: generated.label, label: map.label, mapFile: map.file,
-        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source),
+        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source, rules),
       });
       loaded.push({ source, importer, depth, label: map.label, file: map.file });
       return map.text;
     }
     return null;
   };
-  return { load, loaded, top: [...top.offers.keys()] };
+  const locations = () => sourceLocations(found.steps, nodes.values(), rules);
+  return { load, loaded, top: [...top.offers.keys()], locations };
 }
 
 // The sources a map lists, in all its sections for an index map.
@@ -174,4 +190,4 @@ function findTree(found, rules, { maxDepth = DEFAULT_MAX_DEPTH, maxMaps = DEFAUL
   return loaded;
 }
 
-module.exports = { treeLoad, findTree, DEFAULT_MAX_DEPTH, DEFAULT_MAX_MAPS };
+module.exports = { treeLoad, findTree, sourceLocations, DEFAULT_MAX_DEPTH, DEFAULT_MAX_MAPS };

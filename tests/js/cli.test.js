@@ -39,17 +39,25 @@ test('merge writes the merged document to standard output', () => {
   assert.strictEqual(r.stdout, `${expected.toString()}\n`);
 });
 
+// The example chain's maps copied into a folder of their own, with `name` there.
+function besideCopies(name) {
+  const out = tmp(name);
+  const copies = CHAIN.map((f) => path.join(path.dirname(out), path.basename(f)));
+  CHAIN.forEach((f, i) => fs.copyFileSync(f, copies[i]));
+  return { out, copies };
+}
+
 test('merge -o writes the document to the file and nothing to standard output', () => {
-  const out = tmp('out.map');
-  const r = cli('merge', ...CHAIN, '-o', out);
+  const { out, copies } = besideCopies('out.map');
+  const r = cli('merge', ...copies, '-o', out);
   assert.strictEqual(r.status, 0, r.stderr);
   assert.strictEqual(r.stdout, '');
   assert.strictEqual(fs.readFileSync(out, 'utf8'), expected.toString());
 });
 
 test('merge --url writes the data URL', () => {
-  const out = tmp('out.url');
-  const r = cli('merge', '--url', ...CHAIN, '--output', out);
+  const { out, copies } = besideCopies('out.url');
+  const r = cli('merge', '--url', ...copies, '--output', out);
   assert.strictEqual(r.status, 0, r.stderr);
   const url = fs.readFileSync(out, 'utf8');
   assert.strictEqual(url, expected.toUrl());

@@ -83,9 +83,13 @@ test('chain finds the maps of a real chain however they are named, and merges th
 
     const merged = cli(['chain', 'basket.3.js'], { cwd: dir });
     assert.strictEqual(merged.status, 0, `${what}: ${merged.stderr}`);
-    const document = SourceMap.mergeMaps(expected.map((m) => mapText(dir, m))).toString();
-    assert.strictEqual(merged.stdout, `${document}\n`, what);
-    assert.ok(JSON.parse(document).sources.includes('basket.ts'), what);
+    const document = JSON.parse(SourceMap.mergeMaps(expected.map((m) => mapText(dir, m))).toString());
+    const chained = JSON.parse(merged.stdout);
+    assert.deepStrictEqual({ ...chained, sources: null }, { ...document, sources: null }, what);
+    // Each source is named relative to the folder of the chain's first map.
+    const first = /^data: URL/.test(expected[0]) ? dir : path.dirname(path.join(dir, expected[0]));
+    assert.deepStrictEqual(chained.sources.map((s) => path.relative(dir, path.resolve(first, s))),
+      ['basket.2.js', 'basket.1.js', 'basket.ts'], what);
   }
 });
 

@@ -13,20 +13,29 @@ test.after(() => {
   for (const dir of dirs) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-const EXAMPLE_MAPS = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'].map((f) => path.join(EXAMPLES, f));
+// Copies of the example chain's maps in a folder of their own, where merge -o
+// may write beside them.
+const EXAMPLE_MAPS = (() => {
+  const dir = tmpDir(dirs);
+  return ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'].map((f) => {
+    fs.copyFileSync(path.join(EXAMPLES, f), path.join(dir, f));
+    return path.join(dir, f);
+  });
+})();
 
 function warnings(stderr) {
   return stderr.split('\n').filter(Boolean);
 }
 
-// Runs merge on `maps` and checks that the document is what the add-on makes
-// of them whatever the warnings; returns the warning lines.
+// Runs merge on `maps` (of one folder) and checks that the document is what
+// the add-on makes of them whatever the warnings, also with -o beside them;
+// returns the warning lines.
 function mergeWarnings(maps, what) {
   const expected = SourceMap.mergeMaps(maps.map((m) => fs.readFileSync(m, 'utf8'))).toString();
   const r = cli(['merge', ...maps]);
   assert.strictEqual(r.status, 0, `${what}: ${r.stderr}`);
   assert.strictEqual(r.stdout, `${expected}\n`, what);
-  const out = path.join(tmpDir(dirs), 'out.map');
+  const out = path.join(path.dirname(maps[0]), 'out.map');
   const written = cli(['merge', ...maps, '-o', out]);
   assert.strictEqual(fs.readFileSync(out, 'utf8'), expected, what);
   assert.strictEqual(written.stderr, r.stderr, what);

@@ -35,6 +35,15 @@ function inlined(start, url) {
   return `${code}${code.endsWith('\n') || code === '' ? '' : '\n'}${mapComment(style, url)}\n`;
 }
 
+// The folder the sources of the merged map are named relative to: that of
+// the -o file; for --inline to standard output, that of the file the copy
+// stands for; else that of the chain's first map.
+function outputFolder(opts, found) {
+  if (opts.output !== null && opts.output !== STDIN) return path.dirname(path.resolve(opts.output));
+  if (opts.inline) return found.start.path === null ? process.cwd() : path.dirname(found.start.path);
+  return found.steps[0].dir;
+}
+
 module.exports = {
   name: 'chain',
   usage: 'chain <output.js> [-o <out.map>] [--url | --inline] [--dry-run] [<merge flags>] [<disk flags>]',
@@ -63,7 +72,7 @@ them, each indented under the map that names it; and
 merge nothing`,
     },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
-    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
   parse(values, positionals) {
@@ -96,7 +105,7 @@ merge nothing`,
       process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
-    const { merged, warnings } = mergeFound(found, rules, opts.merge);
+    const { merged, warnings } = mergeFound(found, rules, opts.merge, outputFolder(opts, found));
     printWarnings(NAME, warnings);
     if (opts.inline) {
       const copy = inlined(found.start, merged.toUrl());

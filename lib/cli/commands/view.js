@@ -20,7 +20,7 @@ folder.`,
     open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
 the platform's opener (xdg-open, open, rundll32)` },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
-    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
   parse(values, positionals) {
