@@ -35,6 +35,13 @@ they lead to as the merged map's ignoreList`,
   },
 };
 
+// Not a merge option: what the command's exit status says of the warnings.
+const ALLOW_WARNINGS = {
+  type: 'boolean',
+  describe: `exit with status 0 after a warning that the maps look
+out of order (by default such a merge exits with 1)`,
+};
+
 // The merge flags named in `names`, as a command's table takes them.
 function mergeFlags(...names) {
   return Object.fromEntries(names.map((name) => [name, MERGE[name]]));
@@ -172,4 +179,6 @@ function readArgs(argv, commands) {
   return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON };
+module.exports = {
+  readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON, ALLOW_WARNINGS,
+};

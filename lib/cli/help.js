@@ -16,9 +16,10 @@ out without them. merge and chain take them all, view --keep-names,
 --drop-unreferenced and --strict, lookup --keep-names and --strict.
 
 Warnings about likely mistakes (maps in the wrong order, a map with several
-sources before the last map) go to standard error and change nothing; with
---strict the first one stops the command, as a file that is not a source map
-does.
+sources before the last map) go to standard error and change nothing; a merge
+whose maps look out of order still writes its output but exits with status 1,
+unless --allow-warnings is given; with --strict the first warning stops the
+command, as a file that is not a source map does.
 
 The disk flags (--root, --max-file-size, --max-depth and --max-maps) set what
 chain, lookup and view read: a file that a map or generated file names (a

@@ -31,13 +31,13 @@ function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0]
   const found = rebaseChain(chainFound, toDir);
   const labels = found.steps.map((s) => s.label);
   const { load, loaded, locations } = treeLoad(found, rules);
-  const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
+  const { merged, warnings, wrongOrder } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
   const passed = [...found.followed, ...loaded.map((l) => l.source)];
   const intermediates = [...new Set(passed.map((s) => storedSourcePath(s)))].filter((s) => map.sources.includes(s));
   const contentOf = contentsWithDisk(map, originalsOnDisk(locations(), rules));
-  return { merged, map, mapText, chain: labels, intermediates, loaded, warnings, found, contentOf };
+  return { merged, map, mapText, chain: labels, intermediates, loaded, warnings, wrongOrder, found, contentOf };
 }
 
 // A function of a source's index in the merged `map` that gives its content
@@ -111,10 +111,10 @@ async function loadTarget(file, rules, options = {}, { withCode = false } = {}) 
   const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
   if (looksLikeMap(text)) return loadMap(label, text, dir, rules, options, withCode);
   const found = await followChain(file, rules, text);
-  const { map, mapText, chain, intermediates, warnings, contentOf } = mergeFound(found, rules, options);
+  const { map, mapText, chain, intermediates, warnings, wrongOrder, contentOf } = mergeFound(found, rules, options);
   return {
     generated: { path: found.start.path, code: found.start.code },
-    map, mapText, chain, intermediates, warnings, contentOf,
+    map, mapText, chain, intermediates, warnings, wrongOrder, contentOf,
   };
 }
 

@@ -78,7 +78,8 @@ test('a bad input gives one line naming the file and exit status 1', () => {
     ['a missing file', path.join(os.tmpdir(), 'vornik-no-such-dir', 'missing.map'), /cannot read: no such file/],
     ['a file that is not JSON', tmp('broken.map', '{"mappings": "AAAA",'), /not a valid source map/],
     ['JSON without mappings', tmp('nomappings.map', '{"version":3,"sources":[]}'), /not a valid source map: .*mappings/],
-    ['bad mappings', tmp('badvlq.map', '{"mappings":"AA!A","sources":["a.js"]}'), /not a valid source map/],
+    ['bad mappings', tmp('badvlq.map', '{"mappings":"AAAA;AA!A","sources":["a.js"]}'),
+      /: malformed mappings: VlqInvalidDigit at line 2, byte 8$/],
   ];
   for (const [what, bad, reason] of cases) {
     const r = cli('merge', CHAIN[0], bad, CHAIN[2]);

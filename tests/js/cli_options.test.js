@@ -68,7 +68,7 @@ test('merge --strict fails with the warning\'s line, as for an input that is not
       new RegExp(`^vornik-sourcemap: ${bundle.replace(/[.]/g, '\\.')} lists 3 sources but is not the last map given, so each of its segments is looked up in ${path.join(dir, 'a.1.js.map').replace(/[.]/g, '\\.')}`)],
   ];
   for (const [what, maps, message] of cases) {
-    const warned = cli(['merge', ...maps]);
+    const warned = cli(['merge', ...maps, '--allow-warnings']);
     assert.strictEqual(warned.status, 0, what);
     const out = path.join(dir, 'strict.map');
     const r = cli(['merge', ...maps, '--strict', '-o', out]);
@@ -153,7 +153,7 @@ test('a failing input is named from the add-on\'s error, and --help lists the fl
   const cases = [
     ['a bad mappings text in a section of an index map', write('indexed.map', {
       version: 3, sections: [{ offset: { line: 0, column: 0 }, map: { version: 3, sources: ['a.js'], mappings: 'AA!A' } }],
-    }), [], /not a valid source map: \[Vornik-SourceMap\] Internal SourceMap Error$/],
+    }), [], /: malformed mappings of section 0: VlqInvalidDigit at line 1, byte 3$/],
     ['a nested index map', write('nested.map', {
       version: 3, sections: [{ offset: { line: 0, column: 0 }, map: { version: 3, sections: [] } }],
     }), [], /not a valid source map: .*a section's map is an index map itself/],

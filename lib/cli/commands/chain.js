@@ -4,10 +4,10 @@
 const path = require('node:path');
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
 const { writeOutput, STDIN } = require('../input');
 const { followChain, mergeFound } = require('../target');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { printable } = require('../terminal');
 const { mapComment } = require('../../disk/map_url');
 const { readRules } = require('../../disk/read');
@@ -72,6 +72,7 @@ them, each indented under the map that names it; and
 merge nothing`,
     },
     ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
+    'allow-warnings': ALLOW_WARNINGS,
     ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
@@ -81,7 +82,7 @@ merge nothing`,
     const opts = {
       file: positionals[0], output: values.output ?? null,
       url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
-      merge: { ...mergeOptions(values), ...limits }, read, limits,
+      merge: { ...mergeOptions(values), ...limits }, read, limits, allowWarnings: Boolean(values['allow-warnings']),
     };
     if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
@@ -105,14 +106,16 @@ merge nothing`,
       process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
-    const { merged, warnings } = mergeFound(found, rules, opts.merge, outputFolder(opts, found));
-    printWarnings(NAME, warnings);
+    const result = mergeFound(found, rules, opts.merge, outputFolder(opts, found));
+    const { merged } = result;
+    printWarnings(NAME, result.warnings);
     if (opts.inline) {
       const copy = inlined(found.start, merged.toUrl());
       if (opts.output === null || opts.output === STDIN) process.stdout.write(copy);
       else writeOutput(opts.output, copy);
-      return;
+    } else {
+      writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
     }
-    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
+    failOnWrongOrder(result, opts.allowWarnings);
   },
 };

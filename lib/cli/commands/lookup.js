@@ -2,11 +2,11 @@
 // lookup: where positions of the generated code came from.
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
 const { STDIN, STDIN_LABEL } = require('../input');
 const { loadTarget } = require('../target');
 const { lookupPositions, formatResult } = require('../lookup');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { printableJson } = require('../terminal');
 const { display, readRules } = require('../../disk/read');
 
@@ -41,6 +41,7 @@ generated file, it follows and merges its chain as chain does:
   options: {
     json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
     ...mergeFlags('keep-names', 'strict'),
+    'allow-warnings': ALLOW_WARNINGS,
     ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
@@ -50,7 +51,7 @@ generated file, it follows and merges its chain as chain does:
     const { read, limits } = diskOptions(values);
     return {
       file, positions: positions.map(parsePosition), json: Boolean(values.json),
-      merge: { ...mergeOptions(values), ...limits }, read,
+      merge: { ...mergeOptions(values), ...limits }, read, allowWarnings: Boolean(values['allow-warnings']),
     };
   },
 
@@ -61,5 +62,6 @@ generated file, it follows and merges its chain as chain does:
     const results = lookupPositions(target.map, opts.positions, { contentOf: target.contentOf, ...extent(target) });
     if (opts.json) process.stdout.write(`${printableJson(results, 2)}\n`);
     else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
+    failOnWrongOrder(target, opts.allowWarnings);
   },
 };

@@ -3,10 +3,10 @@
 const path = require('node:path');
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
 const { readInput, label, writeOutput, STDIN } = require('../input');
 const { mergeTexts } = require('../addon');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { readRules } = require('../../disk/read');
 const { rebaseStep } = require('../../disk/rebase');
 
@@ -26,14 +26,14 @@ sources are the original files. For tsc, then Babel, then terser:
   ${NAME} merge app.min.js.map app.babel.js.map app.tsc.js.map -o app.map`,
   options: {
     output: OUTPUT, url: URL, ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
-    ...diskFlags('max-file-size'),
+    'allow-warnings': ALLOW_WARNINGS, ...diskFlags('max-file-size'),
   },
 
   parse(values, positionals) {
     if (positionals.length === 0) throw new UsageError('merge needs at least one map file');
     return {
       maps: positionals, output: values.output ?? null, url: Boolean(values.url), merge: mergeOptions(values),
-      read: diskOptions(values).read,
+      read: diskOptions(values).read, allowWarnings: Boolean(values['allow-warnings']),
     };
   },
 
@@ -50,8 +50,9 @@ sources are the original files. For tsc, then Babel, then terser:
       texts.push(file === STDIN ? text : rebaseStep({ text, dir: folderOf(file) }, toDir).text);
     }
     const labels = opts.maps.map(label);
-    const { merged, warnings } = mergeTexts(labels, texts, opts.merge);
-    printWarnings(NAME, warnings);
-    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
+    const result = mergeTexts(labels, texts, opts.merge);
+    printWarnings(NAME, result.warnings);
+    writeOutput(opts.output, opts.url ? result.merged.toUrl() : result.merged.toBuffer());
+    failOnWrongOrder(result, opts.allowWarnings);
   },
 };
