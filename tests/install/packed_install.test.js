@@ -125,8 +125,11 @@ test.before(() => {
   // prepack builds the add-on and puts it under prebuilds/.
   const packDir = path.join(w.dir, 'pack');
   fs.mkdirSync(packDir);
-  const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
-    { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
+  // Without the arm64 run the tarball is for this machine alone.
+  const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir], {
+    cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20,
+    env: ARM64 ? process.env : { ...process.env, VORNIK_PACK_HOST_ONLY: '1' },
+  });
   // The prepack script writes to the same stream before npm's JSON.
   w.packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
   const tarball = path.join(packDir, w.packed.filename);
