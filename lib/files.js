@@ -49,7 +49,7 @@ function mergeFromFile(file, options = {}) {
   const chain = findChainOfFile(file, rules);
   // The merged map names its sources relative to the folder of the file's map.
   const found = rebaseChain(chain, chain.steps[0].dir);
-  const { load, loaded } = treeLoad(found, rules);
+  const { load, loaded } = treeLoad(found, rules, merge);
   try {
     return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...merge, load });
   } catch (err) {

@@ -30,7 +30,7 @@ async function followChain(file, rules, code) {
 function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0].dir) {
   const found = rebaseChain(chainFound, toDir);
   const labels = found.steps.map((s) => s.label);
-  const { load, loaded, locations } = treeLoad(found, rules);
+  const { load, loaded, locations } = treeLoad(found, rules, options);
   const { merged, warnings, wrongOrder } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
@@ -79,7 +79,7 @@ function loadMap(label, text, dir, rules, options, withCode) {
   const raw = parseMap(label, text);
   const mapText = mergeTexts([label], [text], options).merged.toString();
   const map = JSON.parse(mapText);
-  const originals = originalsOnDisk(sourceLocations([{ map: raw, dir }], [], rules), rules);
+  const originals = originalsOnDisk(sourceLocations([{ map: raw, dir }], [], rules, options), rules);
   return {
     generated: generatedOf(raw, dir, rules, withCode),
     map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map, rules), warnings: [],

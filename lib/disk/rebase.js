@@ -9,10 +9,9 @@
 //
 // Only relative paths move: a URL (webpack://app/src/a.js) or an absolute
 // path names the same thing from every folder. A map in the folder itself is
-// left as it is unless its sourceRoot is a relative path, and so is one whose
-// sourceRoot is a URL.
+// left as it is; of a map with a sourceRoot, only a relative root moves, and
+// whether the root is joined to the sources stays the sourceRoot option's.
 const path = require('node:path');
-const { sourceBase } = require('./find');
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
@@ -28,9 +27,11 @@ function rebaseSource(source, base, toDir) {
   return relative === '' ? '.' : relative;
 }
 
-// The map object `map` (of the folder `fromDir`) with its sources, and those
-// of each section of an index map, relative to `toDir` and no sourceRoot; null
-// when it stays as it is.
+// The map object `map` (of the folder `fromDir`) named from `toDir`: its
+// relative sources, and those of each section of an index map; for a map
+// with a sourceRoot that is a relative path, that root instead (joined to
+// the sources only with the sourceRoot option, as any root); null when it
+// stays as it is (a root that is absolute or a URL moves nothing).
 function rebasedMap(map, fromDir, toDir) {
   if (map === null || typeof map !== 'object' || Array.isArray(map)) return null;
   if (Array.isArray(map.sections)) {
@@ -43,27 +44,22 @@ function rebasedMap(map, fromDir, toDir) {
     });
     return changed ? { ...map, sections } : null;
   }
-  const base = sourceBase(map, fromDir);
-  if (base === null || !Array.isArray(map.sources)) return null;
-  const hasRoot = typeof map.sourceRoot === 'string' && map.sourceRoot !== '';
-  const sources = map.sources.map((source) => rebaseSource(source, base, toDir));
-  if (!hasRoot && sources.every((source, i) => source === map.sources[i])) return null;
-  const { sourceRoot, ...rest } = map; // eslint-disable-line no-unused-vars
-  return { ...rest, sources };
+  if (typeof map.sourceRoot === 'string' && map.sourceRoot !== '') {
+    if (!isRelativePath(map.sourceRoot)) return null;
+    const trailing = /[\\/]$/.test(map.sourceRoot) ? '/' : '';
+    return { ...map, sourceRoot: `${rebaseSource(map.sourceRoot, fromDir, toDir)}${trailing}` };
+  }
+  if (!Array.isArray(map.sources)) return null;
+  const sources = map.sources.map((source) => rebaseSource(source, fromDir, toDir));
+  return sources.every((source, i) => source === map.sources[i]) ? null : { ...map, sources };
 }
 
-function hasRelativeRoot(map) {
-  if (map === null || typeof map !== 'object') return false;
-  if (Array.isArray(map.sections)) return map.sections.some((section) => hasRelativeRoot(section?.map));
-  return isRelativePath(map.sourceRoot);
-}
-
-// A chain's step { text, map, dir, ... } with its sources relative to `toDir`:
-// the step itself when its map lies there already or keeps its sources; a
-// text that is not JSON is left to the merge, which says what is wrong.
+// A chain's step { text, map, dir, ... } named from `toDir`: the step itself
+// when its map lies there already or names nothing that moves; a text that
+// is not JSON is left to the merge, which says what is wrong. `moved` tells
+// whether its sources (not its root) changed.
 function rebaseStep(step, toDir) {
-  const inPlace = path.resolve(step.dir) === path.resolve(toDir);
-  if (inPlace && step.map !== undefined && !hasRelativeRoot(step.map)) return step;
+  if (path.resolve(step.dir) === path.resolve(toDir)) return step;
   let map = step.map;
   if (map === undefined) {
     try {
@@ -72,12 +68,9 @@ function rebaseStep(step, toDir) {
       return step;
     }
   }
-  // In its own folder, only a relative sourceRoot moves its sources (the
-  // merged map has none): an absolute one may stand for a server's root.
-  if (inPlace && !hasRelativeRoot(map)) return step;
   const rebased = rebasedMap(map, step.dir, toDir);
   if (rebased === null) return step;
-  return { ...step, text: JSON.stringify(rebased), map: rebased, dir: toDir, base: sourceBase(map, step.dir) };
+  return { ...step, text: JSON.stringify(rebased), map: rebased, dir: toDir, moved: rebased.sourceRoot === undefined };
 }
 
 // What findChain found ({ start, steps, followed }), each step's map naming
@@ -85,9 +78,9 @@ function rebaseStep(step, toDir) {
 // step to the next, named as the rebased maps name them.
 function rebaseChain(found, toDir) {
   const steps = found.steps.map((step) => rebaseStep(step, toDir));
-  const followed = found.followed.map((source, i) => (steps[i] === found.steps[i]
-    ? source
-    : rebaseSource(source, steps[i].base, toDir)));
+  const followed = found.followed.map((source, i) => (steps[i].moved
+    ? rebaseSource(source, found.steps[i].dir, toDir)
+    : source));
   return { ...found, steps, followed };
 }
 

@@ -132,6 +132,8 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (calls.failure) return std::move(*calls.failure);
     if (!merged) return fromMapError(merged.error());
     merged.value().file = std::move(options.value().file);
+    // A debugId given is written; else element 0's, when it is carried.
+    if (options.value().debugId) merged.value().debugId = std::move(options.value().debugId);
     return createInstance(env, call.value().receiver, "mergeMaps", std::move(merged).value());
   });
 }

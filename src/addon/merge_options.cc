@@ -1,6 +1,8 @@
 #include "addon/merge_options.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "addon/options_reader.h"
 
@@ -9,8 +11,20 @@ namespace {
 
 using Rule = OptionRule<MergeCallOptions>;
 
+// debugId: true carries element 0's, a string is the one to write.
+std::optional<CallError> readDebugId(const OptionValue& value, MergeCallOptions& options) {
+  if (value.type == napi_boolean) return value.readBoolean(options.merge.carryDebugId);
+  constexpr std::string_view kExpected = "true, false or a UUID (such as 85314830-023f-4cf1-a267-535f4e37bb17)";
+  if (value.type != napi_string) return value.wrongType(kExpected);
+  std::optional<Text> text;
+  if (std::optional<CallError> error = value.readString(text)) return error;
+  if (!isUuid(text->view())) return value.wrongType(kExpected);
+  options.debugId = std::move(text);
+  return std::nullopt;
+}
+
 // The options of mergeMaps, one row each.
-constexpr std::array<Rule, 9> kMergeOptionRules = {
+constexpr std::array<Rule, 14> kMergeOptionRules = {
     Rule{"keepNames", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepNames); }},
     Rule{"dropUnreferenced",
          [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.dropUnreferenced); }},
@@ -21,6 +35,12 @@ constexpr std::array<Rule, 9> kMergeOptionRules = {
     Rule{"load", [](const OptionValue& v, MergeCallOptions& o) { return v.readFunction(o.load); }},
     Rule{"maxDepth", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxDepth); }},
     Rule{"maxMaps", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxMaps); }},
+    Rule{"sourceRoot", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.sourceRoot); }},
+    Rule{"keepPaths", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepPaths); }},
+    Rule{"nullContents", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.nullContents); }},
+    Rule{"rangeMappings",
+         [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.rangeMappings); }},
+    Rule{"debugId", readDebugId},
 };
 
 }  // namespace

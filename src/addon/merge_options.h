@@ -15,6 +15,7 @@ namespace vornik::addon {
 struct MergeCallOptions {
   MergeOptions merge;
   std::optional<Text> file;        // written as the document's `file`
+  std::optional<Text> debugId;     // written as the document's `debugId` (a UUID given)
   napi_value onWarning = nullptr;  // called with each warning of the merge
   bool strict = false;             // a warning throws instead
   napi_value load = nullptr;       // gives the map of a source, for trees

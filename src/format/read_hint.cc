@@ -10,9 +10,10 @@ constexpr std::size_t kLongestPath = 4096;
 
 // How JavaScript (or a compiled module) commonly starts.
 constexpr std::array<std::string_view, 22> kCodeStarts = {
-    "\"use strict\"", "'use strict'", "//", "/*", "(function", "!function", "function", "async function", "(()",
-    "(async", "var ", "let ", "const ", "import ", "import{", "export ", "export{", "class ", "require(",
-    "module.exports", "exports.", "define(",
+    "\"use strict\"", "'use strict'",   "//",       "/*",      "(function", "!function",
+    "function",       "async function", "(()",      "(async",  "var ",      "let ",
+    "const ",         "import ",        "import{",  "export ", "export{",   "class ",
+    "require(",       "module.exports", "exports.", "define(",
 };
 
 bool isSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

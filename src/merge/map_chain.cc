@@ -12,6 +12,7 @@
 #include "format/vlq_map.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/ignored_sources.h"
+#include "merge/source_roots.h"
 #include "merge/source_tree.h"
 #include "model/chain_in_rounds.h"
 #include "model/chain_through.h"
@@ -32,11 +33,13 @@ struct EarlyRead {
 };
 
 // Reads text i into record i, for every text whose result is still empty:
-// one text on the calling thread, more on the pool as `parallelism` says.
-// Each text is released once read. When texts cannot be read, fails with the
-// error of the lowest such index K, which toMapError(K, readError) gives.
+// one text on the calling thread, more on the pool as `parallelism` says;
+// text 0 with `first`, the others with `options`. Each text is released once
+// read. When texts cannot be read, fails with the error of the lowest such
+// index K, which toMapError(K, readError) gives.
 Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, ReadResults& results,
-                                                const Parallelism& parallelism, const ReadOptions& options) {
+                                                const Parallelism& parallelism, const ReadOptions& options,
+                                                const ReadOptions& first) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -54,12 +57,13 @@ Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, R
     std::vector<InputText>& texts;
     ReadResults& results;
     const ReadOptions& options;
+    const ReadOptions& first;
     LowestFailure<MapError>& failure;
-  } job{texts, results, options, failure};
+  } job{texts, results, options, first, failure};
   parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !job.failure.skips(i); ++i) {
       if (job.results[i]) continue;  // read already
-      job.results[i].emplace(readVlqMap(job.texts[i], job.options));
+      job.results[i].emplace(readVlqMap(job.texts[i], i == 0 ? job.first : job.options));
       job.texts[i] = InputText();
       if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
     }
@@ -214,8 +218,6 @@ struct MapChain::State {
   std::vector<std::shared_ptr<EarlyRead>> early;
   std::optional<PoolTasks> reads;  // made by the first text read early
 
-  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
-
   // Waits for the texts read early and reads the others.
   Result<std::vector<VlqMap>, MapError> readAll(const Parallelism& used) {
     ReadResults results(texts.size());
@@ -224,15 +226,22 @@ struct MapChain::State {
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    Result<std::vector<VlqMap>, MapError> records = readTexts(texts, results, used, readOptions());
+    Result<std::vector<VlqMap>, MapError> records =
+        readTexts(texts, results, used, options.readOptions(), options.readOptions(true));
     texts.clear();
     return records;
   }
 
-  // The maps of the records, decoded and chained; the warnings of the chain
-  // and its ignored sources as the options ask.
+  // The maps of the records, decoded and chained; the warnings of the chain,
+  // its ignored sources and element 0's debugId as the options ask.
   Result<SourceMap, MapError> chain(std::vector<VlqMap> records, const Parallelism& used,
-                                    std::vector<MergeWarning>& warnings, IgnoredSources& ignored) {
+                                    std::vector<MergeWarning>& warnings, IgnoredSources& ignored,
+                                    std::optional<Text>& debugId) {
+    if (options.sourceRoot) {
+      for (VlqMap& record : records) joinSourceRoots(record);
+    }
+    if (options.carryDebugId && !records.empty()) debugId = records.front().debugId;
+    ignored.setKeptPaths(options.keepPaths);
     if (options.ignoreList) {
       for (std::size_t i = 0; i < records.size(); ++i) {
         std::optional<MergeWarning> stale = ignored.addListed(i, records[i]);
@@ -243,7 +252,8 @@ struct MapChain::State {
     const bool firstHasSeveral = options.warnings && records.size() > 1 && sourceCount(records[0]) > 1;
     // Decoding lets each mappings text go once it is decoded; the records go
     // before the maps are chained.
-    Result<std::vector<SourceMap>, MapError> decoded = timed(Phase::Decode, decodeVlqMaps, records, used);
+    Result<std::vector<SourceMap>, MapError> decoded =
+        timed(Phase::Decode, decodeVlqMaps, records, used, options.tableRules(), options.nullContents);
     records = std::vector<VlqMap>();
     if (!decoded) return std::move(decoded).error();
 
@@ -273,8 +283,10 @@ struct MapChain::State {
   }
 
   // What the options ask of the merged map as a whole.
-  MergedMap finish(SourceMap map, const IgnoredSources& ignored) {
+  MergedMap finish(SourceMap map, const IgnoredSources& ignored, std::optional<Text> debugId) {
     MergedMap merged{std::move(map)};
+    merged.debugId = std::move(debugId);
+    merged.nullContents = options.nullContents;
     if (options.dropUnreferenced) dropUnreferenced(merged.map);
     if (options.ignoreList) merged.ignoreList = ignored.indicesIn(merged.map);
     return merged;
@@ -306,7 +318,7 @@ void MapChain::add(InputText text) {
   s.texts.emplace_back();
   s.early.push_back(read);
   if (!s.reads) s.reads.emplace(*pool);
-  s.reads->start([read, options = s.readOptions()] {
+  s.reads->start([read, options = s.options.readOptions(read->index == 0)] {
     read->result.emplace(readVlqMap(read->text, options));
     read->text = InputText();
   });
@@ -323,8 +335,9 @@ Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
   if (!records) return std::move(records).error();
 
   std::vector<MergeWarning> warnings;
-  IgnoredSources ignored;  // read only with options.ignoreList
-  Result<SourceMap, MapError> chained = s.chain(std::move(records).value(), parallelism, warnings, ignored);
+  IgnoredSources ignored;       // read only with options.ignoreList
+  std::optional<Text> debugId;  // read only with options.carryDebugId
+  Result<SourceMap, MapError> chained = s.chain(std::move(records).value(), parallelism, warnings, ignored, debugId);
   if (!chained) return std::move(chained).error();
   if (!passOn(warnings, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};
   if (s.options.tree && calls != nullptr) {
@@ -332,7 +345,7 @@ Result<MergedMap, MapError> MapChain::merge(MergeCalls* calls) {
       return std::move(*error);
     }
   }
-  MergedMap merged = s.finish(std::move(chained).value(), ignored);
+  MergedMap merged = s.finish(std::move(chained).value(), ignored, std::move(debugId));
   if (s.options.warnings) {
     if (std::optional<MergeWarning> large = largePosition(merged.map, inputs, s.options.tree)) {
       if (!passOn({*large}, calls)) return MapError{MapErrorKind::Internal, kEndedByCaller};

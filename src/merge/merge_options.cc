@@ -2,6 +2,19 @@
 
 namespace vornik {
 
+bool isUuid(std::string_view text) noexcept {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 const char* mergeWarningCode(MergeWarningKind kind) noexcept {
   switch (kind) {
     case MergeWarningKind::WrongOrder: return "WrongOrder";

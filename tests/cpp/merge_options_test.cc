@@ -32,6 +32,8 @@ Outcome merge(const std::vector<std::string>& texts, const MergeOptions& options
   if (!merged) return Outcome{mapErrorMessage(merged.error()), calls.warnings, merged.error()};
   EncodedMap encoded = encodeMappings(merged.value().map);
   encoded.ignoreList = merged.value().ignoreList;
+  encoded.debugId = merged.value().debugId;
+  encoded.nullContents = merged.value().nullContents;
   return Outcome{std::string(writeJsonDocument(encoded).view()), calls.warnings, std::nullopt};
 }
 
@@ -134,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {"offset":{"line":1,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
                     {},
                     document("AAAA,KAAK;AACA,GCDL", "", R"("p.js","q.js")")},
-        OptionsCase{"index map: a section ends where the next one starts",
+        OptionsCase{"index map: a section may start just after the last segment of the one before",
                     {R"({"sections":[
-                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK;AACA","sources":["p.js"]}},
-                        {"offset":{"line":0,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
+                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK","sources":["p.js"]}},
+                        {"offset":{"line":0,"column":6},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
                     {},
-                    document("AAAA,GCAA", "", R"("p.js","q.js")")},
+                    document("AAAA,KAAK,CCAL", "", R"("p.js","q.js")")},
         OptionsCase{"index map in a chain, with an ignore list in a section",
                     {R"({"sections":[{"offset":{"line":0,"column":0},
                         "map":{"mappings":"AAAA","sources":["out1.js"],"ignoreList":[0]}}]})",
@@ -205,6 +207,76 @@ TEST(MergeWarnings, TellOfTheFirstPositionOf2To31OrMore) {
             "input map 0 gives a segment at generated line 3 column 2147483648: a column or line of 2^31 or more is "
             "written as a VLQ that other source map readers decode as another number");
 }
+
+const MergeOptions kSourceRoot{.sourceRoot = true};
+const MergeOptions kKeepPaths{.keepPaths = true};
+const MergeOptions kRootAndPaths{.sourceRoot = true, .keepPaths = true};
+const MergeOptions kNulls{.nullContents = true};
+const MergeOptions kDebugId{.carryDebugId = true};
+const MergeOptions kRanges{.rangeMappings = true};
+const MergeOptions kEveryOne{.dropUnreferenced = true,
+                             .sourceRoot = true,
+                             .keepPaths = true,
+                             .nullContents = true,
+                             .carryDebugId = true,
+                             .rangeMappings = true};
+
+// A map whose sources have a root, an absolute path, a URL and a null,
+// with a content for the first and a null one for the second; its last
+// segment is a range.
+const std::string kStandardFields =
+    R"({"mappings":"AAAA,CCAA,CCAA,CCAA","sources":["a.ts","/abs/b.ts","webpack://app/./c.ts",null],)"
+    R"("sourcesContent":["A",null],"sourceRoot":"src","debugId":"85314830-023f-4cf1-a267-535f4e37bb17",)"
+    R"("rangeMappings":"D","names":[]})";
+std::string standardDocument(const char* sources, const char* contents, const char* extra = "",
+                             const char* ranges = "") {
+  return std::string(R"({"version":3,"mappings":"AAAA,CCAA,CCAA,CCAA",)") + ranges + R"("names":[],"sources":[)" +
+         sources + R"(],"sourcesContent":[)" + contents + R"(],"file":null)" + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standard, MergeWithOptions,
+    testing::Values(
+        OptionsCase{"without the options every field is read past",
+                    {kStandardFields},
+                    {},
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"sourceRoot joins the root to each source but the null one",
+                    {kStandardFields},
+                    kSourceRoot,
+                    standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"keepPaths keeps the absolute path's slash and resolves the URL",
+                    {kStandardFields},
+                    kKeepPaths,
+                    standardDocument(R"("a.ts","/abs/b.ts","webpack://app/c.ts","")", R"("A","")")},
+        OptionsCase{"sourceRoot, then keepPaths",
+                    {kStandardFields},
+                    kRootAndPaths,
+                    standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"nullContents: a content per source, the null source null",
+                    {kStandardFields},
+                    kNulls,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts",null)", R"("A",null,null,null)")},
+        OptionsCase{"debugId carried from element 0",
+                    {kStandardFields},
+                    kDebugId,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")",
+                                     R"(,"debugId":"85314830-023f-4cf1-a267-535f4e37bb17")")},
+        OptionsCase{"debugId of element 1 is not carried",
+                    {lastStep(""), R"({"mappings":"AAAA","sources":["a.ts"],"debugId":"x"})"},
+                    kDebugId,
+                    document("ACAA", "", R"("out2.js","a.ts")")},
+        OptionsCase{"rangeMappings: the range segment stays one",
+                    {kStandardFields},
+                    kRanges,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")", "",
+                                     R"("rangeMappings":"D",)")},
+        OptionsCase{
+            "every one at once",
+            {kStandardFields},
+            kEveryOne,
+            standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts",null)", R"("A",null,null,null)",
+                             R"(,"debugId":"85314830-023f-4cf1-a267-535f4e37bb17")", R"("rangeMappings":"D",)")}));
 
 TEST(MergeWithOptions, AFaultInASectionNamesTheInputAndTheSection) {
   const Outcome outcome = merge({kLaterNamed, R"({"sections":[

@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HintCase{"an ES module after a byte order mark", "\xEF\xBB\xBFimport { a } from './a.js';", kCode},
                     HintCase{"any text that names its map", "x = 1\n//# sourceMappingURL=x.js.map", kCode},
                     HintCase{"a map with a fault", "{\"mappings\": AAAA}", ""},
-                    HintCase{"an array form with a fault", "[\"AAAA\"", ""},
-                    HintCase{"a JSON string", "\"abc\"", ""},
+                    HintCase{"an array form with a fault", "[\"AAAA\"", ""}, HintCase{"a JSON string", "\"abc\"", ""},
                     HintCase{"an empty text", "", ""}));
 
 TEST(ReadErrorAsMapError, NamesNoRecordTypeAndAddsTheHint) {

@@ -88,8 +88,10 @@ test('chain finds the maps of a real chain however they are named, and merges th
     assert.deepStrictEqual({ ...chained, sources: null }, { ...document, sources: null }, what);
     // Each source is named relative to the folder of the chain's first map.
     const first = /^data: URL/.test(expected[0]) ? dir : path.dirname(path.join(dir, expected[0]));
+    // (A sourceRoot is joined to the sources only with the sourceRoot option.)
+    const rooted = /sourceRoot/.test(what) ? path.join('maps', 'basket.2.js') : 'basket.2.js';
     assert.deepStrictEqual(chained.sources.map((s) => path.relative(dir, path.resolve(first, s))),
-      ['basket.2.js', 'basket.1.js', 'basket.ts'], what);
+      [rooted, 'basket.1.js', 'basket.ts'], what);
   }
 });
 

@@ -5,10 +5,9 @@
 // document stays what it was.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
-const { Worker } = require('node:worker_threads');
 const remapping = require('@jridgewell/remapping');
 const { SourceMap, chain, twoSourcesMap, assertCallError } = require('./support/maps');
+const { workerResult } = require('./support/worker');
 const { encodeMappings } = require('../../lib/vlq');
 const { segmentRows, shiftedByHand } = require('../tools/segments');
 
@@ -393,10 +392,10 @@ test('a value after the texts that is not an object, or is an array, is an extra
 test('the options\' keys and values are checked before the maps are read', () => {
   const cases = [
     ['an unknown key', { keepName: true }, 'Unknown option `keepName`'],
-    ['an unknown key whose value is undefined', { sourceRoot: undefined }, 'Unknown option `sourceRoot`'],
+    ['an unknown key whose value is undefined', { sourcesRoot: undefined }, 'Unknown option `sourcesRoot`'],
     ['an index as a key', { 0: true }, 'Unknown option `0`'],
     ['an unknown key after a known one', { keepNames: true, names: true }, 'Unknown option `names`'],
-    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict'].flatMap((key) => [
+    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict', 'sourceRoot', 'keepPaths', 'nullContents', 'rangeMappings'].flatMap((key) => [
       [`${key} as 1`, { [key]: 1 }, `Option \`${key}\` must be a boolean`],
       [`${key} as null`, { [key]: null }, `Option \`${key}\` must be a boolean`],
       [`${key} as "true"`, { [key]: 'true' }, `Option \`${key}\` must be a boolean`],
@@ -411,7 +410,8 @@ test('the options\' keys and values are checked before the maps are read', () =>
   const accepted = [
     ['undefined', undefined], ['null', null], ['an empty object', {}], ['every key undefined', {
       keepNames: undefined, dropUnreferenced: undefined, ignoreList: undefined, strict: undefined,
-      file: undefined, onWarning: undefined,
+      file: undefined, onWarning: undefined, sourceRoot: undefined, keepPaths: undefined, nullContents: undefined,
+      debugId: undefined, rangeMappings: undefined,
     }],
     ['a key inherited', Object.create({ bogus: true })],
     ['a key that is not enumerable', Object.defineProperty({}, 'bogus', { value: true, enumerable: false })],
@@ -551,7 +551,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
     }
     return { document, warnings, strict };
   });
-  const worker = new Worker(`
+  const results = await workerResult(`
     const { parentPort, workerData } = require('node:worker_threads');
     const { SourceMap } = require(workerData.root);
     parentPort.postMessage(workerData.jobs.map(({ texts, options }) => {
@@ -565,14 +565,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
       }
       return { document, warnings, strict };
     }));
-  `, { eval: true, workerData: { root: path.join(__dirname, '..', '..'), jobs } });
-  const [results] = await Promise.all([
-    new Promise((resolve, reject) => {
-      worker.once('message', resolve);
-      worker.once('error', reject);
-    }),
-    new Promise((resolve) => worker.once('exit', resolve)),
-  ]);
+  `, { jobs });
   assert.deepStrictEqual(results, local);
   assert.strictEqual(local[2].warnings.length, 2);
   assert.notStrictEqual(local[2].strict, null);
