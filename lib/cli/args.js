@@ -29,6 +29,33 @@ segment refers to`,
 they lead to as the merged map's ignoreList`,
   },
   file: { type: 'string', value: 'name', option: 'file', describe: 'write <name> as the merged map\'s "file"' },
+  'source-root': {
+    type: 'boolean', option: 'sourceRoot',
+    describe: `join each map's sourceRoot to its sources (ECMA-426)
+before the merge`,
+  },
+  'keep-paths': {
+    type: 'boolean', option: 'keepPaths',
+    describe: `keep absolute paths and URLs as the maps give them (by
+default an absolute path loses its leading "/")`,
+  },
+  'null-contents': {
+    type: 'boolean', option: 'nullContents',
+    describe: `write null, not "", for a source whose content no map
+carries, and keep a null source`,
+  },
+  'debug-id': {
+    // --debug-id alone carries the final output's debugId; readArgs gives it
+    // the value '' (parseArgs has no option whose value may be left out).
+    type: 'string', value: 'uuid', option: 'debugId', optionalValue: true,
+    describe: `write a debugId: the final output's map's, or with
+--debug-id=<uuid> that one`,
+  },
+  'range-mappings': {
+    type: 'boolean', option: 'rangeMappings',
+    describe: `read the maps' rangeMappings, follow their ranges
+through the chain and write those of the result`,
+  },
   strict: {
     type: 'boolean', option: 'strict',
     describe: 'a warning is a failure: the first one stops the command',
@@ -47,11 +74,17 @@ function mergeFlags(...names) {
   return Object.fromEntries(names.map((name) => [name, MERGE[name]]));
 }
 
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
 // mergeMaps' options for the merge flags among parseArgs' `values`.
 function mergeOptions(values) {
   const options = {};
   for (const [name, { option }] of Object.entries(MERGE)) {
     if (values[name] !== undefined) options[option] = values[name];
+  }
+  if (options.debugId === '') options.debugId = true;
+  if (typeof options.debugId === 'string' && !UUID.test(options.debugId)) {
+    throw new UsageError(`--debug-id takes a UUID (8-4-4-4-12 hexadecimal digits), not "${options.debugId}"`);
   }
   return options;
 }
@@ -168,11 +201,13 @@ function readArgs(argv, commands) {
   if (command === undefined) {
     throw new UsageError(`unknown command "${name}" (the commands are ${commands.map((c) => c.name).join(', ')})`);
   }
+  const table = { ...COMMON, ...command.options };
+  // An option whose value may be left out, given alone, is given '' instead.
+  const bare = new Set(Object.entries(table).filter(([, { optionalValue }]) => optionalValue).map(([name]) => `--${name}`));
+  const args = rest.map((arg) => (bare.has(arg) ? `${arg}=` : arg));
   let parsed;
   try {
-    parsed = parseArgs({
-      args: rest, options: parseArgsOptions({ ...COMMON, ...command.options }), allowPositionals: true, strict: true,
-    });
+    parsed = parseArgs({ args, options: parseArgsOptions(table), allowPositionals: true, strict: true });
   } catch (err) {
     throw new UsageError(usageMessage(name, err));
   }

@@ -71,7 +71,7 @@ output file itself is left as it is)`,
 them, each indented under the map that names it; and
 merge nothing`,
     },
-    ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'source-root', 'keep-paths', 'null-contents', 'debug-id', 'range-mappings', 'strict'),
     'allow-warnings': ALLOW_WARNINGS,
     ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
@@ -88,7 +88,9 @@ merge nothing`,
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
       throw new UsageError('--dry-run writes nothing, so it takes no -o, --url or --inline');
     }
-    const shaping = ['keep-names', 'drop-unreferenced', 'ignore-list', 'file'].filter((name) => values[name] !== undefined);
+    // --source-root and --keep-paths change the tree followed too, so --dry-run takes them.
+    const shaping = ['keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'null-contents', 'debug-id', 'range-mappings']
+      .filter((name) => values[name] !== undefined);
     if (opts.dryRun && shaping.length > 0) {
       throw new UsageError(`--dry-run merges nothing, so it takes no --${shaping[0]}`);
     }

@@ -40,7 +40,7 @@ generated file, it follows and merges its chain as chain does:
   ${NAME} lookup app.min.js 1:20418`,
   options: {
     json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
-    ...mergeFlags('keep-names', 'strict'),
+    ...mergeFlags('keep-names', 'source-root', 'keep-paths', 'strict'),
     'allow-warnings': ALLOW_WARNINGS,
     ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },

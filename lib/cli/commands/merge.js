@@ -25,7 +25,7 @@ sources are the original files. For tsc, then Babel, then terser:
 
   ${NAME} merge app.min.js.map app.babel.js.map app.tsc.js.map -o app.map`,
   options: {
-    output: OUTPUT, url: URL, ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
+    output: OUTPUT, url: URL, ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'source-root', 'keep-paths', 'null-contents', 'debug-id', 'range-mappings', 'strict'),
     'allow-warnings': ALLOW_WARNINGS, ...diskFlags('max-file-size'),
   },
 

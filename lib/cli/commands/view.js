@@ -19,7 +19,7 @@ folder.`,
     output: OUTPUT,
     open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
 the platform's opener (xdg-open, open, rundll32)` },
-    ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'source-root', 'keep-paths', 'strict'),
     'allow-warnings': ALLOW_WARNINGS,
     ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
