@@ -93,7 +93,11 @@ export type MergeWarning =
     message: string;
   }
   | {
-    /** Some input has segments with an original position and the result has none: the maps are likely in the wrong order. */
+    /**
+     * The maps are likely in the wrong order: some input has segments with an original position and the result has
+     * none; or input 0 lists several sources, fewer than half of its segments keep an original position, and input 1
+     * fits before it rather than after it.
+     */
     code: 'WrongOrder';
     input?: undefined;
     message: string;

@@ -5,6 +5,7 @@ const { SourceMap } = require('..');
 const { readRules } = require('./disk/read');
 const { findChainOfFile } = require('./disk/chain');
 const { treeLoad } = require('./disk/loader');
+const { rebaseChain } = require('./disk/rebase');
 
 function invalidOption(message) {
   const error = new Error(message);
@@ -12,9 +13,19 @@ function invalidOption(message) {
   return error;
 }
 
+// The option `sourcePrefix`: { prefix: folder }, each a non-empty string.
+function checkedPrefixes(prefixes) {
+  if (prefixes === undefined || prefixes === null) return {};
+  const entries = typeof prefixes === 'object' && !Array.isArray(prefixes) ? Object.entries(prefixes) : null;
+  if (entries === null || !entries.every(([prefix, folder]) => prefix !== '' && typeof folder === 'string' && folder !== '')) {
+    throw invalidOption('Option `sourcePrefix` must be an object of URL prefixes and the folders they stand for: { \'webpack://app/\': \'.\' }');
+  }
+  return prefixes;
+}
+
 // The options of the disk, taken out of mergeMaps's: { rules, merge }.
 function splitOptions(file, options) {
-  const { root, maxFileSize, ...merge } = options ?? {};
+  const { root, maxFileSize, sourcePrefix, ...merge } = options ?? {};
   if (merge.load !== undefined) {
     throw invalidOption('Option `load` is not taken by mergeFromFile: it loads the maps on disk itself');
   }
@@ -22,20 +33,22 @@ function splitOptions(file, options) {
   if (maxFileSize !== undefined && !(Number.isSafeInteger(maxFileSize) && maxFileSize >= 0)) {
     throw invalidOption('Option `maxFileSize` must be a whole number of bytes');
   }
-  return { rules: readRules({ start: file, root, maxFileSize }), merge };
+  return { rules: readRules({ start: file, root, maxFileSize, sourcePrefixes: checkedPrefixes(sourcePrefix) }), merge };
 }
 
 // Merges the maps of the generated file `file` (a path): its map (its last
 // sourceMappingURL comment, or <file>.map beside it), the map of that map's
 // source when it is a generated file with a map, and so on, then every
 // source below with a map of its own, at any depth, each merged in its place.
-// `options` are mergeMaps's, without `load`, and those of the disk: `root`
-// and `maxFileSize` (read.js). An error of the merge is the add-on's, with
+// `options` are mergeMaps's, without `load`, and those of the disk: `root`,
+// `maxFileSize` and `sourcePrefix` (read.js). An error of the merge is the add-on's, with
 // `file`: the map at fault, where one is.
 function mergeFromFile(file, options = {}) {
   if (typeof file !== 'string') throw new TypeError('mergeFromFile: `file` must be a path');
   const { rules, merge } = splitOptions(file, options);
-  const found = findChainOfFile(file, rules);
+  const chain = findChainOfFile(file, rules);
+  // The merged map names its sources relative to the folder of the file's map.
+  const found = rebaseChain(chain, chain.steps[0].dir);
   const { load, loaded } = treeLoad(found, rules, merge);
   try {
     return SourceMap.mergeMaps(found.steps.map((s) => s.text), { ...merge, load });

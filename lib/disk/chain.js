@@ -12,7 +12,7 @@ const { sourceBase, mapOf, mapOfSource } = require('./find');
 // [{ index, source, generated, found }]; `dir` is the map's folder.
 function sourcesWithMaps(map, dir, rules) {
   const out = [];
-  const base = sourceBase(map, dir);
+  const base = sourceBase(map, dir, rules);
   const sources = Array.isArray(map.sources) ? map.sources : [];
   sources.forEach((source, index) => {
     const found = mapOfSource(source, base, rules);

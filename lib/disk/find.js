@@ -10,9 +10,20 @@ const { display, isFile, readFile } = require('./read');
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
+// The file that `url` names through the longest of `rules.sourcePrefixes`
+// it starts with ({ prefix, folder }: a bundler's URL such as webpack://app/
+// for the folder it stands for), its query and fragment left off; or null.
+function prefixedPath(url, rules) {
+  const match = (rules?.sourcePrefixes ?? []).find(({ prefix }) => url.startsWith(prefix));
+  if (match === undefined) return null;
+  return path.join(match.folder, url.slice(match.prefix.length).replace(/[?#].*$/s, ''));
+}
+
 // A path or file: URL as a path on disk, against `base`; null for any other
-// URL. An absolute path stays absolute.
-function urlToPath(url, base) {
+// URL but one of a source prefix of `rules`. An absolute path stays absolute.
+function urlToPath(url, base, rules = null) {
+  const prefixed = prefixedPath(url, rules);
+  if (prefixed !== null) return prefixed;
   if (/^file:/i.test(url)) {
     try {
       return fileURLToPath(url);
@@ -25,11 +36,11 @@ function urlToPath(url, base) {
 }
 
 // urlToPath, or its percent-decoded form when only that is a file.
-function pathOnDisk(url, base) {
-  const literal = urlToPath(url, base);
+function pathOnDisk(url, base, rules) {
+  const literal = urlToPath(url, base, rules);
   if (literal === null || isFile(literal)) return literal;
   try {
-    const decoded = urlToPath(decodeURI(url), base);
+    const decoded = urlToPath(decodeURI(url), base, rules);
     if (decoded !== null && isFile(decoded)) return decoded;
   } catch {
     // not percent-encoded
@@ -39,9 +50,9 @@ function pathOnDisk(url, base) {
 
 // The folder a map's sources are relative to: its sourceRoot against the
 // map's folder, or the folder; null when the sourceRoot is a URL that is not
-// a file.
-function sourceBase(map, mapDir) {
-  if (typeof map.sourceRoot === 'string' && map.sourceRoot !== '') return urlToPath(map.sourceRoot, mapDir);
+// a file (nor, with `rules`, one of a source prefix).
+function sourceBase(map, mapDir, rules = null) {
+  if (typeof map.sourceRoot === 'string' && map.sourceRoot !== '') return urlToPath(map.sourceRoot, mapDir, rules);
   return mapDir;
 }
 
@@ -59,7 +70,7 @@ function mapOf(generated, rules) {
       if (text === null) throw new Error(`${generated.label}: its sourceMappingURL is a data: URL that cannot be decoded`);
       return { label: `data: URL in ${generated.label}`, text, dir: base, file: null, comment };
     }
-    const target = pathOnDisk(comment.url, base);
+    const target = pathOnDisk(comment.url, base, rules);
     if (target === null) {
       throw new Error(`${generated.label}: its map is at ${comment.url}, which is not a file on this machine`);
     }
@@ -86,7 +97,7 @@ function generatedFile(file, rules) {
 // no such file or it has no map.
 function mapOfSource(source, base, rules) {
   if (typeof source !== 'string' || source === '' || base === null) return null;
-  const file = pathOnDisk(source, base);
+  const file = pathOnDisk(source, base, rules);
   const generated = file === null ? null : generatedFile(file, rules);
   const map = generated === null ? null : mapOf(generated, rules);
   return map === null ? null : { generated, map };

@@ -62,8 +62,13 @@ function buildFolder(from) {
 // caller names, or null), else the working folder when it holds `start`,
 // else the folder of `start` (a working folder elsewhere would refuse even
 // the map beside it). `hints` name, for the messages, the options that widen
-// the rules (the files API's by default).
-function readRules({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS } = {}) {
+// the rules (the files API's by default). `sourcePrefixes` ({ prefix: folder
+// }) names the folder that a URL prefix of a bundler's sources stands for
+// when files are looked for (find.js); the folders are against the working
+// folder, and their files are read under the same rules.
+function readRules({
+  start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS, sourcePrefixes = {},
+} = {}) {
   const folder = root ?? defaultRoot(start);
   let real;
   try {
@@ -72,7 +77,10 @@ function readRules({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hi
     throw fileError(path.resolve(folder), 'the root folder does not exist');
   }
   if (!fs.statSync(real).isDirectory()) throw fileError(path.resolve(folder), 'the root is not a folder');
-  return { root: real, maxFileSize, hints };
+  const prefixes = Object.entries(sourcePrefixes)
+    .map(([prefix, folder]) => ({ prefix, folder: path.resolve(folder) }))
+    .sort((a, b) => b.prefix.length - a.prefix.length);
+  return { root: real, maxFileSize, hints, sourcePrefixes: prefixes };
 }
 
 function defaultRoot(start) {

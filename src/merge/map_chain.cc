@@ -1,6 +1,8 @@
 #include "merge/map_chain.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -115,6 +117,37 @@ bool hasOriginalPosition(const SourceMap& map) {
   return false;
 }
 
+// One past the last original line that a segment of `map` leads to: how
+// many lines of the next map's output it needs; 0 when none leads anywhere.
+std::size_t originalExtent(const SourceMap& map) {
+  std::size_t extent = 0;
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) {
+      if (segment.hasOriginal()) extent = std::max<std::size_t>(extent, std::size_t{segment.originalLine} + 1);
+    }
+  }
+  return extent;
+}
+
+std::size_t originalCount(const SourceMap& map) {
+  std::size_t count = 0;
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) count += segment.hasOriginal() ? 1 : 0;
+  }
+  return count;
+}
+
+// Whether the first two maps fit the other way round only: the first one's
+// segments lead past the end of the second one's output, while the second
+// one's lead into the first one's. Asked of a first map of several sources,
+// where the plain check misses the wrong order: a few segments still
+// resolve. Yields how many segments of the first map have an original
+// position, or 0 when the maps fit as given.
+std::size_t reversedFit(const SourceMap& first, const SourceMap& second) {
+  if (originalExtent(first) <= second.lines.size() || originalExtent(second) > first.lines.size()) return 0;
+  return originalCount(first);
+}
+
 std::size_t sourceCount(const VlqMap& record) {
   std::size_t count = record.sources ? record.sources->size() : 0;
   for (const VlqSection& section : record.sections) count += sourceCount(section.map);
@@ -216,6 +249,7 @@ struct MapChain::State {
       }
     }
     if (options.warnings) warnOfSeveralSources(records, warnings);
+    const bool firstHasSeveral = options.warnings && records.size() > 1 && sourceCount(records[0]) > 1;
     // Decoding lets each mappings text go once it is decoded; the records go
     // before the maps are chained.
     Result<std::vector<SourceMap>, MapError> decoded =
@@ -227,13 +261,23 @@ struct MapChain::State {
     if (options.warnings && decoded.value().size() > 1) {
       for (const SourceMap& map : decoded.value()) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
     }
+    const std::size_t reversed = firstHasSeveral ? reversedFit(decoded.value()[0], decoded.value()[1]) : 0;
     std::vector<std::optional<SourceMap>> slots;
     slots.reserve(decoded.value().size());
     for (SourceMap& map : decoded.value()) slots.emplace_back(std::move(map));
     Result<SourceMap, MapError> chained =
         timed(Phase::Chain, chainMaps, slots, used, ChainOptions{options.keepNames}, ignored);
+    // Maps that fit the other way round and lose most positions as given are
+    // most likely in the wrong order too.
+    const std::size_t kept = reversed > 0 && chained ? originalCount(chained.value()) : 0;
     if (chained && inputsMapSomething && !hasOriginalPosition(chained.value())) {
       warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
+    } else if (chained && 2 * kept < reversed) {
+      MergeWarning warning{MergeWarningKind::WrongOrder, std::nullopt, 0};
+      warning.value =
+          static_cast<std::uint32_t>(std::min<std::size_t>(kept, std::numeric_limits<std::uint32_t>::max()));
+      warning.count = reversed;
+      warnings.push_back(std::move(warning));
     }
     return chained;
   }

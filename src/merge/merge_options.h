@@ -92,7 +92,10 @@ struct MergeWarning {
   // LargePosition: the generated line and column of the first such segment
   // of the result, which of its values is large, and that value;
   // StaleIgnoreList: the first entry dropped, in `value`. In both, how many
-  // there are in all (segments, or entries of that map).
+  // there are in all (segments, or entries of that map). WrongOrder told of
+  // maps that fit the other way round: how many segments of input 0 have an
+  // original position (`count`) and how many of them keep one (`value`);
+  // count 0 when none of the result's segments has one.
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   SegmentField field = SegmentField::GeneratedColumn;

@@ -306,26 +306,44 @@ TEST_P(MergeWarnings, AreTheExpectedOnes) {
 }
 
 const std::string kTwoSources = R"({"mappings":"AAAA;ACAA","sources":["x.js","y.js"]})";
+// Four lines leading to lines 0 and 1 of x.js and 1 and 2 of y.js; one line
+// leading to lines 0 to 3 of its input.
+const std::string kFourLinesOfTwoSources = R"({"mappings":"AAAA;AACA;ACAA;AACA","sources":["x.js","y.js"]})";
+const std::string kOneLineOfFour = R"({"mappings":"AAAA,EACA,EACA,EACA","sources":["bundle.js"]})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeWarnings,
-    testing::Values(WarningCase{"a chain in order", {kLaterNamed, kEarlierBare}, {}},
-                    WarningCase{"several sources before the last map",
-                                {kTwoSources, kTwoSources, kEarlierBare},
-                                {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
-                                 MergeWarning{MergeWarningKind::SeveralSources, 1, 2}}},
-                    WarningCase{
-                        "several sources in the last map are as they should be", {kLaterNamed, kTwoSources}, {}},
-                    WarningCase{"one map alone never is in the wrong order", {kLaterNamed}, {}},
-                    WarningCase{"maps in the wrong order: line 5 of b.js is not in the map of b.js",
-                                {R"({"mappings":"AAKA","sources":["b.js"]})", kEarlierBare},
-                                {MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0}}}));
+    testing::Values(
+        WarningCase{"a chain in order", {kLaterNamed, kEarlierBare}, {}},
+        WarningCase{"several sources before the last map",
+                    {kTwoSources, kTwoSources, kEarlierBare},
+                    {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
+                     MergeWarning{MergeWarningKind::SeveralSources, 1, 2}}},
+        WarningCase{"several sources in the last map are as they should be", {kLaterNamed, kTwoSources}, {}},
+        WarningCase{"one map alone never is in the wrong order", {kLaterNamed}, {}},
+        WarningCase{"maps in the wrong order: line 5 of b.js is not in the map of b.js",
+                    {R"({"mappings":"AAKA","sources":["b.js"]})", kEarlierBare},
+                    {MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0}}},
+        WarningCase{
+            "a bundle's map before the one-line map of the step after it, whose four lines "
+            "of its input fit the bundle's output: the order is wrong though one segment resolves",
+            {kFourLinesOfTwoSources, kOneLineOfFour},
+            {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
+             MergeWarning{.kind = MergeWarningKind::WrongOrder, .input = std::nullopt, .value = 1, .count = 4}}},
+        WarningCase{"the same two maps in their order", {kOneLineOfFour, kFourLinesOfTwoSources}, {}}));
 
 TEST(MergeWarnings, SayWhatIsWrongNamingTheInput) {
   EXPECT_EQ(mergeWarningMessage(MergeWarning{MergeWarningKind::SeveralSources, 2, 3}),
             "input map 2 lists 3 sources but is not the last map given, so each of its segments is looked up in input "
-            "map 3 whatever source it names, and the segments of the other sources come out wrong");
+            "map 3 whatever source it names, and the segments of the other sources come out wrong; to merge each "
+            "source's map in its place, pass them through the `load` option (or use `vornik-sourcemap chain`, or "
+            "mergeFromFile of vornik-sourcemap/files, which find them on disk)");
   EXPECT_STREQ(mergeWarningCode(MergeWarningKind::WrongOrder), "WrongOrder");
+  EXPECT_EQ(mergeWarningMessage(
+                MergeWarning{.kind = MergeWarningKind::WrongOrder, .input = std::nullopt, .value = 1, .count = 4}),
+            "only 1 of the 4 segments of input map 0 with an original position keep one in the merged map, and input "
+            "map 1 fits before input map 0 rather than after it: are the maps in the wrong order? They go last step "
+            "first: the map of the final output, then the map of each step before it, the first step's map last");
 }
 
 TEST(DropUnreferenced, RenumbersTheSourcesItKeeps) {

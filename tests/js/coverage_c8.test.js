@@ -63,9 +63,29 @@ function tmpDir(t) {
   return dir;
 }
 
+// The bundlers of the chain's last step: tsc/app.js into dist/app.js (CommonJS)
+// with its map beside it. Neither reads the maps of its inputs.
+const BUNDLERS = {
+  rollup: async (dir) => {
+    const bundle = await rollup({ input: path.join(dir, 'tsc', 'app.js'), logLevel: 'silent' });
+    await bundle.write({ file: path.join(dir, 'dist', 'app.js'), format: 'cjs', sourcemap: true });
+    await bundle.close();
+  },
+  vite: async (dir) => {
+    const vite = await import('vite');
+    await vite.build({
+      root: dir, configFile: false, logLevel: 'silent',
+      build: {
+        ssr: path.join(dir, 'tsc', 'app.js'), outDir: path.join(dir, 'dist'), sourcemap: true, minify: false,
+        rollupOptions: { output: { format: 'cjs', entryFileNames: 'app.js' } },
+      },
+    });
+  },
+};
+
 // src/*.ts through tsc into tsc/ (each with its map, its source embedded
-// where `inline` has it), then rollup from tsc/app.js into dist/app.js.
-async function build(dir, inline) {
+// where `inline` has it), then `bundler` from tsc/app.js into dist/app.js.
+async function build(dir, inline, bundler = 'rollup') {
   fs.mkdirSync(path.join(dir, 'src'));
   for (const [file, code] of Object.entries(MODULES)) {
     fs.writeFileSync(path.join(dir, 'src', file), code);
@@ -75,9 +95,7 @@ async function build(dir, inline) {
     });
     assert.strictEqual(program.emit().emitSkipped, false);
   }
-  const bundle = await rollup({ input: path.join(dir, 'tsc', 'app.js'), logLevel: 'silent' });
-  await bundle.write({ file: path.join(dir, 'dist', 'app.js'), format: 'cjs', sourcemap: true });
-  await bundle.close();
+  await BUNDLERS[bundler](dir);
   const file = path.join(dir, 'dist', 'app.js');
   return { file, bundleMap: fs.readFileSync(`${file}.map`, 'utf8') };
 }
@@ -133,4 +151,22 @@ test('with nullContents c8 reports every source, also one whose map gives no con
     assert.deepStrictEqual(ours[ts_('money.ts')], block('money.ts', 'if (euros < 0)', 'throw new Error'));
     const shorter = coverage(dir, file, bundleMap, { keepNames: true, dropUnreferenced: true });
     assert.deepStrictEqual(Object.keys(shorter), [ts_('money.ts')]);
+  });
+
+// The README's options for a coverage tool, on a tsc -> Vite build (tsc
+// embedding its sources, as c8 reads them from the map).
+test('c8 reports the TypeScript files of a tsc -> Vite chain merged with the options the README gives a coverage tool',
+  async (t) => {
+    const dir = tmpDir(t);
+    const { file, bundleMap } = await build(dir, ['money.ts', 'app.ts'], 'vite');
+    // Vite writes money.ts's one-statement branch on the line of its test,
+    // which c8 then counts as run: only app.ts's untaken block is left.
+    const lines = {
+      [ts_('app.ts')]: block('app.ts', 'if (rate > 0.5)', 'return Math.round(capped)'),
+      [ts_('money.ts')]: [],
+    };
+    const options = { nullContents: true, dropUnreferenced: true, keepPaths: true };
+    assert.deepStrictEqual(coverage(dir, file, bundleMap, options), lines);
+    // Merged plainly, the compiled files are reported too, as if they had run in full.
+    assert.deepStrictEqual(coverage(dir, file, bundleMap, {}), { ...lines, [js('app.js')]: [], [js('money.js')]: [] });
   });

@@ -46,8 +46,10 @@ function withLock(body) {
 // description of the tarball ({ filename, files, ... }).
 function packPackage(destination, folder = ROOT) {
   return withLock(() => {
+    // Without the arm64 run (scripts/test-arm64) the tarball is for this machine alone.
+    const env = process.env.VORNIK_TEST_ARM64 === '1' ? process.env : { ...process.env, VORNIK_PACK_HOST_ONLY: '1' };
     const printed = execFileSync('npm', ['pack', '--json', '--pack-destination', destination],
-      { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
+      { cwd: folder, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20, env });
     // A prepack script writes to the same stream before npm's JSON.
     return JSON.parse(printed.slice(printed.search(/^\[$/m)))[0];
   });
