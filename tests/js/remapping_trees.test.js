@@ -20,8 +20,14 @@ const { MODULES, rollupTree, esbuildTree, chainTexts, treeLoader } = require('..
 const OPTIONS = [undefined, { decodedMappings: true }, { excludeContent: true }];
 
 // Why the cases that bundle cannot run on this platform, or false.
-const NO_BUNDLERS = process.platform === 'win32'
-  && 'esbuild and rollup are installed with the host\'s native binaries only, which Windows cannot run';
+const NO_BUNDLERS = (() => {
+  try {
+    require.resolve(`@esbuild/${process.platform}-${process.arch}/package.json`);
+    return false;
+  } catch {
+    return `esbuild and rollup are installed with the host's native binaries only, which ${process.platform}-${process.arch} cannot run`;
+  }
+})();
 
 function tmpDir(t) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-remapping-'));
