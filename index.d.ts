@@ -1,4 +1,5 @@
 // Type declarations for vornik-sourcemap.
+/// <reference types="node" />
 
 declare const sourceMapExternal: unique symbol;
 
@@ -16,6 +17,29 @@ export interface MergeOptions {
   ignoreList?: boolean;
   /** The document's `file`, instead of `null`. */
   file?: string;
+  /** Each input's `sourceRoot` is joined to its sources as ECMA-426 joins them (a "/" between), before any other path rule. */
+  sourceRoot?: boolean;
+  /**
+   * Sources are stored as the maps give them: an absolute path keeps its "/", a URL its scheme and host (its "." and ".."
+   * resolved as in a URL), and a tree's sources are resolved against a URL importer as URLs; relative paths are
+   * normalised as without it.
+   */
+  keepPaths?: boolean;
+  /**
+   * `sourcesContent` has one entry per source, `null` where no map gives a content (a `null` content then leaves one
+   * that another map gives), and a `null` source stays `null`.
+   */
+  nullContents?: boolean;
+  /**
+   * `true` carries the `debugId` of element 0's map (the final output's) into the document; a UUID
+   * (8-4-4-4-12 hexadecimal digits) is written as the document's `debugId`. Written after `file`.
+   */
+  debugId?: boolean | string;
+  /**
+   * Reads each input's `rangeMappings` (ECMA-426's range mappings proposal): a range segment's positions are followed
+   * through the chain, and the segments of the result that are ranges are written in `rangeMappings`.
+   */
+  rangeMappings?: boolean;
   /** Called with each warning of the merge, synchronously before mergeMaps returns (between the steps of mergeMapsAsync). */
   onWarning?: (warning: MergeWarning) => void;
   /** The first warning throws a `GenericFailure` (with the warning as `error.warning`) instead. */
@@ -101,7 +125,11 @@ export type MergeWarning =
     message: string;
   }
   | {
-    /** Some input has segments with an original position and the result has none: the maps are likely in the wrong order. */
+    /**
+     * The maps are likely in the wrong order: some input has segments with an original position and the result has
+     * none; or input 0 lists several sources, fewer than half of its segments keep an original position, and input 1
+     * fits before it rather than after it.
+     */
     code: 'WrongOrder';
     input?: undefined;
     message: string;

@@ -14,14 +14,15 @@
 //   --chain <name>        only chains whose name or group contains <name>
 //   --quick               one round and fewer runs (a first look, not for docs/benchmarks.md)
 //   --rounds <n>          rounds of timing (3 by default, 1 with --quick)
-//   --contestants <a,b>   only these contestants (ours and floor are always run)
+//   --contestants <a,b>   only these contestants (ours and floor are always run; ours-standard
+//                         runs only when named here)
 //   --breakdown           also where ours's time goes, per phase (breakdown.js)
 //   --core                afterwards run build/bench/core_bench if it is built
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { ROOT, listCases } = require('./corpus');
-const { CONTESTANTS, contestant } = require('./contestants');
+const { CONTESTANTS, ON_REQUEST, contestant } = require('./contestants');
 const { buildPhaseAddon } = require('./breakdown');
 const machine = require('./machine');
 const report = require('./report');
@@ -47,7 +48,7 @@ function parseArgs(argv) {
     else if (arg === '--contestants') {
       const wanted = new Set(['ours', 'floor', ...argv[++i].split(',')]);
       for (const name of wanted) contestant(name);
-      opts.contestants = CONTESTANTS.filter((name) => wanted.has(name));
+      opts.contestants = [...CONTESTANTS, ...ON_REQUEST].filter((name) => wanted.has(name));
     } else throw new Error(`unknown option ${arg}`);
   }
   if (opts.rounds === null) opts.rounds = opts.quick ? 1 : 3;
@@ -178,6 +179,7 @@ function main() {
   const rows = report.summarise(cases, opts.contestants, timing.results);
   report.printTimes(rows, opts.contestants);
   report.printWasm(rows, opts.contestants);
+  report.printDropIn(rows, opts.contestants);
   report.printPerMerge(rows, opts.contestants);
   report.printTrees(rows);
   report.printRounds(rows, opts.contestants);

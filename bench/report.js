@@ -178,6 +178,24 @@ function printWasm(rows, names) {
   ]), ['l']);
 }
 
+// The drop-in (vornik-sourcemap/remapping) against remapping, both given the
+// same objects.
+function printDropIn(rows, names) {
+  if (!names.includes('drop-in') || !names.includes('remapping-objects')) return;
+  const wasm = names.includes('drop-in-wasm');
+  console.log('\nthe drop-in and remapping, both on objects (vornik-sourcemap/remapping and @jridgewell/remapping, ' +
+    'the same call and result): "vs remapping" is remapping\'s time over the drop-in\'s\n');
+  table(['Chain', 'Input MB', 'drop-in ms', 'remapping (objects) ms', 'vs remapping',
+    ...(wasm ? ['drop-in (wasm) ms', 'wasm vs remapping'] : [])], rows.map((r) => [
+    r.merges > 1 ? `${r.name} (${r.merges} merges)` : r.name,
+    (r.inputBytes / 1e6).toFixed(2),
+    cell(r.cells['drop-in']),
+    cell(r.cells['remapping-objects']),
+    ratio(r.cells['remapping-objects'], r.cells['drop-in']),
+    ...(wasm ? [cell(r.cells['drop-in-wasm']), ratio(r.cells['remapping-objects'], r.cells['drop-in-wasm'])] : []),
+  ]), ['l']);
+}
+
 function printPerMerge(rows, names) {
   const groups = rows.filter((r) => r.merges > 1);
   if (groups.length === 0) return;
@@ -291,6 +309,6 @@ function printBreakdown(rows, breakdowns) {
 }
 
 module.exports = {
-  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printPerMerge, printTrees, printRounds, printMemory,
-  printBreakdown,
+  summarise, printHeader, printNoise, printWaiting, printTimes, printWasm, printDropIn, printPerMerge, printTrees, printRounds,
+  printMemory, printBreakdown,
 };

@@ -124,6 +124,11 @@ function main() {
     ['tree-4', treeTexts.join(separator)],
     ['tree-self', [treeTexts[0], treeTexts[1]].join(separator)],
     ['tree-chain', [treeTexts[0], ...chainTexts.slice(1)].join(separator)],
+    // Range segments in both maps, with a root, a URL, an absolute path and a null source.
+    ['ranges-2', [
+      '{"mappings":"AAAA,EAAE;ACAA","rangeMappings":"A;A","sources":["mid.js","/abs/x.js"],"sourceRoot":"r","debugId":"85314830-023f-4cf1-a267-535f4e37bb17"}',
+      '{"mappings":"CAAC,KAAK;;EACH","rangeMappings":"B;;A","sources":["webpack://app/./a.ts",null],"sourcesContent":[null,"B"]}',
+    ].join(separator)],
     ...examples.flatMap((chain) => {
       const name = `example-${chain.name.replace(/\W+/g, '_')}`;
       return [[name, chain.maps.slice(0, 4).join(separator)], [`${name}-last-two`, chain.maps.slice(-2).join(separator)]];

@@ -5,10 +5,14 @@
 //  - the document is JSON whose mappings the reference codec decodes back to
 //    the merged segments;
 //  - merging on the calling thread alone gives the same map or the same error.
+// The same again with the options of ECMA-426's fields on (sourceRoot,
+// keepPaths, nullContents, debugId, rangeMappings), whose range segments
+// take another way through the chain.
 // The input is split into texts at each "\n====\n". Then the same for a tree:
 // the first text is the chain, and load gives for each source offered one of
 // the other texts or none, chosen by a hash of the path, with the ignore
-// lists and the warnings on for some inputs, under small limits.
+// lists and the warnings on for some inputs, ECMA-426's options for others,
+// under small limits.
 #include <simdjson.h>
 
 #include <algorithm>
@@ -68,10 +72,15 @@ void checkDocument(const std::string& document, const SourceMap& map) {
   if (again.lines != want) std::abort();
 }
 
-// The map and its document pass the checks above.
-void checkResult(SourceMap map) {
+// The merged map and its document pass the checks above, range marks
+// covering the whole store; nulls and the debugId written as the merge asks.
+void checkResult(MergedMap merged) {
+  SourceMap& map = merged.map;
   checkTables(map);
-  const EncodedMap encoded = encodeMappings(map);
+  if (map.hasRanges() && map.rangeSegments.size() != map.segmentStore.size()) std::abort();
+  EncodedMap encoded = encodeMappings(map);
+  encoded.nullContents = merged.nullContents;
+  encoded.debugId = merged.debugId;
   const OutputBuffer<char> written = writeJsonDocument(encoded);
   // Written in parts (here one after another, in reverse), the same bytes.
   const ForEachPiece reversed = [](std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
@@ -79,6 +88,32 @@ void checkResult(SourceMap map) {
   };
   if (writeJsonDocument(encoded, reversed).view() != written.view()) std::abort();
   checkDocument(std::string(written.view()), map);
+}
+
+Result<MergedMap, MapError> mergeWith(std::vector<InputText> texts, const MergeOptions& options,
+                                      const Parallelism& parallelism) {
+  MapChain chain(parallelism, options);
+  chain.expect(texts.size());
+  for (InputText& text : texts) chain.add(std::move(text));
+  return chain.merge();
+}
+
+constexpr MergeOptions kStandardOptions{
+    .sourceRoot = true, .keepPaths = true, .nullContents = true, .carryDebugId = true, .rangeMappings = true};
+
+// The merge with the standard's options, on the pool and alone: the same
+// map (range marks included) and debugId, or the same error; the result
+// passes the checks.
+void checkStandardOptions(std::string_view bytes, const Parallelism& onPool) {
+  auto merged = mergeWith(splitTexts(bytes), kStandardOptions, onPool);
+  auto alone = mergeWith(splitTexts(bytes), kStandardOptions, Parallelism());
+  if (merged.ok() != alone.ok()) std::abort();
+  if (!merged) {
+    if (!(merged.error() == alone.error())) std::abort();
+    return;
+  }
+  if (!(merged.value().map == alone.value().map) || merged.value().debugId != alone.value().debugId) std::abort();
+  checkResult(std::move(merged).value());
 }
 
 // The maps of a tree: one of `maps` or none for each path offered, by the
@@ -124,8 +159,14 @@ void checkTree(std::string_view bytes, const Parallelism& onPool) {
   const std::string root(texts[0].view());
   std::vector<std::string> maps;
   for (std::size_t i = 1; i < texts.size(); ++i) maps.emplace_back(texts[i].view());
-  const bool checked = std::hash<std::string_view>{}(bytes) % 2 == 0;
-  const MergeOptions options{.ignoreList = checked, .warnings = checked, .tree = true, .maxDepth = 8, .maxMaps = 64};
+  const std::size_t hash = std::hash<std::string_view>{}(bytes);
+  const bool checked = hash % 2 == 0;
+  MergeOptions options = hash % 3 == 0 ? kStandardOptions : MergeOptions{};
+  options.ignoreList = checked;
+  options.warnings = checked;
+  options.tree = true;
+  options.maxDepth = 8;
+  options.maxMaps = 64;
   TreeOutcome merged = mergeTree(root, maps, options, onPool);
   TreeOutcome alone = mergeTree(root, maps, options, Parallelism());
   if (merged.merged.ok() != alone.merged.ok() || !(merged.warnings == alone.warnings)) std::abort();
@@ -138,7 +179,7 @@ void checkTree(std::string_view bytes, const Parallelism& onPool) {
   for (std::uint32_t index : merged.merged.value().ignoreList) {
     if (index >= merged.merged.value().map.sources.size()) std::abort();
   }
-  checkResult(std::move(merged.merged.value().map));
+  checkResult(std::move(merged.merged).value());
 }
 
 }  // namespace
@@ -148,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static WorkPool pool(2);
   static const Parallelism onPool(pool, ParallelPolicy{.mergeBytes = 0});
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  checkStandardOptions(bytes, onPool);
   checkTree(bytes, onPool);
   auto merged = mergeMapTexts(splitTexts(bytes), onPool);
   auto alone = mergeMapTexts(splitTexts(bytes), Parallelism());
@@ -160,6 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!(merged.value() == alone.value())) std::abort();
-  checkResult(std::move(merged).value());
+  checkResult(MergedMap{std::move(merged).value()});
   return 0;
 }

@@ -13,6 +13,13 @@ export interface FileMergeOptions extends Omit<MergeOptions, 'load'> {
   root?: string;
   /** The largest file read, in bytes: 2^30 (1 GB) by default. */
   maxFileSize?: number;
+  /**
+   * The folder that each URL prefix of a bundler's sources stands for, against
+   * the working folder: `{ 'webpack://app/': '.', '/@fs/': '/' }`. A source
+   * (or `sourceRoot`) that starts with a prefix is looked for in its folder
+   * (the longest prefix that fits); the merged map keeps the URL.
+   */
+  sourcePrefix?: Record<string, string>;
 }
 
 /**
@@ -20,7 +27,9 @@ export interface FileMergeOptions extends Omit<MergeOptions, 'load'> {
  * `chain` finds them: the file's map (its last `sourceMappingURL` comment, or
  * `<file>.map` beside it), then the map of that map's source when it is a
  * generated file with a map, and so on; then every source below the chain
- * that has a map on disk, at any depth, merged in its place (`load`). Only
+ * that has a map on disk, at any depth, merged in its place (`load`). The
+ * merged map names its sources relative to the folder of the file's map,
+ * wherever the maps of the chain lie. Only
  * regular files inside `root`, of at most `maxFileSize` bytes, are read.
  * A file or map that cannot be found, read or parsed, or that the rules
  * refuse, throws a `FileError` naming it; a failed merge throws a

@@ -5,11 +5,14 @@
 // the output document as a string (or a promise of it, where `async` is set).
 // `trees` is null, or for a tree's case the maps to load for each chain (a
 // Map from source to text); only a contestant with `trees` set runs on those.
-const CONTESTANTS = ['ours', 'ours-debugger', 'ours-warned', 'ours-wasm', 'remapping', 'source-map-js', 'source-map', 'floor'];
+const CONTESTANTS = ['ours', 'ours-debugger', 'ours-warned', 'ours-wasm', 'remapping', 'source-map-js', 'source-map', 'floor',
+  'drop-in', 'drop-in-wasm', 'remapping-objects'];
+// Contestants that run only when --contestants names them.
+const ON_REQUEST = ['ours-standard'];
 
 function contestant(name) {
-  if (!CONTESTANTS.includes(name)) throw new Error(`unknown contestant ${name}`);
+  if (!CONTESTANTS.includes(name) && !ON_REQUEST.includes(name)) throw new Error(`unknown contestant ${name}`);
   return require(`./${name}`);
 }
 
-module.exports = { CONTESTANTS, contestant };
+module.exports = { CONTESTANTS, ON_REQUEST, contestant };

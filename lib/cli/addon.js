@@ -17,24 +17,37 @@ function loadAddon() {
   return SourceMap;
 }
 
+// Why and where a mappings text does not decode, from the error's detail:
+// the 1-based generated line and byte of the mappings text, as editors count.
+function malformedMappings({ reason, offset, line, section }) {
+  const where = section === undefined ? '' : ` of section ${section}`;
+  return `malformed mappings${where}: ${reason} at line ${line + 1}, byte ${offset + 1}`;
+}
+
 // Merges `texts` (last step first) with mergeMaps' `options` (strict among
-// them): { merged, warnings }, the warnings worded with the `labels`. A failed
+// them): { merged, warnings, wrongOrder }, the warnings worded with the
+// `labels`, wrongOrder whether one of them says the order looks wrong. A failed
 // merge names the file at fault: the input that the add-on's error gives, or
 // the map that `load` gave for the source it names (`loaded`: { source, label }
 // of each, for a tree that cannot be merged); with strict, a warning fails the
 // merge with its line as the message.
 function mergeTexts(labels, texts, options = {}, loaded = []) {
   const warnings = [];
-  const onWarning = (warning) => warnings.push(warningText(warning, labels, texts));
+  let wrongOrder = false;
+  const onWarning = (warning) => {
+    wrongOrder ||= warning.code === 'WrongOrder';
+    warnings.push(warningText(warning, labels, texts));
+  };
   try {
-    return { merged: loadAddon().mergeMaps(texts, { ...options, onWarning }), warnings };
+    return { merged: loadAddon().mergeMaps(texts, { ...options, onWarning }), warnings, wrongOrder };
   } catch (err) {
     if (err.warning) throw new Error(warningText(err.warning, labels, texts), { cause: err });
     if (Number.isInteger(err.input) && err.input < labels.length) {
-      throw new Error(`${labels[err.input]}: not a valid source map: ${err.message}`, { cause: err });
+      const reason = err.detail ? malformedMappings(err.detail) : `not a valid source map: ${err.message}`;
+      throw new Error(`${labels[err.input]}: ${reason}`, { cause: err });
     }
     const map = typeof err.source === 'string' && loaded.find((l) => l.source === err.source);
-    if (map) throw new Error(`${map.label}: ${err.message}`, { cause: err });
+    if (map) throw new Error(`${map.label}: ${err.detail ? malformedMappings(err.detail) : err.message}`, { cause: err });
     // What load threw (a comment that names a map that cannot be read) says itself which file.
     if (!(err instanceof Error) || typeof err.code !== 'string') throw err;
     throw new Error(`merge failed: ${err.message}`, { cause: err });

@@ -29,10 +29,44 @@ segment refers to`,
 they lead to as the merged map's ignoreList`,
   },
   file: { type: 'string', value: 'name', option: 'file', describe: 'write <name> as the merged map\'s "file"' },
+  'source-root': {
+    type: 'boolean', option: 'sourceRoot',
+    describe: `join each map's sourceRoot to its sources (ECMA-426)
+before the merge`,
+  },
+  'keep-paths': {
+    type: 'boolean', option: 'keepPaths',
+    describe: `keep absolute paths and URLs as the maps give them (by
+default an absolute path loses its leading "/")`,
+  },
+  'null-contents': {
+    type: 'boolean', option: 'nullContents',
+    describe: `write null, not "", for a source whose content no map
+carries, and keep a null source`,
+  },
+  'debug-id': {
+    // --debug-id alone carries the final output's debugId; readArgs gives it
+    // the value '' (parseArgs has no option whose value may be left out).
+    type: 'string', value: 'uuid', option: 'debugId', optionalValue: true,
+    describe: `write a debugId: the final output's map's, or with
+--debug-id=<uuid> that one`,
+  },
+  'range-mappings': {
+    type: 'boolean', option: 'rangeMappings',
+    describe: `read the maps' rangeMappings, follow their ranges
+through the chain and write those of the result`,
+  },
   strict: {
     type: 'boolean', option: 'strict',
     describe: 'a warning is a failure: the first one stops the command',
   },
+};
+
+// Not a merge option: what the command's exit status says of the warnings.
+const ALLOW_WARNINGS = {
+  type: 'boolean',
+  describe: `exit with status 0 after a warning that the maps look
+out of order (by default such a merge exits with 1)`,
 };
 
 // The merge flags named in `names`, as a command's table takes them.
@@ -40,11 +74,17 @@ function mergeFlags(...names) {
   return Object.fromEntries(names.map((name) => [name, MERGE[name]]));
 }
 
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
 // mergeMaps' options for the merge flags among parseArgs' `values`.
 function mergeOptions(values) {
   const options = {};
   for (const [name, { option }] of Object.entries(MERGE)) {
     if (values[name] !== undefined) options[option] = values[name];
+  }
+  if (options.debugId === '') options.debugId = true;
+  if (typeof options.debugId === 'string' && !UUID.test(options.debugId)) {
+    throw new UsageError(`--debug-id takes a UUID (8-4-4-4-12 hexadecimal digits), not "${options.debugId}"`);
   }
   return options;
 }
@@ -72,10 +112,30 @@ folder, or the file's own when it lies elsewhere)`,
     type: 'string', value: 'n', option: 'maxMaps',
     describe: 'follow a tree of at most <n> maps (100000)',
   },
+  'source-prefix': {
+    type: 'string', multiple: true, value: 'prefix>=<folder',
+    describe: `look for a source that starts with <prefix> (a bundler's
+URL: webpack://app/, /@fs/) in <folder>, the rest of it
+relative to that folder; the merged map keeps the URL
+(repeatable; the longest prefix that fits is taken)`,
+  },
 };
 
 // The words of the messages that name the flag widening each rule.
 const DISK_HINTS = { root: '--root', maxFileSize: '--max-file-size', maxDepth: '--max-depth', maxMaps: '--max-maps' };
+
+// --source-prefix's values, <prefix>=<folder> each, as readRules takes them.
+function sourcePrefixes(values) {
+  const prefixes = {};
+  for (const text of values ?? []) {
+    const at = text.indexOf('=');
+    if (at < 1 || at === text.length - 1) {
+      throw new UsageError(`--source-prefix takes <prefix>=<folder> (webpack://app/=.), not "${text}"`);
+    }
+    prefixes[text.slice(0, at)] = text.slice(at + 1);
+  }
+  return prefixes;
+}
 
 // The disk flags named in `names`, as a command's table takes them.
 function diskFlags(...names) {
@@ -97,7 +157,7 @@ function wholeNumber(name, text, units = false) {
 // What the disk flags among parseArgs' `values` ask for: { read, limits }:
 // the options of readRules, and the limits of the tree (also mergeMaps's).
 function diskOptions(values) {
-  const read = { hints: DISK_HINTS };
+  const read = { hints: DISK_HINTS, sourcePrefixes: sourcePrefixes(values['source-prefix']) };
   if (values.root !== undefined) read.root = values.root;
   if (values['max-file-size'] !== undefined) read.maxFileSize = wholeNumber('max-file-size', values['max-file-size'], true);
   const limits = {};
@@ -126,7 +186,9 @@ function usageMessage(command, err) {
 
 // The options of a table as parseArgs takes them.
 function parseArgsOptions(options) {
-  return Object.fromEntries(Object.entries(options).map(([name, { type, short }]) => [name, short ? { type, short } : { type }]));
+  return Object.fromEntries(Object.entries(options).map(([name, { type, short, multiple }]) => [name, {
+    type, ...(short ? { short } : {}), ...(multiple ? { multiple } : {}),
+  }]));
 }
 
 // { command: 'help' }, { command: 'version' }, or { command, opts }: the entry
@@ -139,15 +201,19 @@ function readArgs(argv, commands) {
   if (command === undefined) {
     throw new UsageError(`unknown command "${name}" (the commands are ${commands.map((c) => c.name).join(', ')})`);
   }
+  const table = { ...COMMON, ...command.options };
+  // An option whose value may be left out, given alone, is given '' instead.
+  const bare = new Set(Object.entries(table).filter(([, { optionalValue }]) => optionalValue).map(([name]) => `--${name}`));
+  const args = rest.map((arg) => (bare.has(arg) ? `${arg}=` : arg));
   let parsed;
   try {
-    parsed = parseArgs({
-      args: rest, options: parseArgsOptions({ ...COMMON, ...command.options }), allowPositionals: true, strict: true,
-    });
+    parsed = parseArgs({ args, options: parseArgsOptions(table), allowPositionals: true, strict: true });
   } catch (err) {
     throw new UsageError(usageMessage(name, err));
   }
   return { command, opts: command.parse(parsed.values, parsed.positionals) };
 }
 
-module.exports = { readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON };
+module.exports = {
+  readArgs, mergeFlags, mergeOptions, diskFlags, diskOptions, OUTPUT, URL, COMMON, ALLOW_WARNINGS,
+};

@@ -27,9 +27,16 @@ function label(file) {
   return file === STDIN ? STDIN_LABEL : file;
 }
 
+// Writes `text` (a string, or the bytes of a document as toBuffer gives them)
+// to the file, or with a newline to standard output.
 function writeOutput(file, text) {
   if (file === null || file === undefined || file === STDIN) {
-    process.stdout.write(`${text}\n`);
+    if (typeof text === 'string') {
+      process.stdout.write(`${text}\n`);
+    } else {
+      process.stdout.write(text);
+      process.stdout.write('\n');
+    }
     return;
   }
   try {

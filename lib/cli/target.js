@@ -8,7 +8,9 @@ const { mergeTexts } = require('./addon');
 const { display, isFile, readFile } = require('../disk/read');
 const { parseMap } = require('../disk/map_json');
 const { findChain, sourcesWithMaps } = require('../disk/chain');
-const { treeLoad } = require('../disk/loader');
+const { treeLoad, sourceLocations } = require('../disk/loader');
+const { originalsOnDisk } = require('../disk/originals');
+const { rebaseChain } = require('../disk/rebase');
 const { storedSourcePath } = require('../disk/source_path');
 
 // The chain of the generated file `file` (its text `code` when read
@@ -22,17 +24,39 @@ async function followChain(file, rules, code) {
 
 // Merges the maps that followChain found, and the tree below them, with
 // mergeMaps' `options`: { merged (a SourceMap), map, mapText, chain,
-// intermediates, loaded, warnings }. `loaded`: each map of the tree, as
-// treeLoad notes it.
-function mergeFound(found, rules, options = {}) {
+// intermediates, loaded, warnings, found }. `loaded`: each map of the tree, as
+// treeLoad notes it. The sources are named relative to `toDir`, where the
+// merged map goes: by default the folder of the chain's first map.
+function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0].dir) {
+  const found = rebaseChain(chainFound, toDir);
   const labels = found.steps.map((s) => s.label);
-  const { load, loaded } = treeLoad(found, rules);
-  const { merged, warnings } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
+  const { load, loaded, locations } = treeLoad(found, rules, options);
+  const { merged, warnings, wrongOrder } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
   const passed = [...found.followed, ...loaded.map((l) => l.source)];
   const intermediates = [...new Set(passed.map((s) => storedSourcePath(s)))].filter((s) => map.sources.includes(s));
-  return { merged, map, mapText, chain: labels, intermediates, loaded, warnings };
+  const contentOf = contentsWithDisk(map, originalsOnDisk(locations(), rules));
+  return { merged, map, mapText, chain: labels, intermediates, loaded, warnings, wrongOrder, found, contentOf };
+}
+
+// A function of a source's index in the merged `map` that gives its content
+// as lookup and view show it: { text, file }, the map's content (file null),
+// or where the map carries none (an empty one) the file on disk
+// (`originals`, by the source's path); text null when neither has it.
+function contentsWithDisk(map, originals) {
+  const contents = Array.isArray(map.sourcesContent) ? map.sourcesContent : [];
+  const known = new Map();
+  const contentOf = (index) => {
+    const carried = typeof contents[index] === 'string' ? contents[index] : null;
+    const source = map.sources[index];
+    if ((carried !== null && carried !== '') || typeof source !== 'string') return { text: carried, file: null };
+    return originals(source) ?? { text: carried, file: null };
+  };
+  return (index) => {
+    if (!known.has(index)) known.set(index, contentOf(index));
+    return known.get(index);
+  };
 }
 
 // The sources of a map read on its own that are generated files with a map
@@ -55,9 +79,11 @@ function loadMap(label, text, dir, rules, options, withCode) {
   const raw = parseMap(label, text);
   const mapText = mergeTexts([label], [text], options).merged.toString();
   const map = JSON.parse(mapText);
+  const originals = originalsOnDisk(sourceLocations([{ map: raw, dir }], [], rules, options), rules);
   return {
     generated: generatedOf(raw, dir, rules, withCode),
     map, mapText, chain: [label], intermediates: intermediatesOf(raw, dir, map, rules), warnings: [],
+    contentOf: contentsWithDisk(map, originals),
   };
 }
 
@@ -76,7 +102,8 @@ function looksLikeMap(text) {
 }
 
 // What `lookup` and `view` show: the merged map of a generated file's chain,
-// or of a map file. `options`: mergeMaps' options; `withCode`: whether the
+// or of a map file, with `contentOf` (contentsWithDisk) for the contents of
+// its sources. `options`: mergeMaps' options; `withCode`: whether the
 // generated code is wanted too (the map's "file", for a map file).
 async function loadTarget(file, rules, options = {}, { withCode = false } = {}) {
   const text = await readInput(file, rules);
@@ -84,10 +111,10 @@ async function loadTarget(file, rules, options = {}, { withCode = false } = {}) 
   const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
   if (looksLikeMap(text)) return loadMap(label, text, dir, rules, options, withCode);
   const found = await followChain(file, rules, text);
-  const { map, mapText, chain, intermediates, warnings } = mergeFound(found, rules, options);
+  const { map, mapText, chain, intermediates, warnings, wrongOrder, contentOf } = mergeFound(found, rules, options);
   return {
     generated: { path: found.start.path, code: found.start.code },
-    map, mapText, chain, intermediates, warnings,
+    map, mapText, chain, intermediates, warnings, wrongOrder, contentOf,
   };
 }
 

@@ -40,7 +40,10 @@ function pageData(target) {
   const { map, generated } = target;
   const sources = map.sources.map((s) => (s === null ? null : String(s)));
   const intermediates = sources.flatMap((s, i) => (target.intermediates.includes(s) ? [i] : []));
-  const contents = Array.isArray(map.sourcesContent) ? map.sourcesContent : [];
+  // The map's contents, or the file on disk where the map carries none; an
+  // intermediate file keeps its note (no segment leads into it).
+  const intermediate = new Set(intermediates);
+  const contents = sources.map((_, i) => (intermediate.has(i) ? { text: null, file: null } : target.contentOf(i)));
   return {
     generated: {
       name: generated.path === null ? null : display(generated.path),
@@ -50,7 +53,9 @@ function pageData(target) {
     warnings: target.warnings,
     mappings: map.mappings,
     sources,
-    sourcesContent: sources.map((_, i) => (typeof contents[i] === 'string' ? contents[i] : null)),
+    sourcesContent: contents.map(({ text }) => text),
+    // The files on disk that stand in for contents, by source index.
+    fromDisk: Object.fromEntries(contents.flatMap(({ file }, i) => (file === null ? [] : [[i, display(file)]]))),
     names: Array.isArray(map.names) ? map.names : [],
     intermediates,
     counts: countSegments(map, new Set(intermediates)),

@@ -27,17 +27,11 @@ function warningText({ code, input, message }, labels, texts) {
   if (code === 'SeveralSources') {
     return `${labels[input]} lists ${sourceCount(texts[input])} sources but is not the last map given, so each of its segments `
       + `is looked up in ${labels[input + 1]} whatever source it names, and the segments of the other sources come out wrong; `
-      + 'give each step\'s map only when the step has one input, or let a bundler that reads its inputs\' maps '
-      + 'itself (esbuild, rollup and webpack do) make the map of that step';
+      + 'give merge each step\'s map only when the step has one input, and let `chain <output.js>` find the maps of a '
+      + 'bundle\'s sources and merge each in its place (from JavaScript, the `load` option of mergeMaps does it)';
   }
-  if (code === 'WrongOrder') {
-    return 'no segment of the merged map has an original position, though the inputs have some: '
-      + 'are the maps in the wrong order? They go last step first: the map of the final output, '
-      + 'then the map of each step before it, the first step\'s map last';
-  }
-  // The add-on's other warnings name an input by its index: the CLI names its file.
-  if (Number.isInteger(input) && labels[input] !== undefined) return message.replace(/^input map \d+/, labels[input]);
-  return message;
+  // The add-on's other warnings name inputs by their index: the CLI names their files.
+  return message.replace(/\binput map (\d+)/g, (named, index) => labels[Number(index)] ?? named);
 }
 
 // With --strict: the first warning as a failure.
@@ -49,4 +43,13 @@ function printWarnings(name, warnings) {
   for (const warning of warnings) process.stderr.write(`${name}: warning: ${printable(warning)}\n`);
 }
 
-module.exports = { warningText, failOnWarning, printWarnings };
+// After the command's output is written: a merge whose maps look out of
+// order fails (exit status 1), unless --allow-warnings lets it pass.
+function failOnWrongOrder({ wrongOrder }, allowWarnings) {
+  if (wrongOrder && !allowWarnings) {
+    throw new Error('the maps look out of order (the warning above), so the merged map is most likely wrong: '
+      + 'exit status 1 (--allow-warnings lets it pass)');
+  }
+}
+
+module.exports = { warningText, failOnWarning, printWarnings, failOnWrongOrder };

@@ -14,7 +14,7 @@ const { sync } = require('./io');
 // [{ index, source, generated, found }]; `dir` is the map's folder.
 function* sourcesWithMapsSteps(map, dir, rules) {
   const out = [];
-  const base = sourceBase(map, dir);
+  const base = sourceBase(map, dir, rules);
   const sources = Array.isArray(map.sources) ? map.sources : [];
   for (const [index, source] of sources.entries()) {
     const found = yield* mapOfSourceSteps(source, base, rules);

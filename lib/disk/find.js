@@ -12,9 +12,20 @@ const { sync } = require('./io');
 
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
+// The file that `url` names through the longest of `rules.sourcePrefixes`
+// it starts with ({ prefix, folder }: a bundler's URL such as webpack://app/
+// for the folder it stands for), its query and fragment left off; or null.
+function prefixedPath(url, rules) {
+  const match = (rules?.sourcePrefixes ?? []).find(({ prefix }) => url.startsWith(prefix));
+  if (match === undefined) return null;
+  return path.join(match.folder, url.slice(match.prefix.length).replace(/[?#].*$/s, ''));
+}
+
 // A path or file: URL as a path on disk, against `base`; null for any other
-// URL. An absolute path stays absolute.
-function urlToPath(url, base) {
+// URL but one of a source prefix of `rules`. An absolute path stays absolute.
+function urlToPath(url, base, rules = null) {
+  const prefixed = prefixedPath(url, rules);
+  if (prefixed !== null) return prefixed;
   if (/^file:/i.test(url)) {
     try {
       return fileURLToPath(url);
@@ -27,18 +38,18 @@ function urlToPath(url, base) {
 }
 
 // urlToPath, or its percent-decoded form when only that is a file.
-function* pathOnDiskSteps(url, base) {
-  return (yield* fileOnDiskSteps(url, base)).path;
+function* pathOnDiskSteps(url, base, rules) {
+  return (yield* fileOnDiskSteps(url, base, rules)).path;
 }
 
 // pathOnDisk as { path, isFile }: whether that path is a file.
-function* fileOnDiskSteps(url, base) {
-  const literal = urlToPath(url, base);
+function* fileOnDiskSteps(url, base, rules) {
+  const literal = urlToPath(url, base, rules);
   if (literal === null) return { path: null, isFile: false };
   if (yield* isFileSteps(literal)) return { path: literal, isFile: true };
   let decoded = null;
   try {
-    decoded = urlToPath(decodeURI(url), base);
+    decoded = urlToPath(decodeURI(url), base, rules);
   } catch {
     // not percent-encoded
   }
@@ -48,9 +59,9 @@ function* fileOnDiskSteps(url, base) {
 
 // The folder a map's sources are relative to: its sourceRoot against the
 // map's folder, or the folder; null when the sourceRoot is a URL that is not
-// a file.
-function sourceBase(map, mapDir) {
-  if (typeof map.sourceRoot === 'string' && map.sourceRoot !== '') return urlToPath(map.sourceRoot, mapDir);
+// a file (nor, with `rules`, one of a source prefix).
+function sourceBase(map, mapDir, rules = null) {
+  if (typeof map.sourceRoot === 'string' && map.sourceRoot !== '') return urlToPath(map.sourceRoot, mapDir, rules);
   return mapDir;
 }
 
@@ -68,7 +79,7 @@ function* mapOfSteps(generated, rules) {
       if (text === null) throw new Error(`${generated.label}: its sourceMappingURL is a data: URL that cannot be decoded`);
       return { label: `data: URL in ${generated.label}`, text, dir: base, file: null, comment };
     }
-    const target = yield* pathOnDiskSteps(comment.url, base);
+    const target = yield* pathOnDiskSteps(comment.url, base, rules);
     if (target === null) {
       throw new Error(`${generated.label}: its map is at ${comment.url}, which is not a file on this machine`);
     }
@@ -104,7 +115,7 @@ function* readGeneratedSteps(file, rules) {
 // no such file or it has no map.
 function* mapOfSourceSteps(source, base, rules) {
   if (typeof source !== 'string' || source === '' || base === null) return null;
-  const file = yield* fileOnDiskSteps(source, base);
+  const file = yield* fileOnDiskSteps(source, base, rules);
   const generated = file.isFile ? yield* readGeneratedSteps(file.path, rules) : null;
   const map = generated === null ? null : yield* mapOfSteps(generated, rules);
   return map === null ? null : { generated, map };

@@ -38,8 +38,11 @@ function namedSources(map) {
 // The sources of `map` (of each section, for an index map) by the path under
 // which mergeMaps offers them: offered path -> [{ source, base }], in the
 // order of the map. `dir` is the map's folder; `importer` the stored path it
-// was loaded for (null for the chain's last map); `named` the indices to keep.
-function sourcesByOffer(map, dir, importer, named = null) {
+// was loaded for (null for the chain's last map); `named` the indices to keep;
+// `paths` mergeMaps's options that change the path offered (keepPaths, and
+// sourceRoot, which joins each map's own root to its sources); `rules` those
+// of read.js, whose source prefixes stand for folders.
+function sourcesByOffer(map, dir, importer, named, paths, rules) {
   const offers = new Map();
   const add = (part, keep) => {
     if (part === null || typeof part !== 'object') return;
@@ -47,11 +50,16 @@ function sourcesByOffer(map, dir, importer, named = null) {
       for (const section of part.sections) add(section && section.map, null);
       return;
     }
-    const base = sourceBase(part, dir);
+    const base = sourceBase(part, dir, rules);
     if (base === null || !Array.isArray(part.sources)) return;
+    const rule = {
+      importer,
+      keepPaths: paths.keepPaths === true,
+      sourceRoot: paths.sourceRoot === true && typeof part.sourceRoot === 'string' ? part.sourceRoot : null,
+    };
     part.sources.forEach((source, index) => {
       if (typeof source !== 'string' || source === '' || (keep !== null && !keep.has(index))) return;
-      const offered = storedSourcePath(source, { importer });
+      const offered = storedSourcePath(source, rule);
       if (!offers.has(offered)) offers.set(offered, []);
       offers.get(offered).push({ source, base });
     });
@@ -86,16 +94,39 @@ function refuseLoop(real, node) {
   }
 }
 
-// The tree below a chain that findChain found: { load, loaded, top }. `load`
-// is mergeMaps's option; `loaded` collects each map it gives, as { source,
-// importer, depth, label, file } (file null for a data: URL); `top` is the
-// paths that mergeMaps offers first and that may have a map: the sources of
-// the chain's last map that a segment names. With `async`, `load` reads with
+// The options of a merge that change the paths it offers and stores.
+function pathOptions(options) {
+  return { keepPaths: options.keepPaths, sourceRoot: options.sourceRoot };
+}
+
+// Where each source of a merged map lies: stored path -> [{ source, base }],
+// from the offers of `maps` ({ offers } each) and the sources of every step
+// of the chain, each as its map names it with the folder it is relative to,
+// for a merge with `options`.
+function sourceLocations(steps, maps, rules, options = {}) {
+  const locations = new Map();
+  const add = (offers) => {
+    for (const [stored, found] of offers) locations.set(stored, [...locations.get(stored) ?? [], ...found]);
+  };
+  for (const step of steps) add(sourcesByOffer(step.map, step.dir, null, null, pathOptions(options), rules));
+  for (const map of maps) add(map.offers);
+  return locations;
+}
+
+// The tree below a chain that findChain found: { load, loaded, top,
+// locations }. `load` is mergeMaps's option, for a merge with `options`
+// (those of its options that change the paths offered count); `loaded`
+// collects each map it gives, as { source, importer, depth, label, file }
+// (file null for a data: URL); `top` is the paths that mergeMaps offers
+// first and that may have a map: the sources of the chain's last map that a
+// segment names; `locations()`, once the merge is done, where each source of
+// the merged map lies (sourceLocations). With `async`, `load` reads with
 // fs.promises and returns a promise, for mergeMapsAsync, which has a level's
 // loads pending at once: each depends only on the maps of the levels above.
-function treeLoad(found, rules, { async = false } = {}) {
+function treeLoad(found, rules, options = {}, { async = false } = {}) {
+  const paths = pathOptions(options);
   const last = found.steps[found.steps.length - 1];
-  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map)) };
+  const top = { offers: sourcesByOffer(last.map, last.dir, null, namedSources(last.map), paths, rules) };
   const nodes = new Map();
   const loaded = [];
   function* loadSteps(source, { importer, depth }) {
@@ -110,7 +141,7 @@ function treeLoad(found, rules, { async = false } = {}) {
       const parsed = parsedOrNull(map.text);
       nodes.set(source, {
         parent, real, shown: generated.label, label: map.label, mapFile: map.file,
-        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source),
+        offers: parsed === null ? new Map() : sourcesByOffer(parsed, map.dir, source, null, paths, rules),
       });
       loaded.push({ source, importer, depth, label: map.label, file: map.file });
       return map.text;
@@ -119,7 +150,8 @@ function treeLoad(found, rules, { async = false } = {}) {
   }
   const run = async ? runAsync : runSync;
   const load = (source, context) => run(loadSteps(source, context));
-  return { load, loaded, top: [...top.offers.keys()] };
+  const locations = () => sourceLocations(found.steps, nodes.values(), rules, options);
+  return { load, loaded, top: [...top.offers.keys()], locations };
 }
 
 // The sources a map lists, in all its sections for an index map.
@@ -178,4 +210,4 @@ function findTree(found, rules, { maxDepth = DEFAULT_MAX_DEPTH, maxMaps = DEFAUL
   return loaded;
 }
 
-module.exports = { treeLoad, findTree, DEFAULT_MAX_DEPTH, DEFAULT_MAX_MAPS };
+module.exports = { treeLoad, findTree, sourceLocations, DEFAULT_MAX_DEPTH, DEFAULT_MAX_MAPS };

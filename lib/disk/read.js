@@ -68,8 +68,13 @@ function* buildFolderSteps(from) {
 // caller names, or null), else the working folder when it holds `start`,
 // else the folder of `start` (a working folder elsewhere would refuse even
 // the map beside it). `hints` name, for the messages, the options that widen
-// the rules (the files API's by default).
-function* readRulesSteps({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS } = {}) {
+// the rules (the files API's by default). `sourcePrefixes` ({ prefix: folder
+// }) names the folder that a URL prefix of a bundler's sources stands for
+// when files are looked for (find.js); the folders are against the working
+// folder, and their files are read under the same rules.
+function* readRulesSteps({
+  start = null, root, maxFileSize = DEFAULT_MAX_FILE_SIZE, hints = API_HINTS, sourcePrefixes = {},
+} = {}) {
   const folder = root ?? (yield* defaultRootSteps(start));
   let real;
   try {
@@ -78,7 +83,10 @@ function* readRulesSteps({ start = null, root, maxFileSize = DEFAULT_MAX_FILE_SI
     throw fileError(path.resolve(folder), 'the root folder does not exist');
   }
   if (!(yield io.stat(real)).isDirectory()) throw fileError(path.resolve(folder), 'the root is not a folder');
-  return { root: real, maxFileSize, hints };
+  const prefixes = Object.entries(sourcePrefixes)
+    .map(([prefix, folder]) => ({ prefix, folder: path.resolve(folder) }))
+    .sort((a, b) => b.prefix.length - a.prefix.length);
+  return { root: real, maxFileSize, hints, sourcePrefixes: prefixes };
 }
 
 function* defaultRootSteps(start) {

@@ -5,7 +5,8 @@
 // import map resolves them.
 //
 //   import { loadSourceMap } from 'vornik-sourcemap/wasm';
-//   const { SourceMap } = await loadSourceMap(new URL('./vornik_sourcemap.wasm', import.meta.url));
+//   import wasmUrl from 'vornik-sourcemap/wasm/vornik_sourcemap.wasm?url';  // Vite; esbuild: --loader:.wasm=file
+//   const { SourceMap } = await loadSourceMap(wasmUrl);
 //   SourceMap.mergeMaps([last, first]).toString();
 //   (await SourceMap.mergeMapsAsync([last, first])).toString();
 import { createNapiModule } from '@emnapi/core';

@@ -1,6 +1,7 @@
 #include "addon/call.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,36 @@ const char* receiverFailure(ReceiverMode mode) noexcept {
 
 std::string elementFailure(std::uint32_t index) {
   return "Failed to get element with index `" + std::to_string(index) + "`";
+}
+
+// What an element that is no string is, and what to pass in its place: the
+// bytes of a file, a map parsed already, or another value.
+std::string notAStringReason(napi_env env, napi_value element, std::uint32_t index) {
+  const std::string which = "Element " + std::to_string(index) + " of the array is ";
+  bool is = false;
+  const char* bytes = nullptr;
+  // The host may take any typed array for a Buffer, so the two are told as one.
+  if ((napi_is_buffer(env, element, &is) == napi_ok && is) ||
+      (napi_is_typedarray(env, element, &is) == napi_ok && is)) {
+    bytes = "a Buffer or typed array";
+  } else if (napi_is_arraybuffer(env, element, &is) == napi_ok && is) {
+    bytes = "an ArrayBuffer";
+  }
+  if (bytes != nullptr) {
+    return which + bytes + ", not a string: pass the map's text, as readFileSync(file, 'utf8') or " +
+           "new TextDecoder().decode(bytes) gives it";
+  }
+  napi_valuetype type = napi_undefined;
+  if (napi_typeof(env, element, &type) != napi_ok) return kReadStringFailed;
+  if (type == napi_object) {
+    return which + "an object, not a string: pass the map's JSON text, JSON.stringify(map), or merge parsed maps " +
+           "with vornik-sourcemap/remapping";
+  }
+  static constexpr std::array<const char*, 10> kTypes = {"undefined",   "null",     "a boolean", "a number",
+                                                         "a string",    "a symbol", "an object", "a function",
+                                                         "an external", "a bigint"};
+  const char* name = static_cast<std::size_t>(type) < kTypes.size() ? kTypes[type] : "no string";
+  return which + name + ", not a string: mergeMaps takes the JSON text of each map";
 }
 
 }  // namespace
@@ -68,7 +99,13 @@ Result<InputText, CallError> readStringElement(napi_env env, napi_value array, s
   napi_value element = nullptr;
   const napi_status status = napi_get_element(env, array, index, &element);
   if (status != napi_ok) return CallError{status, elementFailure(index)};
-  return readString(env, element);
+  return readElementText(env, element, index);
+}
+
+Result<InputText, CallError> readElementText(napi_env env, napi_value element, std::uint32_t index) {
+  Result<InputText, CallError> text = readString(env, element);
+  if (!text && text.error().status == napi_string_expected) text.error().reason = notAStringReason(env, element, index);
+  return text;
 }
 
 Result<InputText, CallError> readString(napi_env env, napi_value value) {

@@ -54,6 +54,9 @@ Result<std::uint32_t, CallError> readStringList(napi_env env, napi_value value, 
 // reasons), and element `index` read as a string.
 Result<std::uint32_t, CallError> readArrayLength(napi_env env, napi_value value);
 Result<InputText, CallError> readStringElement(napi_env env, napi_value array, std::uint32_t index);
+// `element`, element `index` of the array of texts, read as a string; one
+// that is no string is refused saying what it is and what to pass instead.
+Result<InputText, CallError> readElementText(napi_env env, napi_value element, std::uint32_t index);
 // The UTF-8 bytes of one JavaScript string, copied once into a padded buffer.
 Result<InputText, CallError> readString(napi_env env, napi_value value);
 

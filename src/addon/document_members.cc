@@ -41,6 +41,8 @@ OutputBuffer<char> documentOf(MapShare& share, const Parallelism& parallelism) {
   EncodedMap encoded = timed(Phase::Encode, encodeMappings, map, parallelism.encoding(map.segmentCount()));
   encoded.file = held.file;
   encoded.ignoreList = held.ignoreList;
+  encoded.debugId = held.debugId;
+  encoded.nullContents = held.nullContents;
   return timed(Phase::WriteDocument, writeDocument, encoded, parallelism);
 }
 

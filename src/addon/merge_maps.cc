@@ -9,6 +9,7 @@
 #include "addon/members.h"
 #include "addon/merge_calls.h"
 #include "addon/merge_options.h"
+#include "addon/remap_call.h"
 #include "merge/map_chain.h"
 
 namespace vornik::addon {
@@ -19,6 +20,8 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (!call) return std::move(call).error();
     Result<MergeCallOptions, CallError> options = readMergeOptions(env, call.value().second);
     if (!options) return std::move(options).error();
+    // The drop-in's call takes maps of its own kinds and returns no SourceMap.
+    if (options.value().remapping != nullptr) return remapMaps(env, call.value().argument, options.value().remapping);
     // Maps of objects already found dead go before this merge takes memory.
     if (LiveShares* registry = LiveShares::of(env)) registry->releaseCollected(env);
     // Each large text starts being parsed on the pool while the next one is
@@ -35,6 +38,8 @@ napi_value mergeMaps(napi_env env, napi_callback_info info) {
     if (calls.failure) return std::move(*calls.failure);
     if (!merged) return fromMapError(merged.error());
     merged.value().file = std::move(options.value().file);
+    // A debugId given is written; else element 0's, when it is carried.
+    if (options.value().debugId) merged.value().debugId = std::move(options.value().debugId);
     return createInstance(env, call.value().receiver, "mergeMaps", std::move(merged).value());
   });
 }

@@ -1,6 +1,8 @@
 #include "addon/merge_options.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "addon/options_reader.h"
 
@@ -9,8 +11,20 @@ namespace {
 
 using Rule = OptionRule<MergeCallOptions>;
 
+// debugId: true carries element 0's, a string is the one to write.
+std::optional<CallError> readDebugId(const OptionValue& value, MergeCallOptions& options) {
+  if (value.type == napi_boolean) return value.readBoolean(options.merge.carryDebugId);
+  constexpr std::string_view kExpected = "true, false or a UUID (such as 85314830-023f-4cf1-a267-535f4e37bb17)";
+  if (value.type != napi_string) return value.wrongType(kExpected);
+  std::optional<Text> text;
+  if (std::optional<CallError> error = value.readString(text)) return error;
+  if (!isUuid(text->view())) return value.wrongType(kExpected);
+  options.debugId = std::move(text);
+  return std::nullopt;
+}
+
 // The options of mergeMaps, one row each.
-constexpr std::array<Rule, 9> kMergeOptionRules = {
+constexpr std::array<Rule, 15> kMergeOptionRules = {
     Rule{"keepNames", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepNames); }},
     Rule{"dropUnreferenced",
          [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.dropUnreferenced); }},
@@ -21,6 +35,38 @@ constexpr std::array<Rule, 9> kMergeOptionRules = {
     Rule{"load", [](const OptionValue& v, MergeCallOptions& o) { return v.readFunction(o.load); }},
     Rule{"maxDepth", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxDepth); }},
     Rule{"maxMaps", [](const OptionValue& v, MergeCallOptions& o) { return v.readPositiveInteger(o.merge.maxMaps); }},
+    Rule{"sourceRoot", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.sourceRoot); }},
+    Rule{"keepPaths", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.keepPaths); }},
+    Rule{"nullContents", [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.nullContents); }},
+    Rule{"rangeMappings",
+         [](const OptionValue& v, MergeCallOptions& o) { return v.readBoolean(o.merge.rangeMappings); }},
+    Rule{"debugId", readDebugId},
+    Rule{"remapping", [](const OptionValue& v, MergeCallOptions& o) { return v.readObject(o.remapping); }},
+};
+
+using RemapRule = OptionRule<RemapCallOptions>;
+
+// The fields of the `remapping` option, which lib/remapping_call.js sets.
+// The loader is taken as it is: remapping fails on one that is no function
+// only when it calls it.
+constexpr std::array<RemapRule, 3> kRemapCallRules = {
+    RemapRule{"loader",
+              [](const OptionValue& v, RemapCallOptions& o) -> std::optional<CallError> {
+                o.loader = v.value;
+                return std::nullopt;
+              }},
+    RemapRule{"options", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.options); }},
+    RemapRule{"flatten", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.flatten); }},
+};
+
+using ResultRule = OptionRule<RemapResultOptions>;
+
+// remapping's own options, each taken by its truthiness as remapping takes it.
+constexpr std::array<ResultRule, 2> kRemapResultRules = {
+    ResultRule{"decodedMappings",
+               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.decodedMappings); }},
+    ResultRule{"excludeContent",
+               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.excludeContent); }},
 };
 
 }  // namespace
@@ -32,6 +78,28 @@ Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value va
   }
   options.merge.warnings = options.onWarning != nullptr || options.strict;
   options.merge.tree = options.load != nullptr;
+  return options;
+}
+
+Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_value value) {
+  RemapCallOptions options;
+  if (napi_status status = napi_get_undefined(env, &options.loader); status != napi_ok) {
+    return CallError{status, "Failed to read the options"};
+  }
+  if (std::optional<CallError> error = readOptions<RemapCallOptions>(env, value, kRemapCallRules, options)) {
+    return std::move(*error);
+  }
+  if (options.options == nullptr || options.flatten == nullptr) {
+    return CallError{napi_invalid_arg, "Option `remapping` must hold the functions `options` and `flatten`"};
+  }
+  return options;
+}
+
+Result<RemapResultOptions, CallError> readRemapResultOptions(napi_env env, napi_value value) {
+  RemapResultOptions options;
+  if (std::optional<CallError> error = readOptions<RemapResultOptions>(env, value, kRemapResultRules, options)) {
+    return std::move(*error);
+  }
   return options;
 }
 

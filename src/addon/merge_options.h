@@ -15,14 +15,36 @@ namespace vornik::addon {
 struct MergeCallOptions {
   MergeOptions merge;
   std::optional<Text> file;        // written as the document's `file`
+  std::optional<Text> debugId;     // written as the document's `debugId` (a UUID given)
   napi_value onWarning = nullptr;  // called with each warning of the merge
   bool strict = false;             // a warning throws instead
   napi_value load = nullptr;       // gives the map of a source, for trees
+  napi_value remapping = nullptr;  // the call of vornik-sourcemap/remapping: RemapCallOptions
 };
 
 // Reads the options object: a value that is no object, or an array, gives
 // the defaults. Refuses, as InvalidArg naming it, an unknown key and a value
 // of the wrong type; a key whose value is undefined keeps its default.
 Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value value);
+
+// The `remapping` option of mergeMaps: the call of vornik-sourcemap/remapping.
+struct RemapCallOptions {
+  napi_value loader = nullptr;   // remapping's loader as given (none: undefined)
+  napi_value options = nullptr;  // gives remapping's options ({ decodedMappings, excludeContent }) when called
+  napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
+};
+
+// Reads the `remapping` option as readMergeOptions reads its own, and
+// refuses one without the functions `options` and `flatten`.
+Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_value value);
+
+// remapping's options, as its result reads them.
+struct RemapResultOptions {
+  bool decodedMappings = false;  // the result's mappings as arrays of segments
+  bool excludeContent = false;   // no sourcesContent in the result
+};
+
+// Reads what RemapCallOptions::options gave, each option by its truthiness.
+Result<RemapResultOptions, CallError> readRemapResultOptions(napi_env env, napi_value value);
 
 }  // namespace vornik::addon

@@ -218,7 +218,7 @@ StepResult add(napi_env env, MergeJob& job, const StepArguments& arguments) {
     if (std::optional<CallError> error = copyPart(env, job, arguments.first)) return std::move(*error);
     return makeUndefined(env);
   }
-  Result<InputText, CallError> text = readString(env, arguments.first);
+  Result<InputText, CallError> text = readElementText(env, arguments.first, static_cast<std::uint32_t>(job.added));
   if (!text) {
     CallError error = std::move(text).error();
     error.input = job.added;

@@ -334,21 +334,49 @@ void writeJsonString(DocumentOutput& output, std::string_view text) {
   output.put('"');
 }
 
+constexpr std::string_view kNull = "null";
+
+// A text, or null where `nulls` allows it and the text is a null one (or
+// missing).
+bool writtenAsNull(const Text* text, bool nulls) noexcept { return nulls && (text == nullptr || text->isNull()); }
+
+std::size_t entryLength(const Text* text, bool nulls) noexcept {
+  return writtenAsNull(text, nulls) ? kNull.size() : jsonStringLength(text->view());
+}
+
+void writeEntry(DocumentOutput& output, const Text* text, bool nulls) {
+  if (writtenAsNull(text, nulls)) {
+    output.put(kNull);
+  } else {
+    writeJsonString(output, text->view());
+  }
+}
+
 // Length of a JSON array of texts: brackets, commas between elements, the
 // elements.
-std::size_t arrayLength(std::span<const Text> entries) noexcept {
+std::size_t arrayLength(std::span<const Text> entries, bool nulls = false) noexcept {
   std::size_t length = 2 + (entries.empty() ? 0 : entries.size() - 1);
-  for (const Text& entry : entries) length += jsonStringLength(entry.view());
+  for (const Text& entry : entries) length += entryLength(&entry, nulls);
   return length;
 }
 
-void writeArray(DocumentOutput& output, std::span<const Text> entries) {
+void writeArray(DocumentOutput& output, std::span<const Text> entries, bool nulls = false) {
   output.put('[');
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i != 0) output.put(',');
-    writeJsonString(output, entries[i].view());
+    writeEntry(output, &entries[i], nulls);
   }
   output.put(']');
+}
+
+// The entries of sourcesContent: as many as the map holds, or with nulls
+// one per source; the content of entry i, or null where there is none.
+std::size_t contentCount(const EncodedMap& encoded) noexcept {
+  return encoded.nullContents ? std::max(encoded.sources.size(), encoded.sourcesContent.size())
+                              : encoded.sourcesContent.size();
+}
+const Text* contentAt(const EncodedMap& encoded, std::size_t i) noexcept {
+  return i < encoded.sourcesContent.size() ? &encoded.sourcesContent[i] : nullptr;
 }
 
 // `{"key":` for the first key, `,"key":` for the others; no key needs an escape.
@@ -372,6 +400,7 @@ std::size_t decimalLength(std::uint32_t value) noexcept {
 
 std::size_t suffixLength(const EncodedMap& encoded) noexcept {
   std::size_t length = 1 + keyLength("file") + (encoded.file ? jsonStringLength(encoded.file->view()) : 4) + 1;
+  if (encoded.debugId) length += keyLength("debugId") + jsonStringLength(encoded.debugId->view());
   if (!encoded.ignoreList.empty()) {
     length += keyLength("ignoreList") + 2 + encoded.ignoreList.size() - 1;
     for (std::uint32_t index : encoded.ignoreList) length += decimalLength(index);
@@ -385,7 +414,11 @@ void writeSuffix(DocumentOutput& output, const EncodedMap& encoded) {
   if (encoded.file) {
     writeJsonString(output, encoded.file->view());
   } else {
-    output.put("null");
+    output.put(kNull);
+  }
+  if (encoded.debugId) {
+    writeKey(output, ',', "debugId");
+    writeJsonString(output, encoded.debugId->view());
   }
   if (!encoded.ignoreList.empty()) {
     writeKey(output, ',', "ignoreList");
@@ -405,8 +438,9 @@ void writeSuffix(DocumentOutput& output, const EncodedMap& encoded) {
 std::size_t prefixLength(const EncodedMap& encoded) noexcept {
   std::size_t length = keyLength("version") + kVersion.size();
   length += keyLength("mappings") + jsonStringLength(encoded.mappings.view());
+  if (encoded.rangeMappings) length += keyLength("rangeMappings") + jsonStringLength(encoded.rangeMappings->view());
   length += keyLength("names") + arrayLength(encoded.names);
-  length += keyLength("sources") + arrayLength(encoded.sources);
+  length += keyLength("sources") + arrayLength(encoded.sources, encoded.nullContents);
   return length + keyLength("sourcesContent") + 1;
 }
 
@@ -415,21 +449,26 @@ void writePrefix(DocumentOutput& output, const EncodedMap& encoded) {
   output.put(kVersion);
   writeKey(output, ',', "mappings");
   writeJsonString(output, encoded.mappings.view());
+  if (encoded.rangeMappings) {
+    writeKey(output, ',', "rangeMappings");
+    writeJsonString(output, encoded.rangeMappings->view());
+  }
   writeKey(output, ',', "names");
   writeArray(output, encoded.names);
   writeKey(output, ',', "sources");
-  writeArray(output, encoded.sources);
+  writeArray(output, encoded.sources, encoded.nullContents);
   writeKey(output, ',', "sourcesContent");
   output.put('[');
 }
 
 // A part of a document written in parts: the prefix, a piece of one source
 // content (with the comma before it and its opening quote when it is the
-// first piece, its closing quote when it is the last), or the suffix. A
+// first piece, its closing quote when it is the last), a content written as
+// null (with the comma before it), or the suffix. A
 // content is cut into pieces of kContentPieceBytes at any byte, since every
 // byte is escaped on its own, so that one large content is shared out too.
 struct DocumentPart {
-  enum class Kind : std::uint8_t { Prefix, Content, Suffix };
+  enum class Kind : std::uint8_t { Prefix, Content, Null, Suffix };
   Kind kind = Kind::Prefix;
   std::size_t entry = 0;  // the content's index
   std::size_t begin = 0;  // the content's bytes in this part
@@ -440,11 +479,16 @@ struct DocumentPart {
 
 constexpr std::size_t kContentPieceBytes = 256 * 1024;
 
-std::vector<DocumentPart> documentParts(std::span<const Text> contents) {
+std::vector<DocumentPart> documentParts(const EncodedMap& encoded) {
   std::vector<DocumentPart> parts;
   parts.push_back(DocumentPart{});
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    const std::size_t size = contents[i].size();
+  for (std::size_t i = 0; i < contentCount(encoded); ++i) {
+    const Text* content = contentAt(encoded, i);
+    if (writtenAsNull(content, encoded.nullContents)) {
+      parts.push_back(DocumentPart{DocumentPart::Kind::Null, i});
+      continue;
+    }
+    const std::size_t size = content->size();
     const std::size_t pieces = std::max<std::size_t>(1, (size + kContentPieceBytes - 1) / kContentPieceBytes);
     for (std::size_t k = 0; k < pieces; ++k) {
       parts.push_back(DocumentPart{DocumentPart::Kind::Content, i, size / pieces * k,
@@ -463,6 +507,7 @@ std::size_t partLength(const EncodedMap& encoded, const DocumentPart& part) noex
   switch (part.kind) {
     case DocumentPart::Kind::Prefix: return prefixLength(encoded);
     case DocumentPart::Kind::Suffix: return suffixLength(encoded);
+    case DocumentPart::Kind::Null: return kNull.size() + (part.entry != 0 ? 1 : 0);
     case DocumentPart::Kind::Content: break;
   }
   // jsonStringLength counts the two quotes, which the first and the last
@@ -475,6 +520,10 @@ void writePart(DocumentOutput& output, const EncodedMap& encoded, const Document
   switch (part.kind) {
     case DocumentPart::Kind::Prefix: writePrefix(output, encoded); return;
     case DocumentPart::Kind::Suffix: writeSuffix(output, encoded); return;
+    case DocumentPart::Kind::Null:
+      if (part.entry != 0) output.put(',');
+      output.put(kNull);
+      return;
     case DocumentPart::Kind::Content: break;
   }
   if (part.first) {
@@ -490,16 +539,16 @@ void writePart(DocumentOutput& output, const EncodedMap& encoded, const Document
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded) {
   DocumentOutput output;
   writePrefix(output, encoded);
-  for (std::size_t i = 0; i < encoded.sourcesContent.size(); ++i) {
+  for (std::size_t i = 0; i < contentCount(encoded); ++i) {
     if (i != 0) output.put(',');
-    writeJsonString(output, encoded.sourcesContent[i].view());
+    writeEntry(output, contentAt(encoded, i), encoded.nullContents);
   }
   writeSuffix(output, encoded);
   return output.take();
 }
 
 OutputBuffer<char> writeJsonDocument(const EncodedMap& encoded, const ForEachPiece& forEach) {
-  const std::vector<DocumentPart> parts = documentParts(encoded.sourcesContent);
+  const std::vector<DocumentPart> parts = documentParts(encoded);
   // Where each part starts: part k begins at starts[k] and ends where part
   // k + 1 does.
   std::vector<std::size_t> starts(parts.size() + 1, 0);

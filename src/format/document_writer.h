@@ -8,7 +8,8 @@
 namespace vornik {
 
 // Compact JSON: keys version (3), mappings, names, sources, sourcesContent and
-// file (null), in that order, with no whitespace.
+// file (null), in that order, with no whitespace; rangeMappings after
+// mappings, debugId and ignoreList after file, when the encoded map has them.
 //
 // Without `forEach`, the document is written in one pass on the calling
 // thread. With it, the document is measured first and written in parts: the

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -215,6 +216,37 @@ Text writeMappings(SourceMap& map, std::size_t segments, const Pieces& pieces) {
   return Text::sharing(std::move(joined), view);
 }
 
+// The "rangeMappings" text of a map whose lines are sorted: for each line the
+// index of its first range segment, then the distance from each to the next,
+// as unsigned VLQ numbers; ";" between lines, none after the last line that
+// has one. None for a map without range segments.
+std::optional<Text> writeRangeMappings(const SourceMap& map) {
+  if (!map.hasRanges()) return std::nullopt;
+  VlqWriter writer(map.lines.size() + 16);
+  std::size_t used = 0;  // the text up to the last line that has a range segment
+  for (std::size_t l = 0; l < map.lines.size(); ++l) {
+    if (l != 0) {
+      char* out = writer.room(1);
+      *out++ = ';';
+      writer.advance(out);
+    }
+    const GeneratedLine& run = map.lines[l];
+    std::uint32_t previous = 0;
+    bool first = true;
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      if (!map.isRange(run.first + k)) continue;
+      writer.advance(VlqWriter::putWithoutSign(writer.room(VlqWriter::kNumberRoom), first ? k : k - previous));
+      previous = k;
+      first = false;
+    }
+    if (!first) used = writer.size();
+  }
+  if (used == 0) return std::nullopt;
+  std::string text = std::move(writer).finish();
+  text.resize(used);
+  return Text::adopt(std::move(text));
+}
+
 std::vector<Text> copyTable(const TextTable& table) {
   return std::vector<Text>(table.entries().begin(), table.entries().end());
 }
@@ -222,11 +254,9 @@ std::vector<Text> copyTable(const TextTable& table) {
 }  // namespace
 
 EncodedMap encodeMappings(SourceMap& map, const Pieces& pieces) {
+  Text mappings = writeMappings(map, map.segmentCount(), pieces);
   return EncodedMap{
-      writeMappings(map, map.segmentCount(), pieces),
-      copyTable(map.names),
-      copyTable(map.sources),
-      map.sourcesContent,
+      std::move(mappings), writeRangeMappings(map), copyTable(map.names), copyTable(map.sources), map.sourcesContent,
   };
 }
 

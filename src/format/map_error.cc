@@ -1,5 +1,7 @@
 #include "format/map_error.h"
 
+#include <string_view>
+
 namespace vornik {
 
 MapError toMapError(const ModelError& error) { return MapError{MapErrorKind::Internal, error.detail}; }
@@ -13,9 +15,37 @@ MapError toMapError(std::size_t input, const ModelError& error) {
 
 namespace {
 
+// The reader's expectation of the whole text, named as the person who
+// passed it knows it: what it says after "expected " at the end of its
+// message, and what the thrown message says instead.
+constexpr std::string_view kRecordArray = "expected struct VlqMap with 6 elements";
+constexpr std::string_view kRecord = "expected struct VlqMap";
+
+bool endsWith(std::string_view text, std::string_view end) noexcept {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The reader's message for the thrown error: the record's own name put in
+// the words of a source map.
+std::string readerMessage(const std::string& message) {
+  std::string_view text = message;
+  if (endsWith(text, kRecordArray)) {
+    text.remove_suffix(kRecordArray.size());
+    return std::string(text) +
+           "expected a map array of 6 elements, [mappings, sources, sourcesContent, names, lineOffset, columnOffset]";
+  }
+  if (endsWith(text, kRecord)) {
+    text.remove_suffix(kRecord.size());
+    return std::string(text) + "expected a source map, a JSON object";
+  }
+  return message;
+}
+
 std::string readDetail(std::string what, const ReadError& error) {
-  return what + ": " + error.message + " at line " + std::to_string(error.line) + " column " +
-         std::to_string(error.column);
+  std::string detail = what + ": " + readerMessage(error.message) + " at line " + std::to_string(error.line) +
+                       " column " + std::to_string(error.column);
+  if (!error.hint.empty()) detail += " (" + error.hint + ")";
+  return detail;
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ struct MapError {
 MapError toMapError(const ModelError& error);
 MapError toMapError(std::size_t input, const ModelError& error);
 // A read error of input `input`: kind Internal with the detail
-// "input map <input>: <reader message> at line <L> column <C>".
+// "input map <input>: <reader message> at line <L> column <C>", then the
+// error's hint in parentheses when it has one. The reader's name for the
+// record, "struct VlqMap", is said as "a source map, a JSON object" (and its
+// array form as "a map array of 6 elements, [mappings, ...]").
 MapError toMapError(std::size_t input, const ReadError& error);
 // A read error of the map loaded for source `source`: the same, with the
 // detail "map of `<source>`: ..." and the source instead of the input.

@@ -18,6 +18,9 @@ struct ReadError {
   std::string message;
   std::uint32_t line = 1;    // 1-based
   std::uint32_t column = 1;  // 1-based, in bytes from the start of the line
+  // For a text that is no map at all: what it most likely is, and what to
+  // pass instead (notAMapHint); not part of the message.
+  std::string hint = {};
 
   friend bool operator==(const ReadError&, const ReadError&) = default;
 };

@@ -10,7 +10,9 @@
 // An object with "sections" and no "mappings" is an index map: each section
 // an object with an "offset" ({"line", "column"}, where its generated code
 // starts) and a "map", a record as above that is no index map itself, in the
-// order of their offsets. Its other keys are dropped.
+// order of their offsets, none starting at or before the last segment of a
+// section before it (ECMA-426: sections do not overlap). Its other keys are
+// dropped.
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +49,11 @@ struct VlqMap {
   // Read only when asked for (ReadOptions): the sources that a debugger
   // should step over, by index: "ignoreList", or else "x_google_ignoreList".
   std::optional<std::vector<std::uint32_t>> ignoreList;
+  // Read only when asked for, each a string or null (absent): "sourceRoot",
+  // "debugId" (of an index map too) and "rangeMappings".
+  std::optional<Text> sourceRoot;
+  std::optional<Text> debugId;
+  std::optional<Text> rangeMappings;
   // An index map holds its sections, and nothing else of the above.
   bool indexMap = false;
   std::vector<VlqSection> sections;
@@ -62,6 +69,12 @@ struct ReadOptions {
   // Reads "ignoreList" and "x_google_ignoreList" as fields; otherwise they are
   // keys like any other, read and dropped.
   bool ignoreList = false;
+  // Each reads its key as a field in the same way.
+  bool sourceRoot = false;
+  bool debugId = false;
+  bool rangeMappings = false;
+
+  bool any() const noexcept { return ignoreList || sourceRoot || debugId || rangeMappings; }
 };
 
 // Reads one JSON text (object or array form) into a record, stopping at the

@@ -71,6 +71,9 @@ class VlqWriter {
     return putEncoded(out, (magnitude << 1) | (sign & 1));
   }
 
+  // A number of the "rangeMappings" text: an unsigned VLQ, without a sign bit.
+  static char* putWithoutSign(char* out, std::uint32_t value) noexcept { return putEncoded(out, value); }
+
   std::size_t size() const noexcept { return size_; }
 
   // The text written, without the spare room.

@@ -8,27 +8,31 @@
 #include "merge/merge_options.h"
 #include "model/decode_mappings.h"
 #include "model/index_map.h"
+#include "model/range_mappings.h"
 
 namespace vornik {
 namespace {
 
-// The entries of a list whose entries may be absent, an absent one as the
-// empty text, as decodeMappings takes them.
-std::vector<Text> presentOrEmpty(const std::optional<std::vector<std::optional<Text>>>& list) {
+// The entries of a list whose entries may be absent, as decodeMappings takes
+// them: an absent one as the empty text, or with `nulls` as the null text.
+std::vector<Text> presentOrEmpty(const std::optional<std::vector<std::optional<Text>>>& list, bool nulls) {
   std::vector<Text> texts;
   if (!list) return texts;
   texts.reserve(list->size());
-  for (const std::optional<Text>& entry : *list) texts.push_back(entry ? *entry : Text());
+  for (const std::optional<Text>& entry : *list) texts.push_back(entry ? *entry : nulls ? Text::null() : Text());
   return texts;
 }
 
-ModelStatus decodeRecord(const VlqMap& record, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes) {
-  const std::vector<Text> sources = presentOrEmpty(record.sources);
-  const std::vector<Text> contents = presentOrEmpty(record.sourcesContent);
+ModelStatus decodeRecord(const VlqMap& record, SourceMap& map, const Parallelism& parallelism, std::size_t allBytes,
+                         bool nulls) {
+  const std::vector<Text> sources = presentOrEmpty(record.sources, nulls);
+  const std::vector<Text> contents = presentOrEmpty(record.sourcesContent, nulls);
   const std::span<const Text> names = record.names ? std::span<const Text>(*record.names) : std::span<const Text>();
-  return decodeMappingsInPieces(map, record.mappings.view(), sources, contents, names, record.lineOffset.value_or(0),
-                                record.columnOffset.value_or(0),
-                                parallelism.decoding(record.mappings.size(), allBytes));
+  ModelStatus status =
+      decodeMappingsInPieces(map, record.mappings.view(), sources, contents, names, record.lineOffset.value_or(0),
+                             record.columnOffset.value_or(0), parallelism.decoding(record.mappings.size(), allBytes));
+  if (!status || !record.rangeMappings || record.rangeMappings->empty()) return status;
+  return markRangeMappings(map, record.rangeMappings->view(), record.lineOffset.value_or(0));
 }
 
 // The bytes of the mappings texts of `record`, its sections' included.
@@ -41,16 +45,17 @@ std::size_t mappingsBytes(const VlqMap& record) {
 // Decodes input `input` into `map`: an index map section by section, each
 // added to the map it flattens to.
 std::optional<MapError> decodeInput(std::size_t input, const VlqMap& record, SourceMap& map,
-                                    const Parallelism& parallelism, std::size_t allBytes) {
+                                    const Parallelism& parallelism, std::size_t allBytes, bool nulls) {
   if (!record.indexMap) {
-    ModelStatus status = decodeRecord(record, map, parallelism, allBytes);
+    ModelStatus status = decodeRecord(record, map, parallelism, allBytes, nulls);
     if (!status) return toMapError(input, status.error());
     return std::nullopt;
   }
   for (std::size_t k = 0; k < record.sections.size(); ++k) {
     const VlqSection& section = record.sections[k];
     SourceMap decoded;
-    if (ModelStatus status = decodeRecord(section.map, decoded, parallelism, allBytes); !status) {
+    decoded.rules = map.rules;
+    if (ModelStatus status = decodeRecord(section.map, decoded, parallelism, allBytes, nulls); !status) {
       MapError error = toMapError(input, status.error());
       if (error.mappingsFault) error.mappingsFault->section = k;
       return error;
@@ -67,12 +72,14 @@ std::optional<MapError> decodeInput(std::size_t input, const VlqMap& record, Sou
 // Lets go of the mappings texts of `record`, its sections' included.
 void dropMappings(VlqMap& record) {
   record.mappings = Text();
+  record.rangeMappings.reset();
   for (VlqSection& section : record.sections) dropMappings(section.map);
 }
 
 }  // namespace
 
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism,
+                                                       const TableRules& rules, bool nulls,
                                                        const StopFlag* stop) {
   const std::size_t n = records.size();
   // A single record is decoded on the calling thread, in one pass at that.
@@ -85,19 +92,22 @@ Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& reco
     std::vector<VlqMap>& records;
     const Parallelism& used;
     std::size_t allBytes;
+    const TableRules& rules;
+    bool nulls;
     const StopFlag* stop;
     LowestFailure<MapError> failure;
     bool stopped() const noexcept { return stop != nullptr && stop->stopped(); }
     // Decodes record i into `map`; false when it failed (recorded).
     bool decode(std::size_t i, SourceMap& map) {
-      std::optional<MapError> error = decodeInput(i, records[i], map, used, allBytes);
+      map.rules = rules;
+      std::optional<MapError> error = decodeInput(i, records[i], map, used, allBytes, nulls);
       // The map holds what it needs of the record's texts, not the mappings.
       dropMappings(records[i]);
       if (!error) return true;
       failure.record(i, std::move(*error));
       return false;
     }
-  } job{records, used, allBytes, stop, {}};
+  } job{records, used, allBytes, rules, nulls, stop, {}};
   std::vector<SourceMap> joined;
   joined.reserve(n);
   if (!used.perItemOnPool(n)) {

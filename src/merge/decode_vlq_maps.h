@@ -20,9 +20,13 @@ namespace vornik {
 // that of the lowest failing index K, toMapError(K, modelError), however the
 // records were shared out; records after a known failure are not decoded.
 // Each record's mappings texts are moved out and let go as soon as it is
-// decoded; the rest of the record stays. Once `stop` is set, no further
-// record is decoded and the step fails with kStopped.
+// decoded; the rest of the record stays. Every map takes its texts by
+// `rules`; with `nulls` an absent source or content entry is the null text
+// (Text::null) instead; a record's rangeMappings mark its range segments
+// (markRangeMappings). Once `stop` is set, no further record is decoded and
+// the step fails with kStopped.
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism,
+                                                       const TableRules& rules = {}, bool nulls = false,
                                                        const StopFlag* stop = nullptr);
 
 }  // namespace vornik

@@ -21,7 +21,8 @@ void IgnoredSources::add(const VlqMap& record, MergeWarning& stale) {
     }
     const std::optional<Text>& path = (*record.sources)[entry];
     // Decoding stores each path the same way, with no project root.
-    paths_.insert(storedSourcePath(path ? path->view() : std::string_view(), ""));
+    const std::string_view given = path ? path->view() : std::string_view();
+    paths_.insert(keptPaths_ ? keptSourcePath(given) : storedSourcePath(given, ""));
   }
 }
 

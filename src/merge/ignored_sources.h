@@ -26,6 +26,9 @@ class IgnoredSources {
   std::optional<MergeWarning> addListed(const std::string& source, const VlqMap& record);
 
   bool empty() const noexcept { return paths_.empty(); }
+  // The listed paths are taken in their kept form (keptSourcePath), as the
+  // maps of a merge with keepPaths store them.
+  void setKeptPaths(bool kept) noexcept { keptPaths_ = kept; }
 
   // Before `later` is chained through `earlier`: the sources of `earlier` that
   // segments of an ignored source of `later` lead to are ignored too.
@@ -46,6 +49,7 @@ class IgnoredSources {
   void addReached(const SourceMap& earlier, const std::vector<bool>& reached);
 
   std::unordered_set<std::string> paths_;
+  bool keptPaths_ = false;
 };
 
 }  // namespace vornik

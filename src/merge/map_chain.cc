@@ -1,6 +1,8 @@
 #include "merge/map_chain.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "format/vlq_map.h"
 #include "merge/decode_vlq_maps.h"
 #include "merge/ignored_sources.h"
+#include "merge/source_roots.h"
 #include "merge/source_tree.h"
 #include "model/chain_in_rounds.h"
 #include "model/chain_through.h"
@@ -31,12 +34,14 @@ struct EarlyRead {
 };
 
 // Reads text i into record i, for every text whose result is still empty:
-// one text on the calling thread, more on the pool as `parallelism` says.
-// Each text is released once read. When texts cannot be read, fails with the
-// error of the lowest such index K, which toMapError(K, readError) gives.
+// one text on the calling thread, more on the pool as `parallelism` says;
+// text 0 with `first`, the others with `options`. Each text is released once
+// read. When texts cannot be read, fails with the error of the lowest such
+// index K, which toMapError(K, readError) gives. Stops reading once `stop`
+// is set.
 Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, ReadResults& results,
                                                 const Parallelism& parallelism, const ReadOptions& options,
-                                                const StopFlag& stop) {
+                                                const ReadOptions& first, const StopFlag& stop) {
   const std::size_t n = texts.size();
   // Once input K fails, inputs after K need not be read: only a lower index
   // could change the error reported. Inputs before K are always read.
@@ -54,13 +59,14 @@ Result<std::vector<VlqMap>, MapError> readTexts(std::vector<InputText>& texts, R
     std::vector<InputText>& texts;
     ReadResults& results;
     const ReadOptions& options;
+    const ReadOptions& first;
     LowestFailure<MapError>& failure;
     const StopFlag& stop;
-  } job{texts, results, options, failure, stop};
+  } job{texts, results, options, first, failure, stop};
   parallelism.perItem(n)(n, [&job](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end && !job.failure.skips(i) && !job.stop.stopped(); ++i) {
       if (job.results[i]) continue;  // read already
-      job.results[i].emplace(readVlqMap(job.texts[i], job.options));
+      job.results[i].emplace(readVlqMap(job.texts[i], i == 0 ? job.first : job.options));
       job.texts[i] = InputText();
       if (!job.results[i]->ok()) job.failure.record(i, toMapError(i, job.results[i]->error()));
     }
@@ -115,6 +121,37 @@ bool hasOriginalPosition(const SourceMap& map) {
     }
   }
   return false;
+}
+
+// One past the last original line that a segment of `map` leads to: how
+// many lines of the next map's output it needs; 0 when none leads anywhere.
+std::size_t originalExtent(const SourceMap& map) {
+  std::size_t extent = 0;
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) {
+      if (segment.hasOriginal()) extent = std::max<std::size_t>(extent, std::size_t{segment.originalLine} + 1);
+    }
+  }
+  return extent;
+}
+
+std::size_t originalCount(const SourceMap& map) {
+  std::size_t count = 0;
+  for (const GeneratedLine& line : map.lines) {
+    for (const Segment& segment : map.segments(line)) count += segment.hasOriginal() ? 1 : 0;
+  }
+  return count;
+}
+
+// Whether the first two maps fit the other way round only: the first one's
+// segments lead past the end of the second one's output, while the second
+// one's lead into the first one's. Asked of a first map of several sources,
+// where the plain check misses the wrong order: a few segments still
+// resolve. Yields how many segments of the first map have an original
+// position, or 0 when the maps fit as given.
+std::size_t reversedFit(const SourceMap& first, const SourceMap& second) {
+  if (originalExtent(first) <= second.lines.size() || originalExtent(second) > first.lines.size()) return 0;
+  return originalCount(first);
 }
 
 std::size_t sourceCount(const VlqMap& record) {
@@ -196,18 +233,19 @@ struct MapChain::State {
   Step step = Step::Read;
   bool readEarly = false;
   bool inputsMapSomething = false;
+  bool firstHasSeveral = false;  // element 0 has several sources (with options.warnings)
   std::size_t inputs = 0;
   std::vector<VlqMap> records;
   std::vector<SourceMap> decoded;
   std::optional<MergedMap> merged;  // the chained map, at a fixed place for the tree; then the result
   IgnoredSources ignored;           // read only with options.ignoreList
+  std::optional<Text> debugId;      // read only with options.carryDebugId
   std::unique_ptr<SourceTree> tree;
   std::size_t given = 0;  // maps given for the tree's level
   std::vector<MergeWarning> warnings;
   std::optional<MapError> error;  // once the merge failed
   StopFlag stopFlag;
 
-  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
   // The parallelism of reading, decoding and chaining.
   Parallelism used() const { return readEarly ? parallelism : parallelism.forMerge(inputs, bytes); }
 
@@ -219,7 +257,7 @@ struct MapChain::State {
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    Result<std::vector<VlqMap>, MapError> read = readTexts(texts, results, parallelism, readOptions(), stopFlag);
+    Result<std::vector<VlqMap>, MapError> read = readTexts(texts, results, parallelism, options.readOptions(), options.readOptions(true), stopFlag);
     texts.clear();
     return read;
   }
@@ -249,6 +287,11 @@ struct MapChain::State {
   // ask; then the maps of the records. Decoding lets each mappings text go
   // once it is decoded; the records go before the maps are chained.
   void decode() {
+    if (options.sourceRoot) {
+      for (VlqMap& record : records) joinSourceRoots(record);
+    }
+    if (options.carryDebugId && !records.empty()) debugId = records.front().debugId;
+    ignored.setKeptPaths(options.keepPaths);
     if (options.ignoreList) {
       for (std::size_t i = 0; i < records.size(); ++i) {
         std::optional<MergeWarning> stale = ignored.addListed(i, records[i]);
@@ -256,7 +299,9 @@ struct MapChain::State {
       }
     }
     if (options.warnings) warnOfSeveralSources(records, warnings);
-    Result<std::vector<SourceMap>, MapError> maps = timed(Phase::Decode, decodeVlqMaps, records, used(), &stopFlag);
+    firstHasSeveral = options.warnings && records.size() > 1 && sourceCount(records[0]) > 1;
+    Result<std::vector<SourceMap>, MapError> maps = timed(Phase::Decode, decodeVlqMaps, records, used(),
+                                                          options.tableRules(), options.nullContents, &stopFlag);
     records = std::vector<VlqMap>();
     if (!maps) return failWithoutWarnings(std::move(maps).error());
     decoded = std::move(maps).value();
@@ -273,6 +318,7 @@ struct MapChain::State {
     if (options.warnings && decoded.size() > 1) {
       for (const SourceMap& map : decoded) inputsMapSomething = inputsMapSomething || hasOriginalPosition(map);
     }
+    const std::size_t reversed = firstHasSeveral ? reversedFit(decoded[0], decoded[1]) : 0;
     std::vector<std::optional<SourceMap>> slots;
     slots.reserve(decoded.size());
     for (SourceMap& map : decoded) slots.emplace_back(std::move(map));
@@ -280,8 +326,17 @@ struct MapChain::State {
     Result<SourceMap, MapError> maps =
         timed(Phase::Chain, chainMaps, slots, used(), ChainOptions{options.keepNames}, ignored, stopFlag);
     if (!maps) return failWithoutWarnings(std::move(maps).error());
+    // Maps that fit the other way round and lose most positions as given are
+    // most likely in the wrong order too.
+    const std::size_t kept = reversed > 0 ? originalCount(maps.value()) : 0;
     if (inputsMapSomething && !hasOriginalPosition(maps.value())) {
       warnings.push_back(MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0});
+    } else if (2 * kept < reversed) {
+      MergeWarning warning{MergeWarningKind::WrongOrder, std::nullopt, 0};
+      warning.value =
+          static_cast<std::uint32_t>(std::min<std::size_t>(kept, std::numeric_limits<std::uint32_t>::max()));
+      warning.count = reversed;
+      warnings.push_back(std::move(warning));
     }
     merged.emplace(MergedMap{std::move(maps).value()});
     if (!options.tree) {
@@ -306,6 +361,8 @@ struct MapChain::State {
 
   // What the options ask of the merged map as a whole.
   void finish() {
+    merged->debugId = std::move(debugId);
+    merged->nullContents = options.nullContents;
     if (options.dropUnreferenced) dropUnreferenced(merged->map);
     if (options.ignoreList) merged->ignoreList = ignored.indicesIn(merged->map);
     if (options.warnings) {
@@ -358,7 +415,7 @@ void MapChain::add(InputText text) {
   s.texts.emplace_back();
   s.early.push_back(read);
   if (!s.reads) s.reads.emplace(*pool);
-  s.reads->start([read, options = s.readOptions()] {
+  s.reads->start([read, options = s.options.readOptions(read->index == 0)] {
     read->result.emplace(readVlqMap(read->text, options));
     read->text = InputText();
   });

@@ -25,12 +25,15 @@ struct MergedMap {
   SourceMap map;
   std::optional<Text> file = {};               // the document's `file`, as the caller asks
   std::vector<std::uint32_t> ignoreList = {};  // indices into map.sources, ascending
+  std::optional<Text> debugId = {};            // element 0's with carryDebugId, or as the caller asks
+  bool nullContents = false;                   // null sources and contents are written as null
 
   // An independent copy.
-  MergedMap deepCopy() const { return MergedMap{map.deepCopy(), file, ignoreList}; }
+  MergedMap deepCopy() const { return MergedMap{map.deepCopy(), file, ignoreList, debugId, nullContents}; }
   // Native memory held: the map's and what the extras hold.
   std::size_t memoryBytes() const noexcept {
-    return map.memoryBytes() + (file ? file->size() : 0) + ignoreList.capacity() * sizeof(std::uint32_t);
+    return map.memoryBytes() + (file ? file->size() : 0) + ignoreList.capacity() * sizeof(std::uint32_t) +
+           (debugId ? debugId->size() : 0);
   }
 };
 

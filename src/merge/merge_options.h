@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/input_text.h"
+#include "format/vlq_map.h"
+#include "model/source_map.h"
 
 namespace vornik {
 
@@ -34,6 +37,27 @@ struct MergeOptions {
   // runs away with a failure naming the source and the limit.
   std::size_t maxDepth = 256;
   std::size_t maxMaps = 100000;
+  // Each input's "sourceRoot" is joined to its sources (joinSourceRoot)
+  // before any other rule applies to them.
+  bool sourceRoot = false;
+  // Sources are stored as the maps give them (TableRules::keepPaths), and a
+  // tree's sources resolved against their importers in that form.
+  bool keepPaths = false;
+  // A null source stays null, and a null content leaves a known one
+  // (TableRules::keepKnownContents); the document writes them as null.
+  bool nullContents = false;
+  // The "debugId" of element 0 is carried to the result.
+  bool carryDebugId = false;
+  // The inputs' "rangeMappings" are read: their range segments are honoured
+  // by the chain and kept in the result where they stay ranges.
+  bool rangeMappings = false;
+
+  // How the decoded maps take their texts.
+  TableRules tableRules() const noexcept { return TableRules{keepPaths, nullContents}; }
+  // What the reader reads of each input (of element 0 with `first`).
+  ReadOptions readOptions(bool first = false) const noexcept {
+    return ReadOptions{ignoreList, sourceRoot, first && carryDebugId, rangeMappings};
+  }
 };
 
 enum class MergeWarningKind : std::uint8_t {
@@ -68,7 +92,10 @@ struct MergeWarning {
   // LargePosition: the generated line and column of the first such segment
   // of the result, which of its values is large, and that value;
   // StaleIgnoreList: the first entry dropped, in `value`. In both, how many
-  // there are in all (segments, or entries of that map).
+  // there are in all (segments, or entries of that map). WrongOrder told of
+  // maps that fit the other way round: how many segments of input 0 have an
+  // original position (`count`) and how many of them keep one (`value`);
+  // count 0 when none of the result's segments has one.
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   SegmentField field = SegmentField::GeneratedColumn;
@@ -77,6 +104,10 @@ struct MergeWarning {
 
   friend bool operator==(const MergeWarning&, const MergeWarning&) = default;
 };
+
+// True when `text` is a UUID in its canonical form, as a debugId is written:
+// 8, 4, 4, 4 and 12 hexadecimal digits (either case) with "-" between them.
+bool isUuid(std::string_view text) noexcept;
 
 // "WrongOrder", "SeveralSources", "LargePosition", "StaleIgnoreList".
 const char* mergeWarningCode(MergeWarningKind kind) noexcept;

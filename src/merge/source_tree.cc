@@ -7,6 +7,7 @@
 #include "base/lowest_failure.h"
 #include "base/phase_times.h"
 #include "merge/decode_vlq_maps.h"
+#include "merge/source_roots.h"
 #include "model/chain_sources.h"
 #include "model/source_path.h"
 
@@ -27,24 +28,30 @@ struct TreeNode {
 };
 
 // Gives the record's source paths resolved against `importer`.
-void resolveSources(VlqMap& record, const std::string& importer) {
-  for (VlqSection& section : record.sections) resolveSources(section.map, importer);
+void resolveSources(VlqMap& record, const std::string& importer, bool keepPaths) {
+  for (VlqSection& section : record.sections) resolveSources(section.map, importer, keepPaths);
   if (!record.sources) return;
   for (std::optional<Text>& source : *record.sources) {
-    if (source) source = Text::adopt(resolveAgainst(importer, source->view()));
+    if (source) source = Text::adopt(resolveAgainst(importer, source->view(), keepPaths));
   }
+}
+
+// The form in which a merge with these options stores a source path (no
+// project root): kept with keepPaths, else normalised.
+std::string storedPath(std::string_view source, const MergeOptions& options) {
+  return options.keepPaths ? keptSourcePath(source) : storedSourcePath(source, "");
 }
 
 // The path by which the map of `importer` (read, not yet decoded) names the
 // node of `path`, which may be another path of the same file.
-std::string namedAs(const TreeNode& importer, const std::string& path) {
+std::string namedAs(const TreeNode& importer, const std::string& path, const MergeOptions& options) {
   const std::string identity = sourceIdentity(path);
   std::string found = path;
   const auto look = [&](const VlqMap& map) {
     if (!map.sources) return;
     for (const std::optional<Text>& source : *map.sources) {
       if (!source) continue;
-      std::string stored = storedSourcePath(source->view(), "");
+      std::string stored = storedPath(source->view(), options);
       if (sourceIdentity(stored) == identity) found = std::move(stored);
     }
   };
@@ -86,8 +93,6 @@ struct SourceTree::Nodes {
     return it->second;
   }
 
-  ReadOptions readOptions() const { return ReadOptions{options.ignoreList}; }
-
   // Reads the maps given for the level that were not read as they came, on
   // the pool when they are several and large enough together.
   void readLevel() {
@@ -99,7 +104,7 @@ struct SourceTree::Nodes {
       given.push_back(nodes[index].get());
       bytes += given.back()->text.size();
     }
-    const ReadOptions read = readOptions();
+    const ReadOptions read = options.readOptions();
     parallelism.forMerge(given.size(), bytes)
         .perItem(given.size())(given.size(), [&](std::size_t begin, std::size_t end) {
           for (std::size_t i = begin; i < end && !stop.stopped(); ++i) {
@@ -167,7 +172,7 @@ std::optional<MapError> SourceTree::Nodes::give(std::size_t index, std::optional
   node.text = std::move(*text);
   if (WorkPool* pool = parallelism.earlyReads(level.size(), node.text.size())) {
     if (!reads) reads.emplace(*pool);
-    reads->start([&node, read = readOptions()] {
+    reads->start([&node, read = options.readOptions()] {
       node.read.emplace(readVlqMap(node.text, read));
       node.text = InputText();
     });
@@ -189,7 +194,8 @@ std::optional<MapError> SourceTree::Nodes::advance(std::vector<MergeWarning>& wa
     if (!node.loaded) continue;
     if (!node.read->ok()) return toMapError(node.path, node.read->error());
     VlqMap& record = node.read->value();
-    resolveSources(record, node.path);
+    if (options.sourceRoot) joinSourceRoots(record);
+    resolveSources(record, node.path, options.keepPaths);
     if (options.ignoreList) {
       std::optional<MergeWarning> stale = ignored.addListed(node.path, record);
       if (stale && options.warnings) warnings.push_back(std::move(*stale));
@@ -199,7 +205,7 @@ std::optional<MapError> SourceTree::Nodes::advance(std::vector<MergeWarning>& wa
       for (const std::optional<Text>& source : *map.sources) {
         if (!source) continue;
         const std::size_t named =
-            nodeOf(storedSourcePath(source->view(), ""), node.depth + 1, node.path, nextLevel, nextNodes);
+            nodeOf(storedPath(source->view(), options), node.depth + 1, node.path, nextLevel, nextNodes);
         if (named == kNoNode) continue;
         if (lastNamer.size() < nodes.size()) lastNamer.resize(nodes.size(), kNoNode);
         if (lastNamer[named] == index) continue;  // named by this map before
@@ -248,7 +254,7 @@ std::optional<MapError> SourceTree::Nodes::walk() {
         auto first = std::find_if(path.begin(), path.end(), [&](const auto& step) { return step.first == named; });
         for (auto step = first; step != path.end(); ++step) cycle += nodes[step->first]->path + " -> ";
         cycle += nodes[named]->path;
-        if (const std::string as = namedAs(node, nodes[named]->path); as != nodes[named]->path) {
+        if (const std::string as = namedAs(node, nodes[named]->path, options); as != nodes[named]->path) {
           cycle += " (named `" + as + "`)";
         }
         MapError error{MapErrorKind::Internal, "the maps of these sources form a cycle: " + cycle};
@@ -271,7 +277,8 @@ std::optional<MapError> SourceTree::Nodes::decodeLoaded() {
     records.push_back(std::move(node->read->value()));
     node->read.reset();
   }
-  Result<std::vector<SourceMap>, MapError> decoded = decodeVlqMaps(records, parallelism, &stop);
+  Result<std::vector<SourceMap>, MapError> decoded =
+      decodeVlqMaps(records, parallelism, options.tableRules(), options.nullContents, &stop);
   if (!decoded) {
     MapError error = std::move(decoded).error();
     if (error.input) error.source = loaded[*error.input]->path;

@@ -67,10 +67,13 @@ ModelStatus chainThroughInPieces(SourceMap& later, SourceMap& earlier, const Pie
                                  const ChainOptions& options) {
   // A store whose runs were moved (a second decoding into the same map) holds
   // segments of no line; such a map is chained in one pass.
-  if (pieces.count < 2 || !linesTileTheStore(later)) return chainThrough(later, earlier, options);
+  // A later map's range segments may take segments more; they are chained
+  // on one thread.
+  if (pieces.count < 2 || !linesTileTheStore(later) || later.hasRanges()) return chainThrough(later, earlier, options);
   ChainTranslation translation;
   if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   sortLines(earlier, pieces);
+  prepareRanges(earlier, translation);
   return rewriteStore(later, earlier, translation, pieces, options);
 }
 

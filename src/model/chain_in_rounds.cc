@@ -37,8 +37,10 @@ class SlotCounts {
 // result, worked out on the source paths alone. A step takes the earlier
 // map's content entries into the later map, each at the index its path gets
 // in the later map's table, which grows by the earlier map's new paths in
-// their order; the later map's contents are padded with empty ones up to each
-// index. Paths are their own stored form, so a table holds each text once.
+// their order; the later map's contents are padded with null ones up to each
+// index (with rules.keepKnownContents a null entry taken leaves a known one of
+// the later map). Paths are their own stored form, so a table holds each text
+// once.
 //
 // Worked out from the last map back in time linear in the paths but for a
 // logarithm, where redoing each step would cost the length of the table so
@@ -68,6 +70,9 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
   std::size_t lowest = slotCount;  // the lowest slot given so far
   std::size_t length = 0;          // of the contents of the chain so far
   std::vector<bool> taken;         // per own path: an entry the step takes
+  // A null content, or padding, leaves a content given before with this rule.
+  const bool keepKnown = maps.front()->rules.keepKnownContents;
+  const auto isNull = [](const Text* entry) { return entry == nullptr || entry->isNull(); };
   for (std::size_t i = maps.size(); i-- > 0;) {
     const std::vector<std::uint32_t>& own = tables[i];
     const std::vector<Text>& ownContents = maps[i]->sourcesContent;
@@ -88,7 +93,9 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
     lowest -= own.size();
     for (std::size_t k = 0; k < own.size(); ++k) {
       const std::uint32_t path = own[k];
-      if (!taken[k] && k < newLength) content[path] = k < ownContents.size() ? &ownContents[k] : nullptr;
+      const Text* ownContent = k < ownContents.size() ? &ownContents[k] : nullptr;
+      if (!taken[k] && k < newLength) content[path] = ownContent;
+      if (taken[k] && keepKnown && isNull(content[path]) && !isNull(ownContent)) content[path] = ownContent;
       if (slotOf[path] != kNoSlot) {
         counts.add(slotOf[path], -1);
         pathAt[slotOf[path]] = kNoIndex;
@@ -105,7 +112,7 @@ std::vector<Text> chainContents(const std::vector<std::optional<SourceMap>>& map
   for (std::size_t slot = lowest; slot < slotCount && result.size() < length; ++slot) {
     if (pathAt[slot] == kNoIndex) continue;
     const Text* entry = content[pathAt[slot]];
-    result.push_back(entry != nullptr ? *entry : Text());
+    result.push_back(entry != nullptr ? *entry : Text::null());
   }
   return result;
 }
@@ -146,9 +153,10 @@ ModelStatus chainPairs(std::vector<std::optional<SourceMap>>& maps, std::vector<
 
 bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps) {
   for (const std::optional<SourceMap>& map : maps) {
-    if (!map->projectRoot.empty()) return false;
+    if (!map->projectRoot.empty() || map->rules != maps.front()->rules || map->hasRanges()) return false;
+    // The contents are worked out by path, which a null source has none of.
     for (const Text& path : map->sources.entries()) {
-      if (!isStoredSourcePath(path.view(), map->projectRoot)) return false;
+      if (path.isNull() || !isStoredSourcePath(*map, path.view())) return false;
     }
   }
   return true;

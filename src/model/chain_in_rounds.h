@@ -17,7 +17,9 @@ namespace vornik {
 // another gives: interning a stored source path again gives it back as it is,
 // so it makes no difference how often a path is interned on its way to the
 // result. (A stored path that still starts with "file://" would lose it once
-// more, as would any path of a map with a project root.)
+// more, as would any path of a map with a project root.) The maps must share
+// their rules, and hold no null source (contents are worked out by path) and
+// no range segment (chained one step after another).
 bool roundsGiveTheSameMap(const std::vector<std::optional<SourceMap>>& maps);
 
 // The chain of `maps` (element 0 the map of the last transformation) for maps

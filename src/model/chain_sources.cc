@@ -17,9 +17,21 @@ ModelStatus chainThroughSources(SourceMap& map, std::span<const SourceMap* const
   for (std::size_t i = 0; i < count; ++i) {
     if (sourceMaps[i] == nullptr) continue;
     if (ModelStatus status = prepareChain(map, *sourceMaps[i], translations[i]); !status) return status;
+    prepareRanges(*sourceMaps[i], translations[i]);
     any = true;
   }
   if (!any) return {};
+  // A range segment of a source with a map becomes a plain one: its own
+  // range is not followed through that map, and a range mark on its result
+  // could claim positions the map does not give.
+  if (map.hasRanges()) {
+    for (std::size_t at = 0; at < map.segmentStore.size(); ++at) {
+      const Segment& segment = map.segmentStore[at];
+      if (segment.hasOriginal() && segment.source < count && sourceMaps[segment.source] != nullptr) {
+        map.markRange(at, false);
+      }
+    }
+  }
   // A run of segments of one such source (with sourceless ones among them)
   // is rewritten at once, so that its lookups go along the source's lines.
   const auto chainedSource = [&](const Segment& segment) -> std::uint32_t {

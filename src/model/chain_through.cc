@@ -20,9 +20,8 @@ std::vector<std::uint32_t> internSources(SourceMap& later, const SourceMap& earl
   later.sources.reserve(later.sources.size() + earlier.sources.size());
   for (std::size_t i = 0; i < earlier.sources.size(); ++i) {
     const Text& path = earlier.sources[i];
-    translation.push_back(isStoredSourcePath(path.view(), later.projectRoot)
-                              ? later.sources.internEntryOf(earlier.sources, i)
-                              : internSource(later, path));
+    translation.push_back(isStoredSourcePath(later, path.view()) ? later.sources.internEntryOf(earlier.sources, i)
+                                                                 : internSource(later, path));
   }
   return translation;
 }
@@ -87,9 +86,27 @@ ModelStatus rewriteLines(SourceMap& later, const Find& find, const std::vector<s
   return {};
 }
 
+// The chain step of maps with range segments: a later map's range segments
+// are chained on their own (chainRangesThrough); an earlier map's are looked
+// up through a RangeLookup.
+ModelStatus chainThroughRanges(SourceMap& later, SourceMap& earlier, const ChainOptions& options) {
+  ChainTranslation translation;
+  if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
+  for (std::size_t l = 0; l < earlier.lines.size(); ++l) sortSegments(earlier, l);
+  translation.ranges.emplace(earlier);
+  if (later.hasRanges()) return chainRangesThrough(later, translation, options);
+  for (std::size_t l = 0; l < later.lines.size(); ++l) {
+    if (ModelStatus status = rewriteChainedSegments(later.segments(l), earlier, translation, options); !status) {
+      return status;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 ModelStatus chainThrough(SourceMap& later, SourceMap& earlier, const ChainOptions& options) {
+  if (later.hasRanges() || earlier.hasRanges()) return chainThroughRanges(later, earlier, options);
   ChainTranslation translation;
   if (ModelStatus status = prepareChain(later, earlier, translation); !status) return status;
   // Lines of `earlier` are sorted as lookups reach them (as lookupSegment does).
@@ -107,9 +124,21 @@ ModelStatus prepareChain(SourceMap& later, const SourceMap& earlier, ChainTransl
   return takeContents(later, earlier, translation.sources);
 }
 
+void prepareRanges(const SourceMap& earlier, ChainTranslation& translation) {
+  if (earlier.hasRanges()) translation.ranges.emplace(earlier);
+}
+
 ModelStatus rewriteChainedSegments(std::span<Segment> segments, const SourceMap& earlier,
                                    const ChainTranslation& translation, const ChainOptions& options) {
   SearchHint hint;
+  if (translation.ranges) {
+    auto find = [&](std::uint32_t line, std::uint32_t column) -> std::optional<Segment> {
+      std::optional<RangePiece> piece = translation.ranges->find(line, column, hint);
+      if (!piece) return std::nullopt;
+      return piece->mapped;
+    };
+    return rewriteSegments(segments, find, translation.sources, translation.names, options);
+  }
   auto find = [&](std::uint32_t line, std::uint32_t column) { return findInSortedLine(earlier, line, column, hint); };
   return rewriteSegments(segments, find, translation.sources, translation.names, options);
 }

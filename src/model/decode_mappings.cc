@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,18 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings, st
   if (!tables) return tables;
   if (!placed) return decodeSequentially(map, mappings, sourceIndex, nameIndex, lineOffset, columnOffset);
   return {};
+}
+
+ModelStatus decodeMappingsIndexed(SourceMap& map, std::string_view mappings, std::uint32_t sourceCount,
+                                  std::uint32_t nameCount, const Pieces& pieces) {
+  // The translations of the other entry points, each index to itself.
+  std::vector<std::uint32_t> sourceIndex(sourceCount), nameIndex(nameCount);
+  std::iota(sourceIndex.begin(), sourceIndex.end(), 0u);
+  std::iota(nameIndex.begin(), nameIndex.end(), 0u);
+  if (pieces.count >= 2 && decodeInPieces(map, mappings, sourceIndex, nameIndex, 0, 0, pieces)) return {};
+  map.lines.clear();
+  map.segmentStore.clear();
+  return decodeSequentially(map, mappings, sourceIndex, nameIndex, 0, 0);
 }
 
 }  // namespace vornik

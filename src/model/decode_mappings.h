@@ -36,4 +36,11 @@ ModelStatus decodeMappingsInPieces(SourceMap& map, std::string_view mappings, st
                                    std::span<const Text> sourcesContent, std::span<const Text> names,
                                    std::int64_t lineOffset, std::int64_t columnOffset, const Pieces& pieces);
 
+// decodeMappingsInPieces for a map whose tables its caller keeps: the map's
+// tables are left alone, and each segment keeps the input's own source and
+// name indices, checked against `sourceCount` and `nameCount`. The map must
+// hold no segments yet.
+ModelStatus decodeMappingsIndexed(SourceMap& map, std::string_view mappings, std::uint32_t sourceCount,
+                                  std::uint32_t nameCount, const Pieces& pieces);
+
 }  // namespace vornik

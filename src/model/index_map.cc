@@ -25,7 +25,9 @@ ModelStatus appendSection(SourceMap& flat, const SourceMap& section, SectionStar
   for (std::size_t l = 0; l < section.lines.size(); ++l) {
     const std::uint64_t line = std::uint64_t{start.line} + l;
     const std::uint64_t shift = l == 0 ? start.column : 0;
-    for (const Segment& original : section.segments(l)) {
+    const GeneratedLine& run = section.lines[l];
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      const Segment& original = section.segmentStore[run.first + k];
       const std::uint64_t column = original.generatedColumn + shift;
       if (!before(line, column, end)) continue;
       if (line >= static_cast<std::uint64_t>(kMaxGeneratedLines) || column > 0xFFFFFFFFu) {
@@ -35,7 +37,7 @@ ModelStatus appendSection(SourceMap& flat, const SourceMap& section, SectionStar
       segment.generatedColumn = static_cast<std::uint32_t>(column);
       if (segment.hasOriginal()) segment.source = sources[segment.source];
       if (segment.hasName()) segment.name = names[segment.name];
-      flat.appendSegment(static_cast<std::size_t>(line), segment);
+      flat.appendSegment(static_cast<std::size_t>(line), segment, section.isRange(run.first + k));
     }
   }
   return {};

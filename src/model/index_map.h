@@ -18,10 +18,11 @@ struct SectionStart {
 // Adds `section`, a map decoded on its own, to `flat`: its tables enter
 // flat's (a content replaces one flat holds for the same source), and its
 // segments move to start at `start`, those of its first line by the column
-// too, as an index map places a section. Segments at or after `end`, where
-// the next section starts, are dropped: the next section covers them. Fails
-// with ValueTooLarge, adding nothing more, when a segment would land beyond
-// the limits of a map (kMaxGeneratedLines, a 32-bit column).
+// too, as an index map places a section; a range segment stays one.
+// Segments at or after `end`, where the next section starts, are dropped: the
+// next section covers them. Fails with ValueTooLarge, adding nothing more,
+// when a segment would land beyond the limits of a map (kMaxGeneratedLines, a
+// 32-bit column).
 ModelStatus appendSection(SourceMap& flat, const SourceMap& section, SectionStart start,
                           std::optional<SectionStart> end);
 

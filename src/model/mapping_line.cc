@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace vornik {
 
@@ -10,8 +12,23 @@ void sortSegments(SourceMap& map, std::size_t line) {
   GeneratedLine& run = map.lines[line];
   if (run.isSorted) return;
   const std::span<Segment> segments = map.segments(run);
-  std::stable_sort(segments.begin(), segments.end(),
-                   [](const Segment& a, const Segment& b) { return a.generatedColumn < b.generatedColumn; });
+  const auto byColumn = [](const Segment& a, const Segment& b) { return a.generatedColumn < b.generatedColumn; };
+  if (!map.hasRanges()) {
+    std::stable_sort(segments.begin(), segments.end(), byColumn);
+  } else {
+    // The range marks move with their segments.
+    std::vector<std::pair<Segment, std::uint8_t>> marked;
+    marked.reserve(segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k) marked.emplace_back(segments[k], map.isRange(run.first + k));
+    std::stable_sort(marked.begin(), marked.end(),
+                     [&](const auto& a, const auto& b) { return byColumn(a.first, b.first); });
+    // The marks cover the whole store (markRange sizes them so); lines sorted
+    // at once on several threads must not resize them.
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      segments[k] = marked[k].first;
+      if (run.first + k < map.rangeSegments.size()) map.rangeSegments[run.first + k] = marked[k].second;
+    }
+  }
   run.isSorted = true;
 }
 

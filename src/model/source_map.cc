@@ -1,6 +1,7 @@
 #include "model/source_map.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "model/source_path.h"
@@ -9,11 +10,13 @@ namespace vornik {
 
 SourceMap SourceMap::deepCopy() const {
   SourceMap copy(projectRoot);
+  copy.rules = rules;
   copy.sources = sources;
   copy.sourcesContent = sourcesContent;
   copy.names = names;
   copy.lines = lines;
   copy.segmentStore = segmentStore;
+  copy.rangeSegments = rangeSegments;
   return copy;
 }
 
@@ -31,23 +34,34 @@ GeneratedLine& SourceMap::openLineForAppend(std::size_t line) {
     // move its run to the end, leaving a hole behind.
     const std::size_t from = run.first;
     run.first = static_cast<std::uint32_t>(segmentStore.size());
-    for (std::size_t i = 0; i < run.count; ++i) segmentStore.push_back(segmentStore[from + i]);
+    if (hasRanges()) rangeSegments.resize(segmentStore.size(), 0);
+    for (std::size_t i = 0; i < run.count; ++i) {
+      segmentStore.push_back(segmentStore[from + i]);
+      if (hasRanges()) rangeSegments.push_back(rangeSegments[from + i]);
+    }
   }
   return run;
 }
 
-void SourceMap::appendSegment(std::size_t line, const Segment& segment) {
+void SourceMap::appendSegment(std::size_t line, const Segment& segment, bool range) {
   GeneratedLine& run = openLineForAppend(line);
   if (run.isSorted && run.lastColumn > segment.generatedColumn) run.isSorted = false;
   segmentStore.push_back(segment);
   run.lastColumn = segment.generatedColumn;
   ++run.count;
+  if (range || hasRanges()) markRange(segmentStore.size() - 1, range);
+}
+
+void SourceMap::markRange(std::size_t at, bool range) {
+  if (!range && at >= rangeSegments.size()) return;
+  if (rangeSegments.size() < segmentStore.size()) rangeSegments.resize(segmentStore.size(), 0);
+  rangeSegments[at] = range ? 1 : 0;
 }
 
 std::size_t SourceMap::memoryBytes() const noexcept {
   std::size_t bytes = sizeof(SourceMap) + projectRoot.capacity() + sources.memoryBytes() + names.memoryBytes() +
                       sourcesContent.capacity() * sizeof(Text) + lines.capacity() * sizeof(GeneratedLine) +
-                      segmentStore.capacity() * sizeof(Segment);
+                      segmentStore.capacity() * sizeof(Segment) + rangeSegments.capacity();
   for (const Text& content : sourcesContent) bytes += content.memoryBytes();
   return bytes;
 }
@@ -58,9 +72,23 @@ std::size_t SourceMap::segmentCount() const noexcept {
   return count;
 }
 
+namespace {
+
+// Whether the texts are null (Text::null) at the same places; their bytes
+// are compared apart.
+bool sameNulls(std::span<const Text> a, std::span<const Text> b) noexcept {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Text& x, const Text& y) { return x.isNull() == y.isNull(); });
+}
+
+}  // namespace
+
 bool operator==(const SourceMap& a, const SourceMap& b) {
-  if (!(a.projectRoot == b.projectRoot && a.sources == b.sources && a.sourcesContent == b.sourcesContent &&
-        a.names == b.names && a.lines.size() == b.lines.size())) {
+  if (!(a.projectRoot == b.projectRoot && a.rules == b.rules && a.sources == b.sources &&
+        a.sourcesContent == b.sourcesContent && a.names == b.names && a.lines.size() == b.lines.size())) {
+    return false;
+  }
+  if (!sameNulls(a.sources.entries(), b.sources.entries()) || !sameNulls(a.sourcesContent, b.sourcesContent)) {
     return false;
   }
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
@@ -70,14 +98,26 @@ bool operator==(const SourceMap& a, const SourceMap& b) {
     const auto xs = a.segments(x);
     const auto ys = b.segments(y);
     if (!std::equal(xs.begin(), xs.end(), ys.begin(), ys.end())) return false;
+    for (std::size_t k = 0; k < x.count; ++k) {
+      if (a.isRange(x.first + k) != b.isRange(y.first + k)) return false;
+    }
   }
   return true;
 }
 
+std::string storedSourcePath(const SourceMap& map, std::string_view path) {
+  return map.rules.keepPaths ? keptSourcePath(path) : storedSourcePath(path, map.projectRoot);
+}
+
+bool isStoredSourcePath(const SourceMap& map, std::string_view path) noexcept {
+  return map.rules.keepPaths ? isKeptSourcePath(path) : isStoredSourcePath(path, map.projectRoot);
+}
+
 std::uint32_t internSource(SourceMap& map, const Text& path) {
-  // Most paths are already in their stored form: keep sharing the given text.
-  if (isStoredSourcePath(path.view(), map.projectRoot)) return map.sources.intern(path);
-  std::string stored = storedSourcePath(path.view(), map.projectRoot);
+  // Most paths are already in their stored form: keep sharing the given text
+  // (a null one among them, which stays null).
+  if (isStoredSourcePath(map, path.view())) return map.sources.intern(path);
+  std::string stored = storedSourcePath(map, path.view());
   if (stored == path.view()) return map.sources.intern(path);
   return map.sources.intern(Text::adopt(std::move(stored)));
 }
@@ -86,8 +126,10 @@ std::uint32_t internName(SourceMap& map, const Text& name) { return map.names.in
 
 ModelStatus setSourceContent(SourceMap& map, std::uint32_t source, Text content) {
   if (source >= map.sources.size()) return ModelError{ModelErrorKind::SourceIndexOutOfRange, {}};
-  if (source >= map.sourcesContent.size()) map.sourcesContent.resize(source + 1);
-  map.sourcesContent[source] = std::move(content);
+  if (source >= map.sourcesContent.size()) map.sourcesContent.resize(source + 1, Text::null());
+  Text& stored = map.sourcesContent[source];
+  if (map.rules.keepKnownContents && content.isNull() && !stored.isNull()) return {};
+  stored = std::move(content);
   return {};
 }
 

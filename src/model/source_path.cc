@@ -1,5 +1,6 @@
 #include "model/source_path.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace vornik {
@@ -66,6 +67,126 @@ std::string percentDecoded(std::string_view path) {
   return decoded;
 }
 
+// True when the components of `path` joined by "/" give it back and none of
+// them is "..": no "\\", no empty component and no "." either.
+bool isPlainPath(std::string_view path) noexcept {
+  if (path.empty() || !joinsToItself(path)) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    if (path.substr(start, i - start) == "..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+// The components of `path` with each ".." taking off the one before it, none
+// above the root, joined by "/".
+std::string joinResolved(const std::vector<std::string_view>& components) {
+  std::vector<std::string_view> kept;
+  for (std::string_view component : components) {
+    if (component != "..") {
+      kept.push_back(component);
+    } else if (!kept.empty()) {
+      kept.pop_back();
+    }
+  }
+  return joinPath(kept);
+}
+
+// The root of an absolute path as it is kept: "//" for one that starts with
+// exactly two separators (a network path), else "/"; "C:/" for a drive path.
+// Sets `rest` to what follows the root.
+std::string absoluteRoot(std::string_view path, std::string_view& rest) {
+  if (!isSeparator(path[0])) {
+    rest = path.substr(3);
+    return std::string(path.substr(0, 2)) + "/";
+  }
+  std::size_t separators = 0;
+  while (separators < path.size() && isSeparator(path[separators])) ++separators;
+  rest = path.substr(separators);
+  return separators == 2 ? "//" : "/";
+}
+
+// A URL cut into its parts: `scheme` up to and including the ":", the
+// `authority` with its "//" (empty when it has none), the `path`, and the
+// query and fragment after it (`tail`).
+struct UrlParts {
+  std::string_view scheme;
+  std::string_view authority;
+  std::string_view path;
+  std::string_view tail;
+};
+
+// The parts of a URL whose part after the scheme starts with "/"; none for
+// an opaque one.
+std::optional<UrlParts> hierarchicalUrl(std::string_view url) noexcept {
+  const std::size_t colon = urlSchemeLength(url);
+  if (colon == 0 || colon + 1 >= url.size() || url[colon + 1] != '/') return std::nullopt;
+  UrlParts parts;
+  parts.scheme = url.substr(0, colon + 1);
+  std::string_view rest = url.substr(colon + 1);
+  if (rest.size() >= 2 && rest[1] == '/') {
+    const std::size_t end = std::min(rest.find_first_of("/?#", 2), rest.size());
+    parts.authority = rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+  const std::size_t tail = std::min(rest.find_first_of("?#"), rest.size());
+  parts.path = rest.substr(0, tail);
+  parts.tail = rest.substr(tail);
+  return parts;
+}
+
+// RFC 3986, section 5.2.4: the path with its "." and ".." segments removed.
+std::string removeDotSegments(std::string_view input) {
+  std::string output;
+  while (!input.empty()) {
+    if (input.starts_with("../")) {
+      input.remove_prefix(3);
+    } else if (input.starts_with("./")) {
+      input.remove_prefix(2);
+    } else if (input.starts_with("/./")) {
+      input.remove_prefix(2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (input.starts_with("/../") || input == "/..") {
+      input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+      const std::size_t last = output.rfind('/');
+      output.erase(last == std::string::npos ? 0 : last);
+    } else if (input == "." || input == "..") {
+      input = {};
+    } else {
+      const std::size_t next = input.find('/', 1);
+      const std::size_t end = next == std::string_view::npos ? input.size() : next;
+      output += input.substr(0, end);
+      input.remove_prefix(end);
+    }
+  }
+  return output;
+}
+
+// True when removeDotSegments(path) == path: no segment is "." or "..".
+bool hasNoDotSegments(std::string_view path) noexcept {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string_view segment = path.substr(start, i - start);
+    if (segment == "." || segment == "..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+std::string joinUrl(const UrlParts& parts, std::string_view path, std::string_view tail) {
+  std::string url;
+  url.reserve(parts.scheme.size() + parts.authority.size() + path.size() + tail.size());
+  url += parts.scheme;
+  url += parts.authority;
+  url += path;
+  url += tail;
+  return url;
+}
+
 }  // namespace
 
 std::vector<std::string_view> splitPath(std::string_view path) {
@@ -120,9 +241,102 @@ bool isStoredSourcePath(std::string_view path, std::string_view projectRoot) noe
   return joinsToItself(path);
 }
 
-std::string resolveAgainst(std::string_view importer, std::string_view path) {
+std::size_t urlSchemeLength(std::string_view path) noexcept {
+  if (path.empty() || !isAsciiLetter(path[0])) return 0;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == ':') return i >= 2 ? i : 0;
+    if (!isAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return 0;
+}
+
+std::string keptSourcePath(std::string_view path) {
+  if (path.empty()) return {};
+  if (urlSchemeLength(path) != 0) {
+    const std::optional<UrlParts> url = hierarchicalUrl(path);
+    if (!url) return std::string(path);
+    return joinUrl(*url, removeDotSegments(url->path), url->tail);
+  }
+  if (isAbsolute(path)) {
+    std::string_view rest;
+    std::string root = absoluteRoot(path, rest);
+    return root + joinResolved(splitPath(rest));
+  }
+  if (path.find(':') != std::string_view::npos) return std::string(path);
+  return joinPath(splitPath(path));
+}
+
+bool isKeptSourcePath(std::string_view path) noexcept {
+  if (path.empty()) return true;
+  if (urlSchemeLength(path) != 0) {
+    const std::optional<UrlParts> url = hierarchicalUrl(path);
+    return !url || hasNoDotSegments(url->path);
+  }
+  if (isAbsolute(path)) {
+    std::size_t root = 0;
+    if (isSeparator(path[0])) {
+      while (root < path.size() && isSeparator(path[root])) ++root;
+      if (root > 2 || path[0] != '/' || path[root - 1] != '/') return false;
+    } else {
+      if (path[2] != '/') return false;
+      root = 3;
+    }
+    const std::string_view rest = path.substr(root);
+    return rest.empty() || isPlainPath(rest);
+  }
+  if (path.find(':') != std::string_view::npos) return true;
+  return joinsToItself(path);
+}
+
+std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference) {
+  const std::optional<UrlParts> url = hierarchicalUrl(base);
+  if (!url) return std::nullopt;
+  // The base's query stays for an empty reference and a fragment alone.
+  const std::string_view query = url->tail.substr(0, url->tail.find('#'));
+  if (reference.empty()) return joinUrl(*url, url->path, query);
+  if (reference[0] == '#') return joinUrl(*url, url->path, std::string(query) + std::string(reference));
+  if (reference[0] == '?') return joinUrl(*url, url->path, reference);
+  // A reference with a host of its own keeps only the base's scheme.
+  if (reference.starts_with("//")) return keptSourcePath(std::string(url->scheme) + std::string(reference));
+  const std::size_t tail = std::min(reference.find_first_of("?#"), reference.size());
+  const std::string_view path = reference.substr(0, tail);
+  // The reference's path after the base's folder (RFC 3986, section 5.2.3).
+  std::string merged;
+  if (path[0] != '/') {
+    if (!url->authority.empty() && url->path.empty()) {
+      merged = "/";
+    } else {
+      const std::size_t slash = url->path.rfind('/');
+      merged = url->path.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+    }
+  }
+  merged += path;
+  return joinUrl(*url, removeDotSegments(merged), reference.substr(tail));
+}
+
+std::string joinSourceRoot(std::string_view root, std::string_view source) {
+  if (root.empty()) return std::string(source);
+  std::string joined(root);
+  if (root.back() != '/') joined += '/';
+  joined += source;
+  return joined;
+}
+
+std::string resolveAgainst(std::string_view importer, std::string_view path, bool keepPaths) {
   if (path.empty() || hasFileUrlPrefix(path) || isAbsolute(path) || path.find(':') != std::string_view::npos) {
     return std::string(path);
+  }
+  // A path under a URL is a URL reference: joined to the importer's folder,
+  // its scheme and host kept.
+  if (std::optional<std::string> url = resolveUrl(importer, path)) return std::move(*url);
+  if (keepPaths && !importer.empty() && isAbsolute(importer)) {
+    std::string_view rest;
+    std::string root = absoluteRoot(importer, rest);
+    std::vector<std::string_view> components = splitPath(rest);
+    if (!components.empty()) components.pop_back();  // the importer's own name
+    for (std::string_view component : splitPath(path)) components.push_back(component);
+    return root + joinResolved(components);
   }
   std::vector<std::string_view> components = splitPath(importer);
   if (!components.empty()) components.pop_back();  // the importer's own name

@@ -2,6 +2,14 @@
 
 namespace vornik {
 
+const char Text::kNullMark = 0;
+
+Text Text::null() noexcept {
+  Text text;
+  text.bytes_ = std::string_view(&kNullMark, 0);
+  return text;
+}
+
 Text Text::copyOf(std::string_view bytes) {
   if (bytes.empty()) return Text();
   return adopt(std::string(bytes));

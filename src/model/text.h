@@ -24,11 +24,17 @@ class Text {
   static Text adopt(std::string&& bytes);
   // A Text for `bytes` inside a buffer that `owner` keeps alive.
   static Text sharing(std::shared_ptr<const void> owner, std::string_view bytes) noexcept;
+  // The text of a JSON null where a table holds a string or null (a source
+  // whose name is not known, a content not given): empty, and told apart
+  // from an empty string by isNull(). Copies keep the mark; a text made from
+  // its bytes does not.
+  static Text null() noexcept;
 
   std::string_view view() const noexcept { return bytes_; }
   const char* data() const noexcept { return bytes_.data(); }
   std::size_t size() const noexcept { return bytes_.size(); }
   bool empty() const noexcept { return bytes_.empty(); }
+  bool isNull() const noexcept { return bytes_.data() == &kNullMark; }
 
   // The memory this text accounts for: its bytes and what their allocation
   // costs (the buffer's header, the owner's control block). A text that
@@ -40,6 +46,9 @@ class Text {
   friend bool operator==(const Text& a, std::string_view b) noexcept { return a.bytes_ == b; }
 
  private:
+  // What a null text's view points at, and nothing else's.
+  static const char kNullMark;
+
   std::shared_ptr<const void> owner_;
   std::string_view bytes_;
 };

@@ -85,7 +85,9 @@ void TextTable::reserve(std::size_t count) {
   };
   if (old.empty()) {
     // The entries of a table that was scanned until now.
-    for (std::size_t i = 0; i < entries_.size(); ++i) place(Slot{static_cast<std::uint32_t>(i + 1), hashes_[i]});
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].isNull()) place(Slot{static_cast<std::uint32_t>(i + 1), hashes_[i]});
+    }
     return;
   }
   for (const Slot& slot : old) {
@@ -97,7 +99,7 @@ void TextTable::grow() { reserve(slots_.size()); }
 
 std::uint32_t TextTable::scan(std::string_view text, std::uint32_t hash) const noexcept {
   for (std::size_t i = 0; i < hashes_.size(); ++i) {
-    if (hashes_[i] == hash && entries_[i].view() == text) return static_cast<std::uint32_t>(i);
+    if (hashes_[i] == hash && entries_[i].view() == text && !entries_[i].isNull()) return static_cast<std::uint32_t>(i);
   }
   return kNoIndex;
 }
@@ -116,6 +118,11 @@ std::vector<std::uint32_t> TextTable::internAll(const TextTable& other) {
 }
 
 std::uint32_t TextTable::internHashed(const Text& text, std::uint32_t hash) {
+  // Kept out of the index: no search may find it.
+  if (text.isNull()) {
+    if (slots_.empty() && entries_.size() < kScannedEntries) reserve(entries_.size() + 1);
+    return append(text, hash);
+  }
   if (slots_.empty()) {
     if (const std::uint32_t found = scan(text.view(), hash); found != kNoIndex) return found;
     if (entries_.size() < kScannedEntries) {

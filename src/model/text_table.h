@@ -21,7 +21,9 @@ class TextTable {
  public:
   TextTable() = default;
 
-  // Index of the entry equal to `text`, appending it when there is none.
+  // Index of the entry equal to `text`, appending it when there is none. A
+  // null text (Text::null) names nothing another could be equal to: it is
+  // always appended, and no search finds it.
   std::uint32_t intern(const Text& text);
   // intern(other[i]), with the hash `other` already holds for it.
   std::uint32_t internEntryOf(const TextTable& other, std::size_t i);

@@ -30,7 +30,7 @@ std::vector<Text> keptContents(const std::vector<Text>& contents, const std::vec
   std::vector<Text> kept;
   for (std::size_t i = 0; i < contents.size() && i < remap.size(); ++i) {
     if (remap[i] == kNoIndex) continue;
-    kept.resize(remap[i]);
+    kept.resize(remap[i], Text::null());
     kept.push_back(contents[i]);
   }
   return kept;

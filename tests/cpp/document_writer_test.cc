@@ -174,5 +174,69 @@ TEST(JsonDocument, OnePassAndPartsGiveThePlainWritersBytes) {
   }
 }
 
+// The keys that only some maps have: rangeMappings after mappings, debugId
+// after file and before ignoreList; with nullContents, null sources and a
+// sourcesContent of one entry per source, null where none is known. In one
+// pass and in parts alike.
+TEST(JsonDocument, WritesTheKeysOfTheStandardWhereTheyBelong) {
+  const std::string big(40000, 'x');
+  struct Case {
+    const char* what;
+    EncodedMap encoded;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  const auto withNulls = [](EncodedMap encoded) {
+    encoded.nullContents = true;
+    return encoded;
+  };
+  {
+    EncodedMap encoded = encodedOf("AAAA", {}, {"a.js"}, {});
+    encoded.rangeMappings = text("A");
+    cases.push_back({"rangeMappings", encoded,
+                     R"({"version":3,"mappings":"AAAA","rangeMappings":"A","names":[],"sources":["a.js"],)"
+                     R"("sourcesContent":[],"file":null})"});
+  }
+  {
+    EncodedMap encoded = encodedOf("", {}, {}, {});
+    encoded.file = text("out.js");
+    encoded.debugId = text("85314830-023f-4cf1-a267-535f4e37bb17");
+    encoded.ignoreList = {0};
+    cases.push_back({"debugId between file and ignoreList", encoded,
+                     R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":"out.js",)"
+                     R"("debugId":"85314830-023f-4cf1-a267-535f4e37bb17","ignoreList":[0]})"});
+  }
+  {
+    EncodedMap encoded = withNulls(encodedOf("", {}, {"a.js", "", "c.js"}, {"A"}));
+    encoded.sources.push_back(Text::null());
+    encoded.sourcesContent.push_back(Text::null());
+    encoded.sourcesContent.push_back(text(""));
+    cases.push_back({"nulls: a null source, contents padded with null, an empty content kept", encoded,
+                     R"({"version":3,"mappings":"","names":[],"sources":["a.js","","c.js",null],)"
+                     R"("sourcesContent":["A",null,"",null],"file":null})"});
+  }
+  {
+    EncodedMap encoded = encodedOf("", {}, {"a.js"}, {});
+    encoded.sources.push_back(Text::null());
+    encoded.sourcesContent.push_back(Text::null());
+    cases.push_back(
+        {"without nullContents, nulls are the empty strings they hold", encoded,
+         R"({"version":3,"mappings":"","names":[],"sources":["a.js",""],"sourcesContent":[""],"file":null})"});
+  }
+  {
+    EncodedMap encoded = withNulls(encodedOf("", {}, {"a.js", "b.js", "c.js"}, {big, "", big}));
+    encoded.sourcesContent[1] = Text::null();
+    cases.push_back({"nulls among large contents", encoded,
+                     R"({"version":3,"mappings":"","names":[],"sources":["a.js","b.js","c.js"],"sourcesContent":[")" +
+                         big + R"(",null,")" + big + R"("],"file":null})"});
+  }
+  cases.push_back({"nulls: no sources, no contents", withNulls(encodedOf("", {}, {}, {})),
+                   R"({"version":3,"mappings":"","names":[],"sources":[],"sourcesContent":[],"file":null})"});
+  for (const Case& c : cases) {
+    EXPECT_EQ(writeJsonDocument(c.encoded).view(), c.expected) << c.what;
+    EXPECT_EQ(writeJsonDocument(c.encoded, inThreads).view(), c.expected) << c.what << ", in parts";
+  }
+}
+
 }  // namespace
 }  // namespace vornik

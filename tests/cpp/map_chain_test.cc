@@ -267,19 +267,24 @@ std::string jsonList(const std::vector<Text>& texts) {
 // The JSON text of a random map of a chain for the rounds test: `lines`
 // generated lines whose segments point at positions of the next map's
 // `nextLines` lines (some beyond them), in any column order, with and without
-// names.
+// names; some of its contents null.
 std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextLines, const std::string& ownPath = "") {
   static const char* const kPaths[] = {"a.js",          "./a.js",           "/src/a.js",          "src//a.js",
                                        "C:\\src\\a.js", "file:///src/a.js", "webpack://app/a.js", "",
                                        "b.js"};
-  std::vector<Text> sources, contents, names;
+  std::vector<Text> sources, names;
   const std::size_t sourceCount = 1 + rng() % 4;
   for (std::size_t i = 0; i < sourceCount; ++i) sources.push_back(Text::copyOf(kPaths[rng() % 9]));
   if (rng() % 40 == 0) sources.push_back(Text::copyOf("FILE://file://file://file:///twice.js"));
   if (!ownPath.empty() && rng() % 3 != 0)
     sources.insert(sources.begin() + rng() % sources.size(), Text::copyOf(ownPath));
   const std::size_t contentCount = rng() % (sources.size() + 1);
-  for (std::size_t i = 0; i < contentCount; ++i) contents.push_back(Text::copyOf(std::to_string(rng() % 3)));
+  std::string contentList = "[";
+  for (std::size_t i = 0; i < contentCount; ++i) {
+    if (i > 0) contentList += ',';
+    contentList += rng() % 4 == 0 ? std::string("null") : jsonString(std::to_string(rng() % 3));
+  }
+  contentList += ']';
   const std::size_t nameCount = rng() % 4;
   for (std::size_t i = 0; i < nameCount; ++i) names.push_back(Text::copyOf("n" + std::to_string(rng() % 6)));
 
@@ -311,8 +316,8 @@ std::string randomChainText(std::mt19937& rng, int lines, int perLine, int nextL
       }
     }
   }
-  return R"({"mappings":")" + text + R"(","sources":)" + jsonList(sources) + R"(,"sourcesContent":)" +
-         jsonList(contents) + R"(,"names":)" + jsonList(names) + "}";
+  return R"({"mappings":")" + text + R"(","sources":)" + jsonList(sources) + R"(,"sourcesContent":)" + contentList +
+         R"(,"names":)" + jsonList(names) + "}";
 }
 
 // The merge of `texts` with `options`.
@@ -327,8 +332,9 @@ Result<MergedMap, MapError> mergeWith(const std::vector<std::string>& texts, con
 // Chains of four or more maps are chained in rounds on a pool (here every
 // tenth chain; the others in rounds on the calling thread, which gives the
 // same map); the result is the map that chaining one step after another
-// gives: the same lines, tables, contents and names. Paths repeat across the
-// maps in several forms; a path that each interning changes again (several
+// gives: the same lines, tables, contents and names, also where a null
+// content leaves a known one (nullContents). Paths repeat across the maps in
+// several forms; a path that each interning changes again (several
 // "file://" in front) sends the chain one step after another. Some chains
 // have steps large enough to run on the pool within a round.
 TEST(ChainMaps, RoundsGiveTheOneByOneChain) {
@@ -355,6 +361,12 @@ TEST(ChainMaps, RoundsGiveTheOneByOneChain) {
     ASSERT_TRUE(keeping);
     ASSERT_TRUE(keepingInRounds);
     ASSERT_EQ(keeping.value().map, keepingInRounds.value().map) << "round " << round;
+    const MergeOptions nulls{.nullContents = true};
+    auto nullsOneByOne = mergeWith(texts, Parallelism(), nulls);
+    auto nullsInRounds = mergeWith(texts, inRounds, nulls);
+    ASSERT_TRUE(nullsOneByOne);
+    ASSERT_TRUE(nullsInRounds);
+    ASSERT_EQ(nullsOneByOne.value().map, nullsInRounds.value().map) << "round " << round;
     if (large) {
       EXPECT_GE(oneByOne.value().map.segmentCount(), ParallelPolicy{}.chainSegments / 2);
     }
@@ -364,7 +376,7 @@ TEST(ChainMaps, RoundsGiveTheOneByOneChain) {
 // Long chains are chained in rounds on the calling thread too, and their
 // contents worked out from the paths alone; the result is still the map of
 // one step after another, where most maps bring paths of their own, some
-// with contents and some padded.
+// with contents and some padded, with nullContents and without.
 TEST(ChainMaps, LongChainsInRoundsGiveTheOneByOneChain) {
   std::mt19937 rng(77);
   WorkPool one(1);
@@ -386,6 +398,12 @@ TEST(ChainMaps, LongChainsInRoundsGiveTheOneByOneChain) {
     ASSERT_TRUE(rounds);
     ASSERT_EQ(alone.value().map, expected.value().map) << "round " << round;
     ASSERT_EQ(rounds.value().map, expected.value().map) << "round " << round;
+    const MergeOptions nulls{.nullContents = true};
+    auto nullsExpected = mergeWith(texts, oneByOne, nulls);
+    auto nullsInRounds = mergeWith(texts, onPool(pool), nulls);
+    ASSERT_TRUE(nullsExpected);
+    ASSERT_TRUE(nullsInRounds);
+    ASSERT_EQ(nullsInRounds.value().map, nullsExpected.value().map) << "round " << round;
   }
 }
 

@@ -32,6 +32,8 @@ Outcome merge(const std::vector<std::string>& texts, const MergeOptions& options
   if (!merged) return Outcome{mapErrorMessage(merged.error()), calls.warnings, merged.error()};
   EncodedMap encoded = encodeMappings(merged.value().map);
   encoded.ignoreList = merged.value().ignoreList;
+  encoded.debugId = merged.value().debugId;
+  encoded.nullContents = merged.value().nullContents;
   return Outcome{std::string(writeJsonDocument(encoded).view()), calls.warnings, std::nullopt};
 }
 
@@ -134,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                         {"offset":{"line":1,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
                     {},
                     document("AAAA,KAAK;AACA,GCDL", "", R"("p.js","q.js")")},
-        OptionsCase{"index map: a section ends where the next one starts",
+        OptionsCase{"index map: a section may start just after the last segment of the one before",
                     {R"({"sections":[
-                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK;AACA","sources":["p.js"]}},
-                        {"offset":{"line":0,"column":3},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
+                        {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA,KAAK","sources":["p.js"]}},
+                        {"offset":{"line":0,"column":6},"map":{"mappings":"AAAA","sources":["q.js"]}}]})"},
                     {},
-                    document("AAAA,GCAA", "", R"("p.js","q.js")")},
+                    document("AAAA,KAAK,CCAL", "", R"("p.js","q.js")")},
         OptionsCase{"index map in a chain, with an ignore list in a section",
                     {R"({"sections":[{"offset":{"line":0,"column":0},
                         "map":{"mappings":"AAAA","sources":["out1.js"],"ignoreList":[0]}}]})",
@@ -206,6 +208,76 @@ TEST(MergeWarnings, TellOfTheFirstPositionOf2To31OrMore) {
             "written as a VLQ that other source map readers decode as another number");
 }
 
+const MergeOptions kSourceRoot{.sourceRoot = true};
+const MergeOptions kKeepPaths{.keepPaths = true};
+const MergeOptions kRootAndPaths{.sourceRoot = true, .keepPaths = true};
+const MergeOptions kNulls{.nullContents = true};
+const MergeOptions kDebugId{.carryDebugId = true};
+const MergeOptions kRanges{.rangeMappings = true};
+const MergeOptions kEveryOne{.dropUnreferenced = true,
+                             .sourceRoot = true,
+                             .keepPaths = true,
+                             .nullContents = true,
+                             .carryDebugId = true,
+                             .rangeMappings = true};
+
+// A map whose sources have a root, an absolute path, a URL and a null,
+// with a content for the first and a null one for the second; its last
+// segment is a range.
+const std::string kStandardFields =
+    R"({"mappings":"AAAA,CCAA,CCAA,CCAA","sources":["a.ts","/abs/b.ts","webpack://app/./c.ts",null],)"
+    R"("sourcesContent":["A",null],"sourceRoot":"src","debugId":"85314830-023f-4cf1-a267-535f4e37bb17",)"
+    R"("rangeMappings":"D","names":[]})";
+std::string standardDocument(const char* sources, const char* contents, const char* extra = "",
+                             const char* ranges = "") {
+  return std::string(R"({"version":3,"mappings":"AAAA,CCAA,CCAA,CCAA",)") + ranges + R"("names":[],"sources":[)" +
+         sources + R"(],"sourcesContent":[)" + contents + R"(],"file":null)" + extra + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standard, MergeWithOptions,
+    testing::Values(
+        OptionsCase{"without the options every field is read past",
+                    {kStandardFields},
+                    {},
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"sourceRoot joins the root to each source but the null one",
+                    {kStandardFields},
+                    kSourceRoot,
+                    standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"keepPaths keeps the absolute path's slash and resolves the URL",
+                    {kStandardFields},
+                    kKeepPaths,
+                    standardDocument(R"("a.ts","/abs/b.ts","webpack://app/c.ts","")", R"("A","")")},
+        OptionsCase{"sourceRoot, then keepPaths",
+                    {kStandardFields},
+                    kRootAndPaths,
+                    standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts","")", R"("A","")")},
+        OptionsCase{"nullContents: a content per source, the null source null",
+                    {kStandardFields},
+                    kNulls,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts",null)", R"("A",null,null,null)")},
+        OptionsCase{"debugId carried from element 0",
+                    {kStandardFields},
+                    kDebugId,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")",
+                                     R"(,"debugId":"85314830-023f-4cf1-a267-535f4e37bb17")")},
+        OptionsCase{"debugId of element 1 is not carried",
+                    {lastStep(""), R"({"mappings":"AAAA","sources":["a.ts"],"debugId":"x"})"},
+                    kDebugId,
+                    document("ACAA", "", R"("out2.js","a.ts")")},
+        OptionsCase{"rangeMappings: the range segment stays one",
+                    {kStandardFields},
+                    kRanges,
+                    standardDocument(R"("a.ts","abs/b.ts","webpack://app/./c.ts","")", R"("A","")", "",
+                                     R"("rangeMappings":"D",)")},
+        OptionsCase{
+            "every one at once",
+            {kStandardFields},
+            kEveryOne,
+            standardDocument(R"("src/a.ts","src/abs/b.ts","src/webpack://app/./c.ts",null)", R"("A",null,null,null)",
+                             R"(,"debugId":"85314830-023f-4cf1-a267-535f4e37bb17")", R"("rangeMappings":"D",)")}));
+
 TEST(MergeWithOptions, AFaultInASectionNamesTheInputAndTheSection) {
   const Outcome outcome = merge({kLaterNamed, R"({"sections":[
       {"offset":{"line":0,"column":0},"map":{"mappings":"AAAA","sources":["p.js"]}},
@@ -234,26 +306,44 @@ TEST_P(MergeWarnings, AreTheExpectedOnes) {
 }
 
 const std::string kTwoSources = R"({"mappings":"AAAA;ACAA","sources":["x.js","y.js"]})";
+// Four lines leading to lines 0 and 1 of x.js and 1 and 2 of y.js; one line
+// leading to lines 0 to 3 of its input.
+const std::string kFourLinesOfTwoSources = R"({"mappings":"AAAA;AACA;ACAA;AACA","sources":["x.js","y.js"]})";
+const std::string kOneLineOfFour = R"({"mappings":"AAAA,EACA,EACA,EACA","sources":["bundle.js"]})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeWarnings,
-    testing::Values(WarningCase{"a chain in order", {kLaterNamed, kEarlierBare}, {}},
-                    WarningCase{"several sources before the last map",
-                                {kTwoSources, kTwoSources, kEarlierBare},
-                                {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
-                                 MergeWarning{MergeWarningKind::SeveralSources, 1, 2}}},
-                    WarningCase{
-                        "several sources in the last map are as they should be", {kLaterNamed, kTwoSources}, {}},
-                    WarningCase{"one map alone never is in the wrong order", {kLaterNamed}, {}},
-                    WarningCase{"maps in the wrong order: line 5 of b.js is not in the map of b.js",
-                                {R"({"mappings":"AAKA","sources":["b.js"]})", kEarlierBare},
-                                {MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0}}}));
+    testing::Values(
+        WarningCase{"a chain in order", {kLaterNamed, kEarlierBare}, {}},
+        WarningCase{"several sources before the last map",
+                    {kTwoSources, kTwoSources, kEarlierBare},
+                    {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
+                     MergeWarning{MergeWarningKind::SeveralSources, 1, 2}}},
+        WarningCase{"several sources in the last map are as they should be", {kLaterNamed, kTwoSources}, {}},
+        WarningCase{"one map alone never is in the wrong order", {kLaterNamed}, {}},
+        WarningCase{"maps in the wrong order: line 5 of b.js is not in the map of b.js",
+                    {R"({"mappings":"AAKA","sources":["b.js"]})", kEarlierBare},
+                    {MergeWarning{MergeWarningKind::WrongOrder, std::nullopt, 0}}},
+        WarningCase{
+            "a bundle's map before the one-line map of the step after it, whose four lines "
+            "of its input fit the bundle's output: the order is wrong though one segment resolves",
+            {kFourLinesOfTwoSources, kOneLineOfFour},
+            {MergeWarning{MergeWarningKind::SeveralSources, 0, 2},
+             MergeWarning{.kind = MergeWarningKind::WrongOrder, .input = std::nullopt, .value = 1, .count = 4}}},
+        WarningCase{"the same two maps in their order", {kOneLineOfFour, kFourLinesOfTwoSources}, {}}));
 
 TEST(MergeWarnings, SayWhatIsWrongNamingTheInput) {
   EXPECT_EQ(mergeWarningMessage(MergeWarning{MergeWarningKind::SeveralSources, 2, 3}),
             "input map 2 lists 3 sources but is not the last map given, so each of its segments is looked up in input "
-            "map 3 whatever source it names, and the segments of the other sources come out wrong");
+            "map 3 whatever source it names, and the segments of the other sources come out wrong; to merge each "
+            "source's map in its place, pass them through the `load` option (or use `vornik-sourcemap chain`, or "
+            "mergeFromFile of vornik-sourcemap/files, which find them on disk)");
   EXPECT_STREQ(mergeWarningCode(MergeWarningKind::WrongOrder), "WrongOrder");
+  EXPECT_EQ(mergeWarningMessage(
+                MergeWarning{.kind = MergeWarningKind::WrongOrder, .input = std::nullopt, .value = 1, .count = 4}),
+            "only 1 of the 4 segments of input map 0 with an original position keep one in the merged map, and input "
+            "map 1 fits before input map 0 rather than after it: are the maps in the wrong order? They go last step "
+            "first: the map of the final output, then the map of each step before it, the first step's map last");
 }
 
 TEST(DropUnreferenced, RenumbersTheSourcesItKeeps) {

@@ -113,6 +113,87 @@ TEST(SetSourceContent, PadsWithEmptyTextsAndRefusesUnknownSources) {
   EXPECT_EQ(map.sourcesContent[0], "");
 }
 
+// A null source names no file that another source could be: each one gets
+// an entry of its own, which stays null, and no search for the empty text
+// finds it, in a scanned table and an indexed one alike.
+TEST(InternSource, ANullSourceIsAnEntryOfItsOwn) {
+  for (const std::size_t before : {std::size_t{0}, std::size_t{20}}) {
+    SCOPED_TRACE(testing::Message() << before << " sources before");
+    SourceMap map;
+    for (std::size_t i = 0; i < before; ++i)
+      internSource(map, Text::copyOf(std::string("s").append(std::to_string(i))));
+    const auto at = [&](std::uint32_t k) { return static_cast<std::uint32_t>(before + k); };
+    EXPECT_EQ(internSource(map, Text::null()), at(0));
+    EXPECT_EQ(internSource(map, T("")), at(1));
+    EXPECT_EQ(internSource(map, Text::null()), at(2));
+    EXPECT_EQ(internSource(map, T("")), at(1));
+    EXPECT_EQ(internSource(map, T("./")), at(1));
+    EXPECT_EQ(map.sources.find(""), at(1));
+    EXPECT_TRUE(map.sources[at(0)].isNull());
+    EXPECT_FALSE(map.sources[at(1)].isNull());
+    EXPECT_TRUE(map.sources[at(2)].isNull());
+    // Merged into another table, each stays an entry of its own.
+    SourceMap other;
+    internSource(other, Text::null());
+    internSource(other, T(""));
+    const std::vector<std::uint32_t> indices = other.sources.internAll(map.sources);
+    EXPECT_EQ(indices[at(0)], at(0) + 2);
+    EXPECT_EQ(indices[at(1)], 1u);
+    EXPECT_EQ(indices[at(2)], at(0) + 3);
+  }
+  EXPECT_TRUE(Text::null().isNull());
+  EXPECT_TRUE(Text::null().empty());
+  EXPECT_FALSE(Text().isNull());
+  EXPECT_FALSE(Text::copyOf(Text::null().view()).isNull());
+}
+
+// With rules.keepPaths the sources are stored in their kept form: an
+// absolute path keeps its "/", a URL its scheme and host.
+TEST(InternSource, KeptPathsAreStoredAsTheMapsGiveThem) {
+  SourceMap map;
+  map.rules.keepPaths = true;
+  EXPECT_EQ(internSource(map, T("/a.js")), 0u);
+  EXPECT_EQ(internSource(map, T("a.js")), 1u);
+  EXPECT_EQ(internSource(map, T("./a.js")), 1u);
+  EXPECT_EQ(internSource(map, T("//a.js")), 2u);
+  EXPECT_EQ(internSource(map, T("file:///a.js")), 3u);
+  EXPECT_EQ(internSource(map, T("webpack://app/./x/../a.js")), 4u);
+  EXPECT_EQ(internSource(map, T("webpack://app/a.js")), 4u);
+  std::vector<std::string> stored;
+  for (const Text& source : map.sources.entries()) stored.emplace_back(source.view());
+  EXPECT_EQ(stored, (std::vector<std::string>{"/a.js", "a.js", "//a.js", "file:///a.js", "webpack://app/a.js"}));
+}
+
+// What a second content does to the one stored, with and without
+// rules.keepKnownContents: a null content (a JSON null) leaves a known one.
+TEST(SetSourceContent, ANullContentLeavesAKnownOneWithTheRule) {
+  struct Case {
+    const char* what;
+    bool keepKnown;
+    Text first, second;
+    const char* stored;
+    bool storedIsNull;
+  };
+  const std::vector<Case> cases = {
+      {"a null replaces a content", false, T("x"), Text::null(), "", true},
+      {"a null leaves a content", true, T("x"), Text::null(), "x", false},
+      {"an empty content replaces one", true, T("x"), T(""), "", false},
+      {"a content replaces a null", true, Text::null(), T("y"), "y", false},
+      {"a null after a null stays null", true, Text::null(), Text::null(), "", true},
+  };
+  for (const Case& c : cases) {
+    SourceMap map;
+    map.rules.keepKnownContents = c.keepKnown;
+    internSource(map, T("a"));
+    internSource(map, T("b"));
+    ASSERT_TRUE(setSourceContent(map, 1, c.first));
+    ASSERT_TRUE(setSourceContent(map, 1, c.second));
+    EXPECT_EQ(map.sourcesContent[1].view(), c.stored) << c.what;
+    EXPECT_EQ(map.sourcesContent[1].isNull(), c.storedIsNull) << c.what;
+    EXPECT_TRUE(map.sourcesContent[0].isNull()) << c.what << ": the padding is null";
+  }
+}
+
 TEST(SourceMap, NewMapIsEmpty) {
   SourceMap map("/root");
   EXPECT_EQ(map.projectRoot, "/root");

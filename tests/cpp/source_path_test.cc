@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/source_map.h"
@@ -75,6 +77,136 @@ TEST(StoredForm, QuickCheckAgreesWithTheStoredForm) {
     ASSERT_EQ(isStoredSourcePath(path, root), storedSourcePath(path, root) == path)
         << "path " << path << " root " << root;
   }
+}
+
+struct KeptFormCase {
+  const char* path;
+  const char* kept;
+};
+
+class KeptForm : public testing::TestWithParam<KeptFormCase> {};
+
+TEST_P(KeptForm, IsWhatAMapThatKeepsPathsStores) {
+  const KeptFormCase& c = GetParam();
+  EXPECT_EQ(keptSourcePath(c.path), c.kept);
+  EXPECT_EQ(isKeptSourcePath(c.path), c.kept == std::string_view(c.path));
+  EXPECT_TRUE(isKeptSourcePath(c.kept)) << c.kept;
+  SourceMap map;
+  map.rules.keepPaths = true;
+  internSource(map, Text::copyOf(c.path));
+  EXPECT_EQ(map.sources[0].view(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KeptForm,
+    testing::Values(KeptFormCase{"", ""}, KeptFormCase{"/", "/"}, KeptFormCase{"/home/u/a.js", "/home/u/a.js"},
+                    KeptFormCase{"/home/u/./a.js", "/home/u/a.js"}, KeptFormCase{"/home/u/../a.js", "/home/a.js"},
+                    KeptFormCase{"/../a.js", "/a.js"}, KeptFormCase{"/home//u/a.js/", "/home/u/a.js"},
+                    KeptFormCase{"//server/share/a.js", "//server/share/a.js"}, KeptFormCase{"///x.js", "/x.js"},
+                    KeptFormCase{"\\server\\x.js", "/server/x.js"},
+                    KeptFormCase{"\\\\server\\share\\x.js", "//server/share/x.js"},
+                    KeptFormCase{"C:\\src\\a.js", "C:/src/a.js"}, KeptFormCase{"C:\\src\\..\\..\\a.js", "C:/a.js"},
+                    KeptFormCase{"C:/", "C:/"}, KeptFormCase{"C:x/y.js", "C:x/y.js"},
+                    KeptFormCase{"1:/x.js", "1:/x.js"}));
+
+INSTANTIATE_TEST_SUITE_P(Urls, KeptForm,
+                         testing::Values(KeptFormCase{"file:///home/u/a.js", "file:///home/u/a.js"},
+                                         KeptFormCase{"FILE:///x.js", "FILE:///x.js"},
+                                         KeptFormCase{"file://host/x.js", "file://host/x.js"},
+                                         KeptFormCase{"file:///home/u/./src/../a.js", "file:///home/u/a.js"},
+                                         KeptFormCase{"webpack://app/./src/a.js", "webpack://app/src/a.js"},
+                                         KeptFormCase{"webpack:///src/a.js", "webpack:///src/a.js"},
+                                         KeptFormCase{"webpack://app/../../a.js", "webpack://app/a.js"},
+                                         KeptFormCase{"webpack://app", "webpack://app"},
+                                         KeptFormCase{"app:/x/./y.js", "app:/x/y.js"},
+                                         KeptFormCase{"http://h/./a.js?./b#../c", "http://h/a.js?./b#../c"},
+                                         KeptFormCase{"data:text/plain,./x", "data:text/plain,./x"},
+                                         KeptFormCase{"app:x/./y.js", "app:x/./y.js"}));
+
+INSTANTIATE_TEST_SUITE_P(Relative, KeptForm,
+                         testing::Values(KeptFormCase{"./src//a.js", "src/a.js"},
+                                         KeptFormCase{"src/lib/../a.js", "src/lib/../a.js"},
+                                         KeptFormCase{"src\\lib\\a.js", "src/lib/a.js"},
+                                         KeptFormCase{"../a.js", "../a.js"}));
+
+TEST(KeptForm, QuickCheckAgreesWithTheKeptForm) {
+  const char* const starts[] = {"", "/", "//", "C:", "x://h", "ab:", "file:///"};
+  const char alphabet[] = {'a', 'C', '/', '\\', '.', ':', '?', '#'};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40000; ++round) {
+    std::string path = starts[rng() % 7];
+    const std::size_t length = rng() % 9;
+    for (std::size_t i = 0; i < length; ++i) path += alphabet[rng() % sizeof alphabet];
+    ASSERT_EQ(isKeptSourcePath(path), keptSourcePath(path) == path) << "path " << path;
+    ASSERT_EQ(keptSourcePath(keptSourcePath(path)), keptSourcePath(path)) << "path " << path;
+  }
+}
+
+// RFC 3986, section 5.4: its examples of references resolved against
+// http://a/b/c/d;p?q, the normal ones and those of dot segments and
+// queries. (References with a scheme of their own are no relative ones.)
+TEST(ResolveUrl, GivesTheExamplesOfRfc3986) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"g#s", "http://a/b/c/g#s"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {";x", "http://a/b/c/;x"},
+      {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../", "http://a/"},
+      {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},
+      {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {".g", "http://a/b/c/.g"},
+      {"g..", "http://a/b/c/g.."},
+      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},
+      {"./g/.", "http://a/b/c/g/"},
+      {"g/./h", "http://a/b/c/g/h"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"g#s/../x", "http://a/b/c/g#s/../x"},
+  };
+  for (const auto& [reference, resolved] : cases) {
+    EXPECT_EQ(resolveUrl("http://a/b/c/d;p?q", reference).value_or("(none)"), resolved) << reference;
+  }
+  EXPECT_EQ(resolveUrl("http://a", "g").value_or("(none)"), "http://a/g") << "a host without a path";
+  EXPECT_EQ(resolveUrl("webpack://app/./src/a.js", "../b.ts").value_or("(none)"), "webpack://app/b.ts");
+  for (const char* base : {"a/b.js", "/a/b.js", "C:/a/b.js", "data:x", "app:x/y", "c:/a.js"}) {
+    EXPECT_FALSE(resolveUrl(base, "g")) << base << " is no URL with a path";
+  }
+}
+
+TEST(JoinSourceRoot, PutsTheRootBeforeTheSourceAsEcma426Does) {
+  const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
+      {"src", "a.ts", "src/a.ts"},
+      {"src/", "a.ts", "src/a.ts"},
+      {"/abs/", "a.ts", "/abs/a.ts"},
+      {"webpack://app/", "./a.ts", "webpack://app/./a.ts"},
+      {"https://h/x", "../a.ts", "https://h/x/../a.ts"},
+      {"src", "/abs/a.ts", "src//abs/a.ts"},
+      {"", "a.ts", "a.ts"},
+      {"r", "", "r/"},
+  };
+  for (const auto& [root, source, joined] : cases) EXPECT_EQ(joinSourceRoot(root, source), joined) << root;
 }
 
 TEST(SplitPath, DropsEmptyAndDotComponentsButKeepsDotDot) {

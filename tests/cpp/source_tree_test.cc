@@ -37,7 +37,39 @@ TEST(ResolveAgainst, JoinsToTheImportersDirectory) {
   };
   for (const ResolveCase& c : cases) {
     EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path << ", kept";
   }
+}
+
+// Under an importer that is a URL, a relative source is a URL reference: the
+// importer's scheme and host stay (a join of components would leave
+// "webpack:/app"). With keepPaths an absolute importer keeps its root.
+TEST(ResolveAgainst, JoinsUnderAUrlAsAUrlAndUnderAnAbsolutePathWhenPathsAreKept) {
+  const std::vector<ResolveCase> urls = {
+      {"webpack://app/src/a.js", "../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/./src/a.js", "../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/src/a.js", "b.ts", "webpack://app/src/b.ts"},
+      {"webpack:///src/a.js", "./b.ts", "webpack:///src/b.ts"},
+      {"webpack://app/a.js", "../../b.ts", "webpack://app/b.ts"},
+      {"webpack://app/src/a.js", "/abs/b.ts", "/abs/b.ts"},
+      {"webpack://app/src/a.js", "other://x/b.ts", "other://x/b.ts"},
+  };
+  for (const ResolveCase& c : urls) {
+    EXPECT_EQ(resolveAgainst(c.importer, c.path), c.resolved) << c.importer << " + " << c.path;
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path << ", kept";
+  }
+  const std::vector<ResolveCase> kept = {
+      {"/home/u/tsc/a.js", "../src/a.ts", "/home/u/src/a.ts"},
+      {"/a.js", "../../b.ts", "/b.ts"},
+      {"//server/x/a.js", "b.ts", "//server/x/b.ts"},
+      {"C:/x/a.js", "..\\b.ts", "C:/b.ts"},
+      {"file:///home/u/tsc/a.js", "../src/a.ts", "file:///home/u/src/a.ts"},
+      {"tsc/a.js", "../../x.ts", "../x.ts"},
+  };
+  for (const ResolveCase& c : kept) {
+    EXPECT_EQ(resolveAgainst(c.importer, c.path, true), c.resolved) << c.importer << " + " << c.path;
+  }
+  EXPECT_EQ(resolveAgainst("/home/u/tsc/a.js", "../src/a.ts"), "home/u/src/a.ts") << "without keepPaths";
 }
 
 struct Loaded {
@@ -64,6 +96,8 @@ Loaded mergeTree(const std::vector<std::string>& chain, const std::map<std::stri
   }
   EncodedMap encoded = encodeMappings(merged.value().map);
   encoded.ignoreList = merged.value().ignoreList;
+  encoded.debugId = merged.value().debugId;
+  encoded.nullContents = options.nullContents;
   loaded.document = std::string(writeJsonDocument(encoded).view());
   return loaded;
 }
@@ -91,6 +125,31 @@ TEST(SourceTree, MergesEachSourcesMapInItsPlace) {
   EXPECT_EQ(offered,
             (std::vector<std::string>{"tsc/a.js<:0", "tsc/b.js<:0", "src/a.ts<tsc/a.js:1", "src/b.ts<tsc/b.js:1"}));
   EXPECT_EQ(mergeTree({kBundle}, kModules, {}, Parallelism::process()).document, loaded.document) << "on the pool";
+}
+
+// A loaded map's sourceRoot is joined to its sources before they are
+// resolved against the importer; with keepPaths in their kept form, an
+// absolute importer keeping its root. Range segments of a loaded map are
+// honoured; a null source is never offered.
+TEST(SourceTree, StandardFieldsOfLoadedMapsApplyAsInTheChain) {
+  const std::string bundle = R"({"mappings":"AAAA,UCAI","sources":["/proj/tsc/a.js","tsc/b.js"],"names":[]})";
+  const std::map<std::string, std::string> modules = {
+      {"/proj/tsc/a.js", R"({"mappings":"AAAA","sources":["a.ts"],"sourceRoot":"../src","names":[]})"},
+      {"tsc/b.js", R"({"mappings":"AAAA","sources":["b.ts",null],"rangeMappings":"A","names":[]})"},
+  };
+  const MergeOptions options{.sourceRoot = true, .keepPaths = true, .nullContents = true, .rangeMappings = true};
+  const Loaded loaded = mergeTree({bundle}, modules, options);
+  std::vector<std::string> offered;
+  for (const SourceRequest& request : loaded.offered) offered.push_back(request.path);
+  EXPECT_EQ(offered, (std::vector<std::string>{"/proj/tsc/a.js", "tsc/b.js", "/proj/src/a.ts", "tsc/b.ts"}));
+  // tsc/b.js 0:4 lies in its range from column 0: b.ts 0:4.
+  EXPECT_EQ(loaded.document, R"({"version":3,"mappings":"AEAA,UCAI","names":[],)"
+                             R"("sources":["/proj/tsc/a.js","tsc/b.js","/proj/src/a.ts","tsc/b.ts",null],)"
+                             R"("sourcesContent":[null,null,null,null,null],"file":null})");
+  EXPECT_EQ(mergeTree({bundle}, modules, options, Parallelism::process()).document, loaded.document) << "on the pool";
+  const Loaded plain = mergeTree({bundle}, modules, {});
+  EXPECT_EQ(plain.document, document("AAAA,UEAA", "", R"("proj/tsc/a.js","tsc/b.js","tsc/b.ts","")"))
+      << "without the options: /proj/tsc/a.js is offered as proj/tsc/a.js, and b.js's range is a plain segment";
 }
 
 TEST(SourceTree, OptionsApplyToTheWholeTree) {

@@ -24,6 +24,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
 const { nodeLines, arm64NodeLines, windowsNodeLines } = require('../tools/node_lines');
+const { packPackage } = require('../tools/pack_package');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const EXAMPLES = path.join(ROOT, 'examples');
@@ -125,10 +126,7 @@ test.before(() => {
   // prepack builds the add-on and puts it under prebuilds/.
   const packDir = path.join(w.dir, 'pack');
   fs.mkdirSync(packDir);
-  const packOutput = execFileSync('npm', ['pack', '--json', '--pack-destination', packDir],
-    { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 });
-  // The prepack script writes to the same stream before npm's JSON.
-  w.packed = JSON.parse(packOutput.slice(packOutput.search(/^\[$/m)))[0];
+  w.packed = packPackage(packDir);
   const tarball = path.join(packDir, w.packed.filename);
 
   // What the user's scripts read besides the package: the example chain and
@@ -249,7 +247,8 @@ test('under Wine, on every win32-x64 line, the package loads its win32-x64 binar
   const lines = windowsNodeLines();
   assert.ok(lines.length > 0, 'tools/node-lines-windows is installed (bash scripts/setup-windows)');
   const binary = path.join(w.installed, 'prebuilds', 'win32-x64', 'node.napi.node');
-  const exported = execFileSync('x86_64-w64-mingw32-objdump', ['-p', binary], { encoding: 'utf8' })
+  // objdump -p prints the function table too: over 1 MB, execFileSync's default room.
+  const exported = execFileSync('x86_64-w64-mingw32-objdump', ['-p', binary], { encoding: 'utf8', maxBuffer: 64 << 20 })
     .split(/^\[Ordinal\/Name Pointer\] Table$/m)[1].split('\n\n')[0].trim().split('\n').map((row) => row.split(' ').pop()).sort();
   assert.deepStrictEqual(exported, ['napi_register_module_v1', 'node_api_module_get_api_version_v1']);
   for (const line of lines) {

@@ -8,7 +8,10 @@ const {
 const { loadForeignAddon } = require('./support/foreign_addon');
 
 const notAnArray = 'Given napi value is not an array';
-const notAString = 'Failed to read given napi value as a UTF-8 string';
+// What readStringList says of element `index`, a value of the kind `what`.
+const notAString = (index, what) => `Element ${index} of the array is ${what}, not a string: mergeMaps takes the JSON text of each map`;
+const anObject = (index) => `Element ${index} of the array is an object, not a string: pass the map's JSON text, `
+  + 'JSON.stringify(map), or merge parsed maps with vornik-sourcemap/remapping';
 const emptyArray = 'Given array is empty: at least one source map is needed';
 const internalError = '[Vornik-SourceMap] Internal SourceMap Error';
 
@@ -29,12 +32,15 @@ test('mergeMaps refuses every argument that is not a non-empty array of strings'
     ['a typed array', [new Uint8Array(2)], 'InvalidArg', notAnArray],
     ['a proxy of an array', [new Proxy([emptyMap], {})], 'InvalidArg', notAnArray],
     ['an empty array', [[]], 'InvalidArg', emptyArray],
-    ['an array holding a number', [[1]], 'StringExpected', notAString],
-    ['a string and then a number', [[emptyMap, 2]], 'StringExpected', notAString],
-    ['an array holding an object', [[{}]], 'StringExpected', notAString],
-    ['a String object', [[new String(emptyMap)]], 'StringExpected', notAString],  // eslint-disable-line no-new-wrappers
-    ['an array with a hole', [[emptyMap, , emptyMap]], 'StringExpected', notAString],  // eslint-disable-line no-sparse-arrays
-    ['a sparse array of length 2^32 - 1', [sparseArrayOfLength(2 ** 32 - 1)], 'StringExpected', notAString],
+    ['an array holding a number', [[1]], 'StringExpected', notAString(0, 'a number')],
+    ['a string and then a number', [[emptyMap, 2]], 'StringExpected', notAString(1, 'a number')],
+    ['an array holding an object', [[{}]], 'StringExpected', anObject(0)],
+    ['a String object', [[new String(emptyMap)]], 'StringExpected', anObject(0)],  // eslint-disable-line no-new-wrappers
+    ['an array with a hole', [[emptyMap, , emptyMap]], 'StringExpected', notAString(1, 'undefined')],  // eslint-disable-line no-sparse-arrays
+    ['an array holding null', [[null]], 'StringExpected', notAString(0, 'null')],
+    ['an array holding a boolean', [[emptyMap, true]], 'StringExpected', notAString(1, 'a boolean')],
+    ['an array holding a function', [[() => emptyMap]], 'StringExpected', notAString(0, 'a function')],
+    ['a sparse array of length 2^32 - 1', [sparseArrayOfLength(2 ** 32 - 1)], 'StringExpected', notAString(0, 'undefined')],
   ];
   for (const [label, args, code, message] of cases) {
     assertCallError(() => SourceMap.mergeMaps(...args), code, message, label);

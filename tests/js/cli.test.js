@@ -39,17 +39,25 @@ test('merge writes the merged document to standard output', () => {
   assert.strictEqual(r.stdout, `${expected.toString()}\n`);
 });
 
+// The example chain's maps copied into a folder of their own, with `name` there.
+function besideCopies(name) {
+  const out = tmp(name);
+  const copies = CHAIN.map((f) => path.join(path.dirname(out), path.basename(f)));
+  CHAIN.forEach((f, i) => fs.copyFileSync(f, copies[i]));
+  return { out, copies };
+}
+
 test('merge -o writes the document to the file and nothing to standard output', () => {
-  const out = tmp('out.map');
-  const r = cli('merge', ...CHAIN, '-o', out);
+  const { out, copies } = besideCopies('out.map');
+  const r = cli('merge', ...copies, '-o', out);
   assert.strictEqual(r.status, 0, r.stderr);
   assert.strictEqual(r.stdout, '');
   assert.strictEqual(fs.readFileSync(out, 'utf8'), expected.toString());
 });
 
 test('merge --url writes the data URL', () => {
-  const out = tmp('out.url');
-  const r = cli('merge', '--url', ...CHAIN, '--output', out);
+  const { out, copies } = besideCopies('out.url');
+  const r = cli('merge', '--url', ...copies, '--output', out);
   assert.strictEqual(r.status, 0, r.stderr);
   const url = fs.readFileSync(out, 'utf8');
   assert.strictEqual(url, expected.toUrl());
@@ -70,7 +78,8 @@ test('a bad input gives one line naming the file and exit status 1', () => {
     ['a missing file', path.join(os.tmpdir(), 'vornik-no-such-dir', 'missing.map'), /cannot read: no such file/],
     ['a file that is not JSON', tmp('broken.map', '{"mappings": "AAAA",'), /not a valid source map/],
     ['JSON without mappings', tmp('nomappings.map', '{"version":3,"sources":[]}'), /not a valid source map: .*mappings/],
-    ['bad mappings', tmp('badvlq.map', '{"mappings":"AA!A","sources":["a.js"]}'), /not a valid source map/],
+    ['bad mappings', tmp('badvlq.map', '{"mappings":"AAAA;AA!A","sources":["a.js"]}'),
+      /: malformed mappings: VlqInvalidDigit at line 2, byte 8$/],
   ];
   for (const [what, bad, reason] of cases) {
     const r = cli('merge', CHAIN[0], bad, CHAIN[2]);

@@ -81,11 +81,22 @@ test('chain finds the maps of a real chain however they are named, and merges th
     assert.deepStrictEqual(lines(dry.stdout), expected, what);
     assert.strictEqual(dry.stderr, '', what);
 
-    const merged = cli(['chain', 'basket.3.js'], { cwd: dir });
-    assert.strictEqual(merged.status, 0, `${what}: ${merged.stderr}`);
-    const document = SourceMap.mergeMaps(expected.map((m) => mapText(dir, m))).toString();
-    assert.strictEqual(merged.stdout, `${document}\n`, what);
-    assert.ok(JSON.parse(document).sources.includes('basket.ts'), what);
+    // Each source is named relative to the folder of the chain's first map; a
+    // sourceRoot is joined to the sources with --source-root (the merged map has
+    // none), and left out without it.
+    const first = /^data: URL/.test(expected[0]) ? dir : path.dirname(path.join(dir, expected[0]));
+    const resolved = (map) => map.sources.map((s) => path.relative(dir, path.resolve(first, s)));
+    for (const [flags, options, rooted] of [
+      [[], {}, /sourceRoot/.test(what) ? path.join('maps', 'basket.2.js') : 'basket.2.js'],
+      [['--source-root'], { sourceRoot: true }, 'basket.2.js'],
+    ]) {
+      const merged = cli(['chain', 'basket.3.js', ...flags], { cwd: dir });
+      assert.strictEqual(merged.status, 0, `${what}: ${merged.stderr}`);
+      const document = JSON.parse(SourceMap.mergeMaps(expected.map((m) => mapText(dir, m)), options).toString());
+      const chained = JSON.parse(merged.stdout);
+      assert.deepStrictEqual({ ...chained, sources: null }, { ...document, sources: null }, `${what} ${flags}`);
+      assert.deepStrictEqual(resolved(chained), [rooted, 'basket.1.js', 'basket.ts'], `${what} ${flags}`);
+    }
   }
 });
 

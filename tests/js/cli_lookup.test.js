@@ -86,8 +86,9 @@ test('lookup prints each position on a line, the original line below, and says w
   const column = fs.readFileSync(output, 'utf8').indexOf('Math.round') + 1;
   const cases = [
     [[output, `1:${column}`], `1:${column} -> cart.ts:42:9\n    42 | ? Math.round((subtotal * discount.percent) / 100)\n`],
-    // The last step's map alone: its names, and no content for cart.2.js.
-    [[EXAMPLE_MAPS[0], `1:${column}`], `1:${column} -> cart.2.js:51:99 (Math)\n`],
+    // The last step's map alone: its names, and no content for cart.2.js, whose line comes from the file.
+    [[EXAMPLE_MAPS[0], `1:${column}`],
+      `1:${column} -> cart.2.js:51:99 (Math)\n    51 | …nd) === 'percent' ? Math.round(subtotal * discount.percent / 100) : (_discount$c…\n`],
     // Babel's helpers at the start of the output come from no original line.
     [[output, '1:1', '2:1'], '1:1 -> no original position\n2:1 -> no original position\n'],
   ];

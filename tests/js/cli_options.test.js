@@ -1,6 +1,6 @@
 'use strict';
 // The merge flags of the command line (--keep-names, --drop-unreferenced,
-// --ignore-list, --file, --strict), each through the real command line: the
+// --ignore-list, --file, the ECMA-426 ones, --strict), each through the real command line: the
 // document is what mergeMaps makes with the matching option, a warning with
 // --strict fails as an invalid input does, and a failing input is named from
 // the add-on's error.
@@ -32,8 +32,26 @@ function exampleWithIgnoreList() {
   return maps;
 }
 
+const DEBUG_ID = '85314830-023f-4cf1-a267-535f4e37bb17';
+
+// The example chain in a folder of its own, its maps carrying what the
+// ECMA-426 flags read: the first step's map a sourceRoot and an absolute
+// source, the last step's a debugId; and beside them a map whose one
+// segment is a range (ranged.map).
+function exampleWithStandardKeys() {
+  const dir = tmpDir(dirs);
+  const maps = EXAMPLE_MAPS.map((file) => path.join(dir, path.basename(file)));
+  const texts = read(EXAMPLE_MAPS).map((text) => JSON.parse(text));
+  texts[0] = { ...texts[0], debugId: DEBUG_ID };
+  texts[2] = { ...texts[2], sourceRoot: 'src/', sources: ['/home/me/app/cart.ts'] };
+  texts.forEach((map, i) => fs.writeFileSync(maps[i], JSON.stringify(map)));
+  fs.writeFileSync(path.join(dir, 'ranged.map'), JSON.stringify({ version: 3, sources: ['a.js'], mappings: ';CAAA', rangeMappings: ';A' }));
+  return maps;
+}
+
 test('merge writes the document that mergeMaps makes with the options of its flags', () => {
   const ignoring = exampleWithIgnoreList();
+  const standard = exampleWithStandardKeys();
   const cases = [
     ['--keep-names', EXAMPLE_MAPS, ['--keep-names'], { keepNames: true }],
     ['--drop-unreferenced', EXAMPLE_MAPS, ['--drop-unreferenced'], { dropUnreferenced: true }],
@@ -42,6 +60,14 @@ test('merge writes the document that mergeMaps makes with the options of its fla
     ['--strict, with nothing to warn of', EXAMPLE_MAPS, ['--strict'], { strict: true }],
     ['all of them, with --url', ignoring, ['--keep-names', '--drop-unreferenced', '--ignore-list', '--file=app.js', '--strict', '--url'],
       { keepNames: true, dropUnreferenced: true, ignoreList: true, file: 'app.js', strict: true }],
+    ['--source-root', standard, ['--source-root'], { sourceRoot: true }],
+    ['--keep-paths', standard, ['--keep-paths'], { keepPaths: true }],
+    ['--null-contents', standard, ['--null-contents'], { nullContents: true }],
+    ['--debug-id, the final output\'s', standard, ['--debug-id'], { debugId: true }],
+    ['--debug-id=<uuid>', EXAMPLE_MAPS, [`--debug-id=${DEBUG_ID}`], { debugId: DEBUG_ID }],
+    ['--range-mappings', [path.join(path.dirname(standard[0]), 'ranged.map')], ['--range-mappings'], { rangeMappings: true }],
+    ['the ECMA-426 ones together', standard, ['--source-root', '--keep-paths', '--null-contents', '--debug-id'],
+      { sourceRoot: true, keepPaths: true, nullContents: true, debugId: true }],
   ];
   for (const [what, maps, flags, options] of cases) {
     const map = SourceMap.mergeMaps(read(maps), options);
@@ -55,6 +81,14 @@ test('merge writes the document that mergeMaps makes with the options of its fla
   }
   const kept = JSON.parse(cli(['merge', ...ignoring, '--ignore-list']).stdout);
   assert.deepStrictEqual(kept.ignoreList.map((i) => kept.sources[i]), ['cart.ts']);
+  for (const [args, status, message] of [
+    [['merge', EXAMPLE_MAPS[0], '--debug-id=not-a-uuid'], 2, /--debug-id takes a UUID \(8-4-4-4-12 hexadecimal digits\), not "not-a-uuid"/],
+    [['chain', path.join(EXAMPLES, 'cart.3.js'), '--dry-run', '--null-contents'], 2, /--dry-run merges nothing, so it takes no --null-contents/],
+  ]) {
+    const r = cli(args);
+    assert.strictEqual(r.status, status, args.join(' '));
+    assert.match(r.stderr, message, args.join(' '));
+  }
 });
 
 test('merge --strict fails with the warning\'s line, as for an input that is not a map', async () => {
@@ -68,7 +102,7 @@ test('merge --strict fails with the warning\'s line, as for an input that is not
       new RegExp(`^vornik-sourcemap: ${bundle.replace(/[.]/g, '\\.')} lists 3 sources but is not the last map given, so each of its segments is looked up in ${path.join(dir, 'a.1.js.map').replace(/[.]/g, '\\.')}`)],
   ];
   for (const [what, maps, message] of cases) {
-    const warned = cli(['merge', ...maps]);
+    const warned = cli(['merge', ...maps, '--allow-warnings']);
     assert.strictEqual(warned.status, 0, what);
     const out = path.join(dir, 'strict.map');
     const r = cli(['merge', ...maps, '--strict', '-o', out]);
@@ -153,7 +187,7 @@ test('a failing input is named from the add-on\'s error, and --help lists the fl
   const cases = [
     ['a bad mappings text in a section of an index map', write('indexed.map', {
       version: 3, sections: [{ offset: { line: 0, column: 0 }, map: { version: 3, sources: ['a.js'], mappings: 'AA!A' } }],
-    }), [], /not a valid source map: \[Vornik-SourceMap\] Internal SourceMap Error$/],
+    }), [], /: malformed mappings of section 0: VlqInvalidDigit at line 1, byte 3$/],
     ['a nested index map', write('nested.map', {
       version: 3, sections: [{ offset: { line: 0, column: 0 }, map: { version: 3, sections: [] } }],
     }), [], /not a valid source map: .*a section's map is an index map itself/],

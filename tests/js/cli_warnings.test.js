@@ -13,26 +13,37 @@ test.after(() => {
   for (const dir of dirs) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-const EXAMPLE_MAPS = ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'].map((f) => path.join(EXAMPLES, f));
+// Copies of the example chain's maps in a folder of their own, where merge -o
+// may write beside them.
+const EXAMPLE_MAPS = (() => {
+  const dir = tmpDir(dirs);
+  return ['cart.3.js.map', 'cart.2.js.map', 'cart.1.js.map'].map((f) => {
+    fs.copyFileSync(path.join(EXAMPLES, f), path.join(dir, f));
+    return path.join(dir, f);
+  });
+})();
 
 function warnings(stderr) {
   return stderr.split('\n').filter(Boolean);
 }
 
-// Runs merge on `maps` and checks that the document is what the add-on makes
-// of them whatever the warnings; returns the warning lines.
+// Runs merge on `maps` (of one folder) and checks that the document is what
+// the add-on makes of them whatever the warnings, also with -o beside them;
+// returns the warning lines.
 function mergeWarnings(maps, what) {
   const expected = SourceMap.mergeMaps(maps.map((m) => fs.readFileSync(m, 'utf8'))).toString();
-  const r = cli(['merge', ...maps]);
+  const r = cli(['merge', ...maps, '--allow-warnings']);
   assert.strictEqual(r.status, 0, `${what}: ${r.stderr}`);
   assert.strictEqual(r.stdout, `${expected}\n`, what);
-  const out = path.join(tmpDir(dirs), 'out.map');
-  const written = cli(['merge', ...maps, '-o', out]);
+  const out = path.join(path.dirname(maps[0]), 'out.map');
+  const written = cli(['merge', ...maps, '-o', out, '--allow-warnings']);
   assert.strictEqual(fs.readFileSync(out, 'utf8'), expected, what);
   assert.strictEqual(written.stderr, r.stderr, what);
   return warnings(r.stderr);
 }
 
+// Either form of the warning: no segment keeps a position, or few do and the maps fit the other way round.
+const ORDER_ASKED = /^vornik-sourcemap: warning: .*: are the maps in the wrong order\? They go last step first/;
 const WRONG_ORDER = /^vornik-sourcemap: warning: no segment of the merged map has an original position, though the inputs have some: are the maps in the wrong order\? They go last step first/;
 
 test('merge warns about maps in the wrong order, and not about maps in the right one', () => {
@@ -64,7 +75,38 @@ test('merge warns about a map with several sources before the last map, and not 
     if (count === 0) continue;
     assert.match(lines[0], new RegExp(`^vornik-sourcemap: warning: ${bundle.replace(/[.]/g, '\\.')} lists 3 sources but is not the last map given`), what);
     assert.match(lines[0], /segments of the other sources come out wrong/, what);
-    assert.match(lines[0], /a bundler that reads its inputs' maps itself \(esbuild, rollup and webpack do\)/, what);
+    assert.match(lines[0], /let `chain <output\.js>` find the maps of a bundle's sources and merge each in its place \(from JavaScript, the `load` option of mergeMaps does it\)$/, what);
+    assert.doesNotMatch(lines[0], /webpack|rollup/, what);
+  }
+});
+
+test('a merge whose maps look out of order writes its output and exits with 1, unless --allow-warnings', async () => {
+  const dir = tmpDir(dirs);
+  const output = await bundleChain(dir, false);
+  const [minified, bundle] = ['bundle.2.js.map', 'bundle.1.js.map'].map((m) => path.join(dir, m));
+  const cases = [
+    // Most of its segments find none in the minifier's one line; a few do, so that the result is not empty.
+    ['the bundle\'s map (of several sources) before the minifier\'s', [bundle, minified]],
+    ['the example chain, first step first', [...EXAMPLE_MAPS].reverse()],
+  ];
+  for (const [what, maps] of cases) {
+    const out = path.join(path.dirname(maps[0]), 'out.map');
+    fs.rmSync(out, { force: true });
+    const r = cli(['merge', ...maps, '-o', out]);
+    assert.strictEqual(r.status, 1, `${what}: ${r.stderr}`);
+    assert.strictEqual(fs.readFileSync(out, 'utf8'), SourceMap.mergeMaps(maps.map((m) => fs.readFileSync(m, 'utf8'))).toString(),
+      `${what}: the output is written as it is`);
+    const said = warnings(r.stderr);
+    assert.ok(said.some((line) => ORDER_ASKED.test(line)), `${what}: ${r.stderr}`);
+    assert.match(said[said.length - 1], /^vornik-sourcemap: the maps look out of order .*--allow-warnings lets it pass\)$/, what);
+    const allowed = cli(['merge', ...maps, '--allow-warnings']);
+    assert.strictEqual(allowed.status, 0, `${what}: ${allowed.stderr}`);
+    assert.ok(warnings(allowed.stderr).some((line) => ORDER_ASKED.test(line)), what);
+  }
+  for (const args of [['merge', minified, bundle], ['chain', output], ['lookup', output, '1:1'], ['view', output, '-o', '-']]) {
+    const r = cli([...args, '--allow-warnings'], { cwd: dir });
+    assert.strictEqual(r.status, 0, `${args[0]} takes --allow-warnings: ${r.stderr}`);
+    assert.strictEqual(warnings(r.stderr).length, 0, `${args.join(' ')}: in order, no warning`);
   }
 });
 

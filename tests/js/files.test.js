@@ -145,3 +145,35 @@ test('mergeFromFileAsync ends with an AbortError when its signal aborts, before 
   await assert.rejects(merging, { name: 'AbortError', code: 'ABORT_ERR' });
   await assert.rejects(mergeFromFileAsync(output, { signal: 'now' }), { code: 'InvalidArg', message: 'Option `signal` must be an AbortSignal' });
 });
+
+test('mergeFromFile follows the tree by the paths that keepPaths and sourceRoot give its sources', (t) => {
+  const dir = tmpDir(t);
+  // Line i maps to source i.
+  const map = (sources, extra = {}) => JSON.stringify({
+    version: 3, sources, names: [], mappings: sources.map((_, i) => (i === 0 ? 'AAAA' : 'ACAA')).join(';'), ...extra,
+  });
+  const files = {
+    'package.json': '{}',
+    'tsc/a.js': 'a();\n//# sourceMappingURL=a.js.map\n',
+    'tsc/a.js.map': map(['a.ts'], { sourceRoot: '../src' }),
+    'tsc/b.js': 'b();\n//# sourceMappingURL=b.js.map\n',
+    'tsc/b.js.map': map(['b.ts']),
+    'dist/absolute.js': 'x();\n//# sourceMappingURL=absolute.js.map\n',
+    'dist/absolute.js.map': map([path.join(dir, 'tsc', 'a.js'), path.join(dir, 'tsc', 'b.js')]),
+    'dist/rooted.js': 'x();\n//# sourceMappingURL=rooted.js.map\n',
+    'dist/rooted.js.map': map(['a.js', 'b.js'], { sourceRoot: '../tsc' }),
+  };
+  fs.mkdirSync(path.join(dir, 'tsc'));
+  fs.mkdirSync(path.join(dir, 'dist'));
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), text);
+  // Each source that names tsc/a.js or tsc/b.js, in whatever form mergeMaps offers it, has that file's map.
+  const load = (source) => files[`tsc/${path.posix.basename(source)}.map`] ?? null;
+  for (const output of ['absolute', 'rooted']) {
+    for (const options of [{}, { keepPaths: true }, { sourceRoot: true }, { keepPaths: true, sourceRoot: true }]) {
+      const label = `${output} ${JSON.stringify(options)}`;
+      const expected = SourceMap.mergeMaps([files[`dist/${output}.js.map`]], { ...options, load }).toString();
+      assert.match(expected, /a\.ts".*b\.ts"/, `${label}: the tree is followed`);
+      assert.strictEqual(mergeFromFile(path.join(dir, 'dist', `${output}.js`), options).toString(), expected, label);
+    }
+  }
+});

@@ -63,8 +63,6 @@ async function transformed() {
   return out;
 }
 
-const lineCount = (code) => code.split('\n').length;
-
 // The generated file of the sections placed one after another, a module on
 // the line after the one before, or on the same line where `sameLine` says,
 // and its index map.
@@ -131,23 +129,38 @@ test('an index map of real tools\' outputs merges to the segments that trace-map
   }
 });
 
-test('a section\'s segments at or past the next section\'s offset are left out, as trace-mapping leaves them', async () => {
+// ECMA-426: sections do not overlap. trace-mapping clips a section at the
+// next one's offset instead (docs/differences.md).
+test('sections that overlap are refused at the section that starts too early; one alone merges as trace-mapping flattens it', async () => {
   const outputs = await modules();
   const tax = outputs['src/tax.js'].map;   // esbuild: several lines
   const money = outputs['src/money.js'].map;  // terser: one line
   const column = (map) => segmentRows(map)[2][1];  // the third segment's column
+  const [lastLine, lastColumn] = sortedRows(tax).at(-1);  // tax.js's last segment
   const cases = [
     ['the next section starts inside the lines of this one', [[0, 0, tax], [2, 0, money]]],
     ['the next section starts inside this one\'s line', [[0, 0, money], [0, column(money), tax]]],
-    ['the next section starts on this one\'s last line, one column in', [[1, 4, tax], [1 + lineCount(outputs['src/tax.js'].code) - 1, 1, money]]],
-    ['two sections at one offset: the first has nothing left', [[3, 2, tax], [3, 2, money]]],
-    ['one section, far down and in', [[40, 17, money]]],
+    ['the next section starts at this one\'s last segment', [[1, 4, tax], [1 + lastLine, lastColumn, money]]],
+    ['two sections at one offset', [[3, 2, tax], [3, 2, money]]],
+    ['the conformance case: two sections at 0:0', [[0, 0, { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' }],
+      [0, 0, { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA' }]]],
   ];
   for (const [what, placed] of cases) {
     const indexMap = { version: 3, sections: placed.map(([line, col, map]) => ({ offset: { line, column: col }, map })) };
-    const theirs = flattened(indexMap).map;
-    assert.deepStrictEqual(sortedRows(SourceMap.mergeMaps([JSON.stringify(indexMap)]).toString()), sortedRows(theirs), what);
+    const text = JSON.stringify(indexMap);
+    assert.throws(() => SourceMap.mergeMaps([text]), (error) => {
+      assert.strictEqual(error.code, 'GenericFailure', what);
+      assert.strictEqual(error.input, 0, what);
+      const m = /^\[Vornik-SourceMap\] Internal SourceMap Error, input map 0: the sections overlap: this one starts at generated line (\d+), column (\d+), and the sections before it have a segment at generated line \d+, column \d+ at line 1 column (\d+)$/.exec(error.message);
+      assert.ok(m, `${what}: ${error.message}`);
+      assert.deepStrictEqual([Number(m[1]), Number(m[2])], placed[1].slice(0, 2), what);
+      assert.strictEqual(Number(m[3]), text.indexOf('{"offset"', 1 + text.indexOf('{"offset"')) + 1, `${what}: at the second section`);
+      return true;
+    });
   }
+  const alone = { version: 3, sections: [{ offset: { line: 40, column: 17 }, map: money }] };
+  assert.deepStrictEqual(sortedRows(SourceMap.mergeMaps([JSON.stringify(alone)]).toString()), sortedRows(flattened(alone).map),
+    'one section, far down and in');
 });
 
 test('an index map in a chain merges as the map it flattens to, with each option', async () => {
@@ -196,8 +209,10 @@ test('an index map before the last input warns of all its sections\' sources', a
   const last = { version: 3, sources: ['x.js'], names: [], mappings: 'AAAA' };
   const received = [];
   SourceMap.mergeMaps([indexMap, last].map(asText), { onWarning: (w) => received.push(w) });
-  assert.deepStrictEqual(received.map((w) => [w.code, w.input]), [['SeveralSources', 0]]);
-  assert.match(received[0].message, /^input map 0 lists 5 sources/);
+  // (The one-line map after it also makes the order look wrong.)
+  const several = received.filter((w) => w.code === 'SeveralSources');
+  assert.deepStrictEqual(several.map((w) => [w.code, w.input]), [['SeveralSources', 0]]);
+  assert.match(several[0].message, /^input map 0 lists 5 sources/);
 });
 
 const A = { version: 3, sources: ['a.js'], names: [], mappings: 'AAAA,EAAE;AACA' };
@@ -237,9 +252,9 @@ test('a faulty index map fails naming its input and the place in its text', () =
 
 test('a malformed mappings text in a section gives its input, the section and the place in its own text', () => {
   const cases = [
-    ['section 1 of the only input', [{ version: 3, sections: [section(0, 0, A), section(1, 0, { ...A, mappings: 'AA!A' })] }],
+    ['section 1 of the only input', [{ version: 3, sections: [section(0, 0, A), section(2, 0, { ...A, mappings: 'AA!A' })] }],
       0, { reason: 'VlqInvalidDigit', offset: 2, line: 0, section: 1 }],
-    ['section 1 of input 1, on its second line', [A, { version: 3, sections: [section(0, 0, A), section(1, 0, { ...A, mappings: 'AAAA;ACAA' })] }],
+    ['section 1 of input 1, on its second line', [A, { version: 3, sections: [section(0, 0, A), section(2, 0, { ...A, mappings: 'AAAA;ACAA' })] }],
       1, { reason: 'SourceIndexOutOfRange', offset: 9, line: 1, section: 1 }],
     ['section 0, a name index beyond the names', [{ version: 3, sections: [section(0, 0, { ...A, mappings: 'AAAAA' })] }, A],
       0, { reason: 'NameIndexOutOfRange', offset: 5, line: 0, section: 0 }],
@@ -254,7 +269,7 @@ test('a malformed mappings text in a section gives its input, the section and th
     });
   }
   // A section's stale ignore list entry is dropped with a warning that names the input.
-  const ignoring = { version: 3, sections: [section(0, 0, A), section(1, 0, { ...A, ignoreList: [1] })] };
+  const ignoring = { version: 3, sections: [section(0, 0, A), section(2, 0, { ...A, ignoreList: [1] })] };
   const warnings = [];
   SourceMap.mergeMaps([A, ignoring].map(asText), { ignoreList: true, onWarning: (warning) => warnings.push(warning) });
   assert.deepStrictEqual(warnings, [{

@@ -1,7 +1,7 @@
 'use strict';
 // lib/ runs one way: the command line uses lib/disk and the files API, and
-// neither of these requires anything of the command line; no file of lib/
-// requires one that requires it back.
+// neither of these, nor the remapping drop-in, requires anything of the
+// command line; no file of lib/ requires one that requires it back.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -33,10 +33,10 @@ function requires() {
 
 const relative = (file) => path.relative(LIB, file).split(path.sep).join('/');
 
-test('lib/disk and the files API require nothing of the command line', () => {
+test('lib/disk, the files API and the drop-in require nothing of the command line', () => {
   for (const [file, named] of requires()) {
     const from = relative(file);
-    if (!from.startsWith('disk/') && from !== 'files.js' && from !== 'vlq.js') continue;
+    if (!from.startsWith('disk/') && !from.startsWith('remapping') && from !== 'files.js' && from !== 'vlq.js') continue;
     assert.deepStrictEqual(named.map(relative).filter((to) => to.startsWith('cli/')), [], from);
   }
 });

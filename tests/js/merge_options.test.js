@@ -5,10 +5,9 @@
 // document stays what it was.
 const test = require('node:test');
 const assert = require('node:assert');
-const path = require('node:path');
-const { Worker } = require('node:worker_threads');
 const remapping = require('@jridgewell/remapping');
 const { SourceMap, chain, twoSourcesMap, assertCallError } = require('./support/maps');
+const { workerResult } = require('./support/worker');
 const { encodeMappings } = require('../../lib/vlq');
 const { segmentRows, shiftedByHand } = require('../tools/segments');
 
@@ -276,7 +275,9 @@ test('onWarning receives each warning of the merge, in input order', () => {
   const several = (input, count) => ({
     code: 'SeveralSources', input,
     message: `input map ${input} lists ${count} sources but is not the last map given, so each of its segments is looked up in `
-      + `input map ${input + 1} whatever source it names, and the segments of the other sources come out wrong`,
+      + `input map ${input + 1} whatever source it names, and the segments of the other sources come out wrong; to merge each `
+      + 'source\'s map in its place, pass them through the `load` option (or use `vornik-sourcemap chain`, or mergeFromFile '
+      + 'of vornik-sourcemap/files, which find them on disk)',
   });
   const cases = [
     ['a map of two sources before the last', [TWO, ONE], [several(0, 2)]],
@@ -391,10 +392,10 @@ test('a value after the texts that is not an object, or is an array, is an extra
 test('the options\' keys and values are checked before the maps are read', () => {
   const cases = [
     ['an unknown key', { keepName: true }, 'Unknown option `keepName`'],
-    ['an unknown key whose value is undefined', { sourceRoot: undefined }, 'Unknown option `sourceRoot`'],
+    ['an unknown key whose value is undefined', { sourcesRoot: undefined }, 'Unknown option `sourcesRoot`'],
     ['an index as a key', { 0: true }, 'Unknown option `0`'],
     ['an unknown key after a known one', { keepNames: true, names: true }, 'Unknown option `names`'],
-    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict'].flatMap((key) => [
+    ...['keepNames', 'dropUnreferenced', 'ignoreList', 'strict', 'sourceRoot', 'keepPaths', 'nullContents', 'rangeMappings'].flatMap((key) => [
       [`${key} as 1`, { [key]: 1 }, `Option \`${key}\` must be a boolean`],
       [`${key} as null`, { [key]: null }, `Option \`${key}\` must be a boolean`],
       [`${key} as "true"`, { [key]: 'true' }, `Option \`${key}\` must be a boolean`],
@@ -404,12 +405,21 @@ test('the options\' keys and values are checked before the maps are read', () =>
     ['file as a String object', { file: new String('a.js') }, 'Option `file` must be a string'],  // eslint-disable-line no-new-wrappers
     ['onWarning as a string', { onWarning: 'console.log' }, 'Option `onWarning` must be a function'],
     ['onWarning as true', { onWarning: true }, 'Option `onWarning` must be a function'],
+    // The drop-in's channel: its object is read by the same rules.
+    ['remapping as true', { remapping: true }, 'Option `remapping` must be an object'],
+    ['remapping without its functions', { remapping: { loader: () => null } },
+      'Option `remapping` must hold the functions `options` and `flatten`'],
+    ['remapping with flatten as a string', { remapping: { options: () => ({}), flatten: 'flat' } },
+      'Option `flatten` must be a function'],
+    ['remapping with an unknown key', { remapping: { options: () => ({}), flatten: () => [], keepNames: true } },
+      'Unknown option `keepNames`'],
   ];
   for (const [what, options, message] of cases) assertOptionsRefused(options, message, what);
   const accepted = [
     ['undefined', undefined], ['null', null], ['an empty object', {}], ['every key undefined', {
       keepNames: undefined, dropUnreferenced: undefined, ignoreList: undefined, strict: undefined,
-      file: undefined, onWarning: undefined,
+      file: undefined, onWarning: undefined, sourceRoot: undefined, keepPaths: undefined, nullContents: undefined,
+      debugId: undefined, rangeMappings: undefined,
     }],
     ['a key inherited', Object.create({ bogus: true })],
     ['a key that is not enumerable', Object.defineProperty({}, 'bogus', { value: true, enumerable: false })],
@@ -476,8 +486,10 @@ test('an error that one input causes names it, and a malformed mappings text say
     }
   }
   const otherCases = [
-    ['an element that is not a string', [good, good, 5], 'StringExpected', 2, 'Failed to read given napi value as a UTF-8 string'],
-    ['a hole', [good, , good], 'StringExpected', 1, 'Failed to read given napi value as a UTF-8 string'],  // eslint-disable-line no-sparse-arrays
+    ['an element that is not a string', [good, good, 5], 'StringExpected', 2,
+      'Element 2 of the array is a number, not a string: mergeMaps takes the JSON text of each map'],
+    ['a hole', [good, , good], 'StringExpected', 1,  // eslint-disable-line no-sparse-arrays
+      'Element 1 of the array is undefined, not a string: mergeMaps takes the JSON text of each map'],
     ['a text that is not JSON', [good, '{"mappings":'], 'GenericFailure', 1, null],
     ['a map without mappings', ['{"version":3}', good], 'GenericFailure', 0, null],
   ];
@@ -492,6 +504,42 @@ test('an error that one input causes names it, and a malformed mappings text say
     });
   }
   assert.throws(() => SourceMap.mergeMaps([good], { bogus: 1 }), (error) => error.input === undefined, 'an option names no input');
+});
+
+test('an element or a text that is no map says what it is and what to pass instead', () => {
+  const good = asText(ONE);
+  const read = `${INTERNAL}, input map 1: `;
+  const cases = [
+    ['a Buffer', Buffer.from(good), 'StringExpected',
+      'Element 1 of the array is a Buffer or typed array, not a string: pass the map\'s text, as readFileSync(file, \'utf8\') or '
+        + 'new TextDecoder().decode(bytes) gives it'],
+    ['a Uint8Array', new TextEncoder().encode(good), 'StringExpected', /^Element 1 of the array is a Buffer or typed array, not a string/],
+    ['an ArrayBuffer', new ArrayBuffer(4), 'StringExpected', /^Element 1 of the array is an ArrayBuffer, not a string/],
+    ['a parsed map', ONE, 'StringExpected',
+      'Element 1 of the array is an object, not a string: pass the map\'s JSON text, JSON.stringify(map), or merge parsed '
+        + 'maps with vornik-sourcemap/remapping'],
+    ['a file name', 'dist/app.js.map', 'GenericFailure', `${read}expected a JSON value at line 1 column 1 (did you pass a `
+      + 'file name? mergeMaps takes the maps\' JSON texts: readFileSync(file, \'utf8\'))'],
+    ['JavaScript', '"use strict";\nexports.a = 1;\n//# sourceMappingURL=a.js.map\n', 'GenericFailure',
+      `${read}invalid type: string "use strict", expected a source map, a JSON object at line 1 column 1 (this looks like `
+        + 'JavaScript, not its map: `vornik-sourcemap chain <file>` and mergeFromFile of vornik-sourcemap/files follow '
+        + 'its sourceMappingURL to its map)'],
+    ['minified JavaScript', '!function(){}();', 'GenericFailure', /^.*\(this looks like JavaScript, not its map: /],
+    ['a JSON number', '5', 'GenericFailure', `${read}invalid type: integer \`5\`, expected a source map, a JSON object at line 1 column 1`],
+    ['an array of one', '["AAAA"]', 'GenericFailure', `${read}invalid length 1, expected a map array of 6 elements, `
+      + '[mappings, sources, sourcesContent, names, lineOffset, columnOffset] at line 1 column 8'],
+    ['a broken map, told by the reader alone', '{"mappings": AAAA}', 'GenericFailure', /^[^(]*$/],
+  ];
+  for (const [what, element, code, message] of cases) {
+    assert.throws(() => SourceMap.mergeMaps([good, element]), (error) => {
+      assert.strictEqual(error.code, code, what);
+      assert.strictEqual(error.input, 1, what);
+      if (typeof message === 'string') assert.strictEqual(error.message, message, what);
+      else assert.match(error.message, message, what);
+      assert.doesNotMatch(error.message, /VlqMap/, what);
+      return true;
+    });
+  }
 });
 
 test('a worker thread merging with options gets what the main thread gets', async () => {
@@ -511,7 +559,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
     }
     return { document, warnings, strict };
   });
-  const worker = new Worker(`
+  const results = await workerResult(`
     const { parentPort, workerData } = require('node:worker_threads');
     const { SourceMap } = require(workerData.root);
     parentPort.postMessage(workerData.jobs.map(({ texts, options }) => {
@@ -525,14 +573,7 @@ test('a worker thread merging with options gets what the main thread gets', asyn
       }
       return { document, warnings, strict };
     }));
-  `, { eval: true, workerData: { root: path.join(__dirname, '..', '..'), jobs } });
-  const [results] = await Promise.all([
-    new Promise((resolve, reject) => {
-      worker.once('message', resolve);
-      worker.once('error', reject);
-    }),
-    new Promise((resolve) => worker.once('exit', resolve)),
-  ]);
+  `, { jobs });
   assert.deepStrictEqual(results, local);
   assert.strictEqual(local[2].warnings.length, 2);
   assert.notStrictEqual(local[2].strict, null);

@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { SourceMap } = require('../..');
-const { dataLimitKB } = require('./support/data_limit');
+const { dataLimitKB, noDataLimit } = require('./support/data_limit');
 
 const MESSAGE = '[Vornik-SourceMap] Internal SourceMap Error';
 // AddressSanitizer's shadow memory does not fit under a data-size limit.
@@ -42,7 +42,7 @@ function thrownBy(root, options) {
 // the path (as one on disk does) reads as x.js again: the path offered grew at
 // every level and the tree never ended. Run in a child under a data-size and
 // a time limit, so that the endless tree fails this test alone.
-test('the endless tree of one file that names itself by another path ends with the cycle error', () => {
+test('the endless tree of one file that names itself by another path ends with the cycle error', { skip: noDataLimit }, () => {
   const code = `
     const path = require('node:path');
     const { SourceMap } = require(${JSON.stringify(path.join(__dirname, '..', '..'))});

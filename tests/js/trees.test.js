@@ -188,6 +188,10 @@ const RESOLUTION = [
   ['a/b.js', '/abs/z.ts', 'abs/z.ts'],
   ['a/b.js', 'file:///abs/z.ts', 'abs/z.ts'],
   ['a/b.js', 'webpack://app/z.ts', 'webpack://app/z.ts'],
+  // Under a URL a source is a URL reference: the scheme and host stay.
+  ['webpack://app/src/a.js', '../b.ts', 'webpack://app/b.ts'],
+  ['webpack://app/./src/a.js', './c/b.ts', 'webpack://app/src/c/b.ts'],
+  ['webpack:///src/a.js', '../../b.ts', 'webpack:///b.ts'],
 ];
 
 test('a loaded map\'s source is resolved against the directory of the path it was loaded for, as the exported rule resolves it', () => {
@@ -231,11 +235,48 @@ test('the exported rule refuses what is not a path, with the code of its type', 
     [[7], 'StringExpected', 'The path must be a string'],
     [['a.js', 'b.js'], 'ObjectExpected', 'The options must be an object'],
     [['a.js', { importer: 7 }], 'StringExpected', 'Option `importer` must be a string'],
+    [['a.js', { keepPaths: 'yes' }], 'BooleanExpected', 'Option `keepPaths` must be a boolean'],
+    [['a.js', { sourceRoot: 7 }], 'StringExpected', 'Option `sourceRoot` must be a string'],
   ];
   for (const [args, code, message] of cases) {
     assert.throws(() => rule(...args), (error) => error.code === code && error.message === message, JSON.stringify(args));
   }
   assert.strictEqual(rule('x.js', { importer: 'a/b.js', other: true }), 'a/x.js');
+});
+
+test('the exported rule gives the paths that mergeMaps offers with keepPaths and sourceRoot', () => {
+  // [source, its map's sourceRoot, the source whose map names it (none: the
+  // chain's own), offered without the options, with keepPaths, with
+  // sourceRoot, with both]
+  const cases = [
+    ['/abs/a.js', undefined, null, 'abs/a.js', '/abs/a.js', 'abs/a.js', '/abs/a.js'],
+    ['a.js', '/root', null, 'a.js', 'a.js', 'root/a.js', '/root/a.js'],
+    ['../x.ts', 'src', '/home/u/tsc/a.js', 'home/u/x.ts', '/home/u/x.ts', 'home/u/tsc/x.ts', '/home/u/tsc/x.ts'],
+    ['./b.ts', undefined, 'webpack://app/src/a.js', 'webpack://app/src/b.ts', 'webpack://app/src/b.ts', 'webpack://app/src/b.ts',
+      'webpack://app/src/b.ts'],
+  ];
+  const sets = [{}, { keepPaths: true }, { sourceRoot: true }, { keepPaths: true, sourceRoot: true }];
+  for (const [source, sourceRoot, importer, ...expected] of cases) {
+    const named = { version: 3, names: [], sources: [source], mappings: 'AAAA', ...(sourceRoot ? { sourceRoot } : {}) };
+    const top = importer === null ? named : { version: 3, names: [], sources: [importer], mappings: 'AAAA' };
+    sets.forEach((options, i) => {
+      const label = `${source} (${sourceRoot}, ${importer}) ${JSON.stringify(options)}`;
+      // What mergeMaps offers: the importer's source, named by the map loaded for the importer.
+      const offered = [];
+      const load = (path) => {
+        offered.push(path);
+        return importer !== null && offered.length === 1 ? JSON.stringify(named) : null;
+      };
+      SourceMap.mergeMaps([JSON.stringify(top)], { ...options, load });
+      assert.strictEqual(offered.at(-1), expected[i], `${label}: offered by mergeMaps`);
+      const rule = {
+        importer: importer === null ? null : offered[0],
+        keepPaths: options.keepPaths,
+        sourceRoot: options.sourceRoot ? sourceRoot : null,
+      };
+      assert.strictEqual(storedSourcePath(source, rule), expected[i], `${label}: the exported rule`);
+    });
+  }
 });
 
 // A loaded map that names an empty source, merged in a child process, so

@@ -12,8 +12,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { listCases, loadTexts, loadTrees } = require('../../bench/corpus');
 
-// Each option of mergeMaps once, then all of them at once. `warnings`:
-// onWarning collects them. A tree's chains also get their `load`.
+// Each option of mergeMaps once, then all of them at once, then the options
+// of ECMA-426's fields together. `warnings`: onWarning collects them. A
+// tree's chains also get their `load`.
 const OPTION_SETS = {
   default: {},
   keepNames: { keepNames: true },
@@ -23,6 +24,7 @@ const OPTION_SETS = {
   strict: { strict: true },
   warnings: { warnings: true },
   all: { keepNames: true, dropUnreferenced: true, ignoreList: true, file: 'out/bundle.js', warnings: true },
+  standard: { sourceRoot: true, keepPaths: true, nullContents: true, debugId: true, rangeMappings: true },
 };
 
 const digest = (text) => crypto.createHash('sha256').update(text).digest('hex');

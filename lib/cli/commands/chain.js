@@ -4,10 +4,10 @@
 const path = require('node:path');
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { OUTPUT, URL, mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
 const { writeOutput, STDIN } = require('../input');
 const { followChain, mergeFound } = require('../target');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { printable } = require('../terminal');
 const { mapComment } = require('../../disk/map_url');
 const { readRules } = require('../../disk/read');
@@ -33,6 +33,15 @@ function inlined(start, url) {
   if (comment) return code.slice(0, comment.start) + url + code.slice(comment.end);
   const style = start.path !== null && start.path.endsWith('.css') ? 'block' : 'line';
   return `${code}${code.endsWith('\n') || code === '' ? '' : '\n'}${mapComment(style, url)}\n`;
+}
+
+// The folder the sources of the merged map are named relative to: that of
+// the -o file; for --inline to standard output, that of the file the copy
+// stands for; else that of the chain's first map.
+function outputFolder(opts, found) {
+  if (opts.output !== null && opts.output !== STDIN) return path.dirname(path.resolve(opts.output));
+  if (opts.inline) return found.start.path === null ? process.cwd() : path.dirname(found.start.path);
+  return found.steps[0].dir;
 }
 
 module.exports = {
@@ -62,8 +71,9 @@ output file itself is left as it is)`,
 them, each indented under the map that names it; and
 merge nothing`,
     },
-    ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'strict'),
-    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'source-root', 'keep-paths', 'null-contents', 'debug-id', 'range-mappings', 'strict'),
+    'allow-warnings': ALLOW_WARNINGS,
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
   parse(values, positionals) {
@@ -72,13 +82,15 @@ merge nothing`,
     const opts = {
       file: positionals[0], output: values.output ?? null,
       url: Boolean(values.url), inline: Boolean(values.inline), dryRun: Boolean(values['dry-run']),
-      merge: { ...mergeOptions(values), ...limits }, read, limits,
+      merge: { ...mergeOptions(values), ...limits }, read, limits, allowWarnings: Boolean(values['allow-warnings']),
     };
     if (opts.url && opts.inline) throw new UsageError('--url and --inline do not go together: --inline always writes a data: URL');
     if (opts.dryRun && (opts.url || opts.inline || opts.output !== null)) {
       throw new UsageError('--dry-run writes nothing, so it takes no -o, --url or --inline');
     }
-    const shaping = ['keep-names', 'drop-unreferenced', 'ignore-list', 'file'].filter((name) => values[name] !== undefined);
+    // --source-root and --keep-paths change the tree followed too, so --dry-run takes them.
+    const shaping = ['keep-names', 'drop-unreferenced', 'ignore-list', 'file', 'null-contents', 'debug-id', 'range-mappings']
+      .filter((name) => values[name] !== undefined);
     if (opts.dryRun && shaping.length > 0) {
       throw new UsageError(`--dry-run merges nothing, so it takes no --${shaping[0]}`);
     }
@@ -96,14 +108,16 @@ merge nothing`,
       process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
-    const { merged, warnings } = mergeFound(found, rules, opts.merge);
-    printWarnings(NAME, warnings);
+    const result = mergeFound(found, rules, opts.merge, outputFolder(opts, found));
+    const { merged } = result;
+    printWarnings(NAME, result.warnings);
     if (opts.inline) {
       const copy = inlined(found.start, merged.toUrl());
       if (opts.output === null || opts.output === STDIN) process.stdout.write(copy);
       else writeOutput(opts.output, copy);
-      return;
+    } else {
+      writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toBuffer());
     }
-    writeOutput(opts.output, opts.url ? merged.toUrl() : merged.toString());
+    failOnWrongOrder(result, opts.allowWarnings);
   },
 };

@@ -2,13 +2,13 @@
 // lookup: where positions of the generated code came from.
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
-const { STDIN } = require('../input');
+const { mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
+const { STDIN, STDIN_LABEL } = require('../input');
 const { loadTarget } = require('../target');
 const { lookupPositions, formatResult } = require('../lookup');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { printableJson } = require('../terminal');
-const { readRules } = require('../../disk/read');
+const { display, readRules } = require('../../disk/read');
 
 function parsePosition(text) {
   const m = /^(\d+):(\d+)$/.exec(text);
@@ -16,6 +16,17 @@ function parsePosition(text) {
     throw new UsageError(`"${text}" is not a position: lookup takes <line>:<column>, both from 1`);
   }
   return { line: Number(m[1]), column: Number(m[2]) };
+}
+
+// How many lines the generated code has, and what to call it: the file's
+// when it was read, else those the merged map's mappings cover.
+function extent(target) {
+  const { path: file, code } = target.generated;
+  if (typeof code === 'string') {
+    const lines = code.split(/\r?\n|\r/);
+    return { lines: lines.length - (lines[lines.length - 1] === '' ? 1 : 0), of: file === null ? STDIN_LABEL : display(file) };
+  }
+  return { lines: target.map.mappings.split(';').length, of: `the mappings of ${target.chain[0]}` };
 }
 
 module.exports = {
@@ -29,8 +40,9 @@ generated file, it follows and merges its chain as chain does:
   ${NAME} lookup app.min.js 1:20418`,
   options: {
     json: { type: 'boolean', describe: 'lookup: print the positions as JSON' },
-    ...mergeFlags('keep-names', 'strict'),
-    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
+    ...mergeFlags('keep-names', 'source-root', 'keep-paths', 'strict'),
+    'allow-warnings': ALLOW_WARNINGS,
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
   parse(values, positionals) {
@@ -39,7 +51,7 @@ generated file, it follows and merges its chain as chain does:
     const { read, limits } = diskOptions(values);
     return {
       file, positions: positions.map(parsePosition), json: Boolean(values.json),
-      merge: { ...mergeOptions(values), ...limits }, read,
+      merge: { ...mergeOptions(values), ...limits }, read, allowWarnings: Boolean(values['allow-warnings']),
     };
   },
 
@@ -47,8 +59,9 @@ generated file, it follows and merges its chain as chain does:
     const rules = readRules({ ...opts.read, start: opts.file === STDIN ? null : opts.file });
     const target = await loadTarget(opts.file, rules, opts.merge);
     printWarnings(NAME, target.warnings);
-    const results = lookupPositions(target.map, opts.positions);
+    const results = lookupPositions(target.map, opts.positions, { contentOf: target.contentOf, ...extent(target) });
     if (opts.json) process.stdout.write(`${printableJson(results, 2)}\n`);
     else process.stdout.write(results.map((r) => `${formatResult(r)}\n`).join(''));
+    failOnWrongOrder(target, opts.allowWarnings);
   },
 };

@@ -2,10 +2,10 @@
 // view: one self-contained HTML page of the merged map (the page is ../view.js).
 const { UsageError } = require('../errors');
 const { NAME } = require('../help');
-const { OUTPUT, mergeFlags, mergeOptions, diskFlags, diskOptions } = require('../args');
+const { OUTPUT, mergeFlags, mergeOptions, diskFlags, diskOptions, ALLOW_WARNINGS } = require('../args');
 const { STDIN } = require('../input');
 const { loadTarget } = require('../target');
-const { printWarnings } = require('../warnings');
+const { printWarnings, failOnWrongOrder } = require('../warnings');
 const { readRules } = require('../../disk/read');
 
 module.exports = {
@@ -19,8 +19,9 @@ folder.`,
     output: OUTPUT,
     open: { type: 'boolean', describe: `view: print the page's file:// URL and open it with
 the platform's opener (xdg-open, open, rundll32)` },
-    ...mergeFlags('keep-names', 'drop-unreferenced', 'strict'),
-    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps'),
+    ...mergeFlags('keep-names', 'drop-unreferenced', 'source-root', 'keep-paths', 'strict'),
+    'allow-warnings': ALLOW_WARNINGS,
+    ...diskFlags('root', 'max-file-size', 'max-depth', 'max-maps', 'source-prefix'),
   },
 
   parse(values, positionals) {
@@ -28,7 +29,7 @@ the platform's opener (xdg-open, open, rundll32)` },
     const { read, limits } = diskOptions(values);
     return {
       file: positionals[0], output: values.output ?? null, open: Boolean(values.open),
-      merge: { ...mergeOptions(values), ...limits }, read,
+      merge: { ...mergeOptions(values), ...limits }, read, allowWarnings: Boolean(values['allow-warnings']),
     };
   },
 
@@ -38,5 +39,6 @@ the platform's opener (xdg-open, open, rundll32)` },
     const target = await loadTarget(opts.file, rules, opts.merge, { withCode: true });
     printWarnings(NAME, target.warnings);
     await runView(target, { output: opts.output, open: opts.open, name: NAME });
+    failOnWrongOrder(target, opts.allowWarnings);
   },
 };

@@ -168,7 +168,9 @@ function showSource(src) {
     origWindow.setRows(0);
     return;
   }
-  note.hidden = true;
+  const file = data.fromDisk[src];
+  note.textContent = file === undefined ? '' : `The map has no contents for ${data.sources[src]}: shown from ${file} on disk.`;
+  note.hidden = file === undefined;
   if (text.rows === null) text.rows = cutRows(text.lines, origWidth);
   origWindow.setRows(text.rows.count);
 }
@@ -245,6 +247,7 @@ function fillSources() {
     } else if (!hasText(i)) {
       li.appendChild(el('span', 'badge empty', 'no contents'));
     }
+    if (data.fromDisk[i] !== undefined) li.appendChild(el('span', 'badge disk', 'from disk'));
     sourceItems.push(li);
     items.appendChild(li);
   });

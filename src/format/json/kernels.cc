@@ -4,9 +4,11 @@
 #include <simdjson.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "format/json/kernels.h"
+#include "format/read_hint.h"
 
 namespace vornik {
 
@@ -92,7 +94,9 @@ Result<VlqMap, ReadError> readVlqMapWith(JsonKernel kernel, const InputText& tex
 }
 
 Result<VlqMap, ReadError> readVlqMap(const InputText& text, const ReadOptions& options) {
-  return readVlqMapWith(bestKernel(), text, options);
+  Result<VlqMap, ReadError> read = readVlqMapWith(bestKernel(), text, options);
+  if (!read) read.error().hint = notAMapHint(text.view());
+  return read;
 }
 
 }  // namespace vornik

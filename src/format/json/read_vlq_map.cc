@@ -9,12 +9,13 @@
 #include "format/json/reader.h"
 #include "format/json/text_position.h"
 #include "format/json/value_description.h"
+#include "model/mappings_extent.h"
 
 VORNIK_JSON_BEGIN
 namespace {
 
 // The fields in record order, which is also the order of the array form,
-// then the two that only ReadOptions::ignoreList makes fields.
+// then those that only ReadOptions make fields.
 enum class Field : std::uint8_t {
   Mappings,
   Sources,
@@ -24,12 +25,16 @@ enum class Field : std::uint8_t {
   ColumnOffset,
   IgnoreList,
   GoogleIgnoreList,
+  SourceRoot,
+  DebugId,
+  RangeMappings,
 };
 constexpr std::size_t kRecordFieldCount = 6;  // the array form's
-constexpr std::size_t kFieldCount = 8;
+constexpr std::size_t kFieldCount = 11;
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
     "mappings",   "sources",      "sourcesContent", "names",
-    "lineOffset", "columnOffset", "ignoreList",     "x_google_ignoreList"};
+    "lineOffset", "columnOffset", "ignoreList",     "x_google_ignoreList",
+    "sourceRoot", "debugId",      "rangeMappings"};
 
 constexpr std::string_view kExpectRecord = "struct VlqMap";
 constexpr std::string_view kExpectString = "a string";
@@ -43,10 +48,26 @@ constexpr std::string_view kExpectOffset = "a section offset";
 // depth 2; a record inside an index map lies deeper (see readSection).
 constexpr int kRecordDepth = 1;
 
+// Whether the options make `field` one (the record's own six always are).
+bool isRead(Field field, const ReadOptions& options) noexcept {
+  switch (field) {
+    case Field::IgnoreList:
+    case Field::GoogleIgnoreList: return options.ignoreList;
+    case Field::SourceRoot: return options.sourceRoot;
+    case Field::DebugId: return options.debugId;
+    case Field::RangeMappings: return options.rangeMappings;
+    default: return true;
+  }
+}
+
 std::optional<Field> fieldNamed(std::string_view key, const ReadOptions& options) noexcept {
-  const std::size_t count = options.ignoreList ? kFieldCount : kRecordFieldCount;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
     if (key == kFieldNames[i]) return static_cast<Field>(i);
+  }
+  if (!options.any()) return std::nullopt;
+  for (std::size_t i = kRecordFieldCount; i < kFieldCount; ++i) {
+    const auto field = static_cast<Field>(i);
+    if (key == kFieldNames[i] && isRead(field, options)) return field;
   }
   return std::nullopt;
 }
@@ -86,6 +107,19 @@ bool readList(JsonReader& json, JsonItem& item, int depth, std::optional<std::ve
     }
     if (!readEntry(entry, entries)) return false;
   }
+}
+
+// A string or null (absent).
+bool readOptionalText(JsonReader& json, JsonItem& item, std::optional<Text>& out) {
+  if (item.kind == JsonKind::Null) {
+    out.reset();
+    return readNull(json, item);
+  }
+  if (item.kind != JsonKind::String) return json.failInvalidType(item, kExpectString);
+  Text text;
+  if (!json.readText(item, text)) return false;
+  out = std::move(text);
+  return true;
 }
 
 // sources and sourcesContent (entries may be null), names (they may not).
@@ -173,6 +207,9 @@ bool readField(JsonReader& json, Field field, JsonItem& item, int depth, VlqMap&
     case Field::ColumnOffset: return readOffset(json, item, map.columnOffset);
     case Field::IgnoreList: return readIndexList(json, item, depth, map.ignoreList);
     case Field::GoogleIgnoreList: return readIndexList(json, item, depth, rest.googleIgnoreList);
+    case Field::SourceRoot: return readOptionalText(json, item, map.sourceRoot);
+    case Field::DebugId: return readOptionalText(json, item, map.debugId);
+    case Field::RangeMappings: return readOptionalText(json, item, map.rangeMappings);
   }
   return false;
 }
@@ -244,6 +281,31 @@ bool readArrayForm(JsonReader& json, JsonItem& root, int depth, VlqMap& map) {
   return false;
 }
 
+bool before(const GeneratedPosition& a, const GeneratedPosition& b) noexcept {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+// 0-based, as the offsets and the mappings give it.
+std::string describePosition(const GeneratedPosition& at) {
+  return "generated line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+// Where the last segment of a section lies in the generated code, the
+// section's own offsets applied as decoding applies them; none when it has
+// no segment there (or its mappings do not decode, which decoding reports).
+std::optional<GeneratedPosition> lastSegmentIn(const VlqSection& section) {
+  const std::int64_t columnOffset = section.map.columnOffset.value_or(0);
+  std::optional<GeneratedPosition> last = lastSegmentPosition(section.map.mappings.view(), columnOffset);
+  std::int64_t line = 0;
+  if (!last || __builtin_add_overflow(last->line, section.map.lineOffset.value_or(0), &line) || line < 0) {
+    return std::nullopt;
+  }
+  // Within 2^63: a line beyond kMaxGeneratedLines fails to decode anyway.
+  if (line == 0) last->column += section.column;
+  if (__builtin_add_overflow(line, std::int64_t{section.line}, &last->line)) return std::nullopt;
+  return last;
+}
+
 // The sections of an index map. Its root is read again from the start, as an
 // object whose only field is "sections"; other keys are dropped.
 bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions& options,
@@ -277,9 +339,13 @@ bool firstTime(JsonReader& json, bool& seen, std::string_view key, std::size_t k
 
 bool readIndexMap(JsonReader& json, JsonItem& root, int depth, const ReadOptions& options, VlqMap& map) {
   bool seen = false;
+  bool seenDebugId = false;
   return readMembers(
       json, root, depth,
       [&](std::string_view key, std::size_t keyOffset, JsonItem& value) {
+        if (options.debugId && key == kFieldNames[static_cast<std::size_t>(Field::DebugId)]) {
+          return firstTime(json, seenDebugId, key, keyOffset) && readOptionalText(json, value, map.debugId);
+        }
         if (key != "sections") return json.skip(value, depth + 1);
         return firstTime(json, seen, key, keyOffset) && readSections(json, value, depth + 1, options, map.sections);
       },
@@ -357,6 +423,8 @@ bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions
   JsonArray array;
   if (!json.enterArray(item, depth, array)) return false;
   JsonItem element;
+  // The last segment of the sections so far, where the next may not start.
+  std::optional<GeneratedPosition> lastSegment;
   for (;;) {
     switch (json.nextElement(array, element)) {
       case JsonStep::Fault: return false;
@@ -366,12 +434,19 @@ bool readSections(JsonReader& json, JsonItem& item, int depth, const ReadOptions
     const std::size_t at = element.offset;
     VlqSection section;
     if (!readSection(json, element, depth + 1, options, section)) return false;
+    const GeneratedPosition start{section.line, section.column};
     if (!sections.empty()) {
       const VlqSection& previous = sections.back();
       if (section.line < previous.line || (section.line == previous.line && section.column < previous.column)) {
         return json.fail("the sections are not in the order of their offsets", at);
       }
     }
+    if (lastSegment && !before(*lastSegment, start)) {
+      return json.fail("the sections overlap: this one starts at " + describePosition(start) +
+                           ", and the sections before it have a segment at " + describePosition(*lastSegment),
+                       at);
+    }
+    if (std::optional<GeneratedPosition> last = lastSegmentIn(section)) lastSegment = last;
     sections.push_back(std::move(section));
   }
 }

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { underWasm, finalizersWaitForTheEventLoop } = require('../support/build');
-const { dataLimitKB } = require('../support/data_limit');
+const { dataLimitKB, noDataLimit } = require('../support/data_limit');
 
 // AddressSanitizer's shadow memory does not fit under a data-size limit.
 const underSanitizer = /libasan/.test(process.env.LD_PRELOAD || '');
@@ -37,7 +37,7 @@ test('a synchronous loop of merges releases each collected map', { skip: finaliz
 // allocator keeps what the merge frees (tables of every size up to the
 // depth), so there the peak says nothing of the merge.
 const keepsFreedMemory = underSanitizer ? 'AddressSanitizer keeps freed memory in its own pools' : false;
-test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', { skip: keepsFreedMemory }, () => {
+test('a chain of 10,000 maps through load peaks within twice the same maps given as texts', { skip: keepsFreedMemory || noDataLimit }, () => {
   const run = (mode) => {
     const child = spawnSync('bash', ['-c', `ulimit -d ${dataLimitKB(1024)} && exec "$0" "$1" "$2" "$3"`,
       process.execPath, path.join(__dirname, '..', 'support', 'deep_tree_rss.js'), mode, '10000'],

@@ -39,4 +39,8 @@ function spawnLimited(args, { budgetMB = 1024, timeoutMs = 60000, cwd, env, inpu
     { encoding: 'utf8', timeout: timeoutMs, cwd, env: env && { ...process.env, ...env }, input, maxBuffer: 1 << 24 });
 }
 
-module.exports = { dataLimitKB, spawnLimited, underSanitizer };
+// Why a case that caps its child with `ulimit -d` cannot run here, or false.
+const noDataLimit = process.platform === 'win32'
+  && 'the child\'s memory cap is bash\'s `ulimit -d`, which Windows has no counterpart of';
+
+module.exports = { dataLimitKB, spawnLimited, underSanitizer, noDataLimit };

@@ -262,7 +262,7 @@ const cases = [
   {
     name: 'large texts and then a number',
     args: () => [[largeMap, largeMap, 42]],
-    error: { code: 'StringExpected', message: 'Failed to read given napi value as a UTF-8 string' },
+    error: { code: 'StringExpected', message: 'Element 2 of the array is a number, not a string: mergeMaps takes the JSON text of each map' },
   },
   {
     name: 'an array whose element getter empties the array',
@@ -270,7 +270,7 @@ const cases = [
       const array = arrayWithGetter(3, 0, () => { array.length = 0; return tinyMap; });
       return [array];
     },
-    error: { code: 'StringExpected', message: 'Failed to read given napi value as a UTF-8 string' },
+    error: { code: 'StringExpected', message: 'Element 1 of the array is undefined, not a string: mergeMaps takes the JSON text of each map' },
   },
   {
     name: 'a Proxy of an array in place of the array',

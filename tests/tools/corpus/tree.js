@@ -14,7 +14,6 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const ts = require('typescript');
-const rollup = require('rollup');
 const esbuild = require('esbuild');
 const terser = require('terser');
 const { readRules } = require('../../../lib/disk/read');
@@ -111,6 +110,10 @@ function compileModules(dir, outDir) {
 // Returns the paths (relative to dir) of the minified output and its map and
 // of the bundle's map: the minified output runs under node.
 async function rollupTree(dir) {
+  // Required here: rollup loads its native binary as it is required, which
+  // fails where only another platform's is installed (under Wine), and a
+  // suite that needs only MODULES runs there.
+  const rollup = require('rollup');
   writeModules(dir);
   const modules = compileModules(dir, 'tsc');
   const bundle = await rollup.rollup({ input: path.join(dir, 'tsc', 'main.js'), logLevel: 'silent' });

@@ -1,0 +1,4 @@
+// The types of vornik-sourcemap/remapping, as the main export.
+import remapping = require('vornik-sourcemap/remapping');
+
+export = remapping;
