@@ -32,26 +32,48 @@ function malformedMappings({ reason, offset, line, section }) {
 // of each, for a tree that cannot be merged); with strict, a warning fails the
 // merge with its line as the message.
 function mergeTexts(labels, texts, options = {}, loaded = []) {
+  const { onWarning, result } = collected(labels, texts);
+  try {
+    return result(loadAddon().mergeMaps(texts, { ...options, onWarning }));
+  } catch (err) {
+    throw explained(err, labels, texts, loaded);
+  }
+}
+
+// mergeTexts off the event loop (mergeMapsAsync), for a tree whose `load`
+// reads its files with fs.promises: a promise of what mergeTexts gives.
+async function mergeTextsAsync(labels, texts, options = {}, loaded = []) {
+  const { onWarning, result } = collected(labels, texts);
+  try {
+    return result(await loadAddon().mergeMapsAsync(texts, { ...options, onWarning }));
+  } catch (err) {
+    throw explained(err, labels, texts, loaded);
+  }
+}
+
+// The warnings of a merge as they come, worded: { onWarning, result(merged) }.
+function collected(labels, texts) {
   const warnings = [];
   let wrongOrder = false;
   const onWarning = (warning) => {
     wrongOrder ||= warning.code === 'WrongOrder';
     warnings.push(warningText(warning, labels, texts));
   };
-  try {
-    return { merged: loadAddon().mergeMaps(texts, { ...options, onWarning }), warnings, wrongOrder };
-  } catch (err) {
-    if (err.warning) throw new Error(warningText(err.warning, labels, texts), { cause: err });
-    if (Number.isInteger(err.input) && err.input < labels.length) {
-      const reason = err.detail ? malformedMappings(err.detail) : `not a valid source map: ${err.message}`;
-      throw new Error(`${labels[err.input]}: ${reason}`, { cause: err });
-    }
-    const map = typeof err.source === 'string' && loaded.find((l) => l.source === err.source);
-    if (map) throw new Error(`${map.label}: ${err.detail ? malformedMappings(err.detail) : err.message}`, { cause: err });
-    // What load threw (a comment that names a map that cannot be read) says itself which file.
-    if (!(err instanceof Error) || typeof err.code !== 'string') throw err;
-    throw new Error(`merge failed: ${err.message}`, { cause: err });
-  }
+  return { onWarning, result: (merged) => ({ merged, warnings, wrongOrder }) };
 }
 
-module.exports = { mergeTexts };
+// The error of a failed merge, as one line naming the file at fault.
+function explained(err, labels, texts, loaded) {
+  if (err?.warning) return new Error(warningText(err.warning, labels, texts), { cause: err });
+  if (Number.isInteger(err?.input) && err.input < labels.length) {
+    const reason = err.detail ? malformedMappings(err.detail) : `not a valid source map: ${err.message}`;
+    return new Error(`${labels[err.input]}: ${reason}`, { cause: err });
+  }
+  const map = typeof err?.source === 'string' && loaded.find((l) => l.source === err.source);
+  if (map) return new Error(`${map.label}: ${err.detail ? malformedMappings(err.detail) : err.message}`, { cause: err });
+  // What load threw (a comment that names a map that cannot be read) says itself which file.
+  if (!(err instanceof Error) || typeof err.code !== 'string') return err;
+  return new Error(`merge failed: ${err.message}`, { cause: err });
+}
+
+module.exports = { mergeTexts, mergeTextsAsync };

@@ -4,7 +4,7 @@
 // `lookup` and `view`, a map file given as it is.
 const path = require('node:path');
 const { STDIN, STDIN_LABEL, readInput } = require('./input');
-const { mergeTexts } = require('./addon');
+const { mergeTexts, mergeTextsAsync } = require('./addon');
 const { display, isFile, readFile } = require('../disk/read');
 const { parseMap } = require('../disk/map_json');
 const { findChain, sourcesWithMaps } = require('../disk/chain');
@@ -26,12 +26,15 @@ async function followChain(file, rules, code) {
 // mergeMaps' `options`: { merged (a SourceMap), map, mapText, chain,
 // intermediates, loaded, warnings, found }. `loaded`: each map of the tree, as
 // treeLoad notes it. The sources are named relative to `toDir`, where the
-// merged map goes: by default the folder of the chain's first map.
-function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0].dir) {
+// merged map goes: by default the folder of the chain's first map. The merge
+// runs off the event loop, the tree's maps read with fs.promises, a level's
+// reads in flight together.
+async function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0].dir) {
   const found = rebaseChain(chainFound, toDir);
   const labels = found.steps.map((s) => s.label);
-  const { load, loaded, locations } = treeLoad(found, rules, options);
-  const { merged, warnings, wrongOrder } = mergeTexts(labels, found.steps.map((s) => s.text), { ...options, load }, loaded);
+  const { load, loaded, locations } = treeLoad(found, rules, options, { async: true });
+  const texts = found.steps.map((s) => s.text);
+  const { merged, warnings, wrongOrder } = await mergeTextsAsync(labels, texts, { ...options, load }, loaded);
   const mapText = merged.toString();
   const map = JSON.parse(mapText);
   const passed = [...found.followed, ...loaded.map((l) => l.source)];
@@ -111,7 +114,7 @@ async function loadTarget(file, rules, options = {}, { withCode = false } = {}) 
   const dir = file === STDIN ? process.cwd() : path.dirname(path.resolve(file));
   if (looksLikeMap(text)) return loadMap(label, text, dir, rules, options, withCode);
   const found = await followChain(file, rules, text);
-  const { map, mapText, chain, intermediates, warnings, wrongOrder, contentOf } = mergeFound(found, rules, options);
+  const { map, mapText, chain, intermediates, warnings, wrongOrder, contentOf } = await mergeFound(found, rules, options);
   return {
     generated: { path: found.start.path, code: found.start.code },
     map, mapText, chain, intermediates, warnings, wrongOrder, contentOf,

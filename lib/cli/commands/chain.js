@@ -108,7 +108,7 @@ merge nothing`,
       process.stdout.write(lines.map((l) => `${printable(l)}\n`).join(''));
       return;
     }
-    const result = mergeFound(found, rules, opts.merge, outputFolder(opts, found));
+    const result = await mergeFound(found, rules, opts.merge, outputFolder(opts, found));
     const { merged } = result;
     printWarnings(NAME, result.warnings);
     if (opts.inline) {
