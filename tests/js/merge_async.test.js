@@ -13,6 +13,7 @@ const { SourceMap } = require('../..');
 const { randomChain } = require('../tools/random_chain');
 const { encodeMappings } = require('../../lib/vlq');
 const { underWasm } = require('./support/build');
+const { NO_BUNDLERS } = require('./support/bundlers');
 
 const EXAMPLES = path.join(__dirname, '..', '..', 'examples');
 const CORPUS = path.join(__dirname, '..', '..', 'corpus');
@@ -158,8 +159,6 @@ test('a tree gives the document and the warnings of mergeMaps, whether load retu
   }
 });
 
-// rollup and esbuild are installed with the host's binaries only.
-const NO_BUNDLERS = process.platform === 'win32' && 'rollup\'s npm package holds the host\'s binary only';
 test('a real tree (tsc per module, rollup, terser) gives the document of mergeMaps', { skip: NO_BUNDLERS }, async (t) => {
   const { rollupTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-async-'));

@@ -16,18 +16,10 @@ const { FORMS, compare, inForm } = require('../tools/remapping_compare');
 const { runFileChain, runBundleChain } = require('../tools/corpus/chain');
 const step = require('../tools/corpus/steps');
 const { MODULES, rollupTree, esbuildTree, chainTexts, treeLoader } = require('../tools/corpus/tree');
+const { NO_BUNDLERS } = require('./support/bundlers');
 
 const OPTIONS = [undefined, { decodedMappings: true }, { excludeContent: true }];
 
-// Why the cases that bundle cannot run on this platform, or false.
-const NO_BUNDLERS = (() => {
-  try {
-    require.resolve(`@esbuild/${process.platform}-${process.arch}/package.json`);
-    return false;
-  } catch {
-    return `esbuild and rollup are installed with the host's native binaries only, which ${process.platform}-${process.arch} cannot run`;
-  }
-})();
 
 function tmpDir(t) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-remapping-'));
