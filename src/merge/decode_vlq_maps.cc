@@ -79,8 +79,7 @@ void dropMappings(VlqMap& record) {
 }  // namespace
 
 Result<std::vector<SourceMap>, MapError> decodeVlqMaps(std::vector<VlqMap>& records, const Parallelism& parallelism,
-                                                       const TableRules& rules, bool nulls,
-                                                       const StopFlag* stop) {
+                                                       const TableRules& rules, bool nulls, const StopFlag* stop) {
   const std::size_t n = records.size();
   // A single record is decoded on the calling thread, in one pass at that.
   const Parallelism used = n < 2 ? Parallelism() : parallelism;

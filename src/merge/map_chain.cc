@@ -257,7 +257,8 @@ struct MapChain::State {
       for (const std::shared_ptr<EarlyRead>& read : early) results[read->index] = std::move(read->result);
       early.clear();
     }
-    Result<std::vector<VlqMap>, MapError> read = readTexts(texts, results, parallelism, options.readOptions(), options.readOptions(true), stopFlag);
+    Result<std::vector<VlqMap>, MapError> read =
+        readTexts(texts, results, parallelism, options.readOptions(), options.readOptions(true), stopFlag);
     texts.clear();
     return read;
   }
@@ -300,8 +301,8 @@ struct MapChain::State {
     }
     if (options.warnings) warnOfSeveralSources(records, warnings);
     firstHasSeveral = options.warnings && records.size() > 1 && sourceCount(records[0]) > 1;
-    Result<std::vector<SourceMap>, MapError> maps = timed(Phase::Decode, decodeVlqMaps, records, used(),
-                                                          options.tableRules(), options.nullContents, &stopFlag);
+    Result<std::vector<SourceMap>, MapError> maps =
+        timed(Phase::Decode, decodeVlqMaps, records, used(), options.tableRules(), options.nullContents, &stopFlag);
     records = std::vector<VlqMap>();
     if (!maps) return failWithoutWarnings(std::move(maps).error());
     decoded = std::move(maps).value();
