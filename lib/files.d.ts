@@ -44,9 +44,9 @@ export interface AsyncFileMergeOptions extends FileMergeOptions {
 }
 
 /**
- * mergeFromFile as a promise: every file read with fs.promises under the same
- * rules, the maps of each level of the tree together, and the merge by
- * mergeMapsAsync. Resolves to what mergeFromFile returns; rejects with what
+ * mergeFromFile as a promise: every file read with fs's asynchronous calls
+ * under the same rules, the maps of each level of the tree together, and the
+ * merge by mergeMapsAsync. Resolves to what mergeFromFile returns; rejects with what
  * it throws, or a SourceMapAbortError when `signal` aborts.
  */
 export declare function mergeFromFileAsync(file: string, options?: AsyncFileMergeOptions | null): Promise<SourceMap>;

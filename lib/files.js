@@ -73,9 +73,9 @@ function mergeFromFile(file, options = {}) {
 }
 
 // mergeFromFile as a promise, the merge off the event loop (mergeMapsAsync,
-// with its `signal` among the options) and every file read with
-// fs.promises, under the same rules; the maps of a level of the tree are
-// read together.
+// with its `signal` among the options) and every file read with fs's
+// asynchronous calls, under the same rules; the maps of a level of the tree
+// are read together.
 async function mergeFromFileAsync(file, options = {}) {
   const { start, merge } = splitOptions('mergeFromFileAsync', file, options);
   const { signal } = merge;

@@ -41,7 +41,7 @@ function mergeTexts(labels, texts, options = {}, loaded = []) {
 }
 
 // mergeTexts off the event loop (mergeMapsAsync), for a tree whose `load`
-// reads its files with fs.promises: a promise of what mergeTexts gives.
+// reads its files asynchronously: a promise of what mergeTexts gives.
 async function mergeTextsAsync(labels, texts, options = {}, loaded = []) {
   const { onWarning, result } = collected(labels, texts);
   try {

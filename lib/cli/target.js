@@ -27,7 +27,7 @@ async function followChain(file, rules, code) {
 // intermediates, loaded, warnings, found }. `loaded`: each map of the tree, as
 // treeLoad notes it. The sources are named relative to `toDir`, where the
 // merged map goes: by default the folder of the chain's first map. The merge
-// runs off the event loop, the tree's maps read with fs.promises, a level's
+// runs off the event loop, the tree's maps read asynchronously, a level's
 // reads in flight together.
 async function mergeFound(chainFound, rules, options = {}, toDir = chainFound.steps[0].dir) {
   const found = rebaseChain(chainFound, toDir);

@@ -4,23 +4,37 @@
 // "Steps") that yields an operation (`io.stat(file)`, ...) where it would
 // call fs, and gets its result back, or its error thrown at the yield. Run
 // with runSync, each operation is fs's synchronous call; with runAsync, the
-// call of fs.promises (an open file is then a FileHandle), so that the same
+// call of fs in its callback form, as a promise, so that the same
 // rules hold for both.
 const fs = require('node:fs');
 
+// fs's callback form as a promise: a read of a file through fs.promises
+// pays for a FileHandle and a promise at every operation, about twice the
+// JavaScript thread's time of the callbacks for the small files of a build.
+const promised = (call) => (...args) => new Promise((resolve, reject) => {
+  call(...args, (error, result) => (error ? reject(error) : resolve(result)));
+});
+const realpathAsync = promised(fs.realpath.native);
+const statAsync = promised(fs.stat);
+const statfsAsync = promised(fs.statfs);
+const openAsync = promised(fs.open);
+const fstatAsync = promised(fs.fstat);
+const readAsync = promised(fs.read);
+const closeAsync = promised(fs.close);
+
 const OPERATIONS = {
-  realpath: [(file) => fs.realpathSync(file), (file) => fs.promises.realpath(file)],
-  stat: [(file) => fs.statSync(file), (file) => fs.promises.stat(file)],
-  statfs: [(file) => fs.statfsSync(file), (file) => fs.promises.statfs(file)],
-  exists: [(file) => fs.existsSync(file), (file) => fs.promises.access(file).then(() => true, () => false)],
-  open: [(file, flags) => fs.openSync(file, flags), (file, flags) => fs.promises.open(file, flags)],
-  fstat: [(fd) => fs.fstatSync(fd), (handle) => handle.stat()],
+  realpath: [(file) => fs.realpathSync(file), (file) => realpathAsync(file)],
+  stat: [(file) => fs.statSync(file), (file) => statAsync(file)],
+  statfs: [(file) => fs.statfsSync(file), (file) => statfsAsync(file)],
+  exists: [(file) => fs.existsSync(file), (file) => new Promise((resolve) => fs.access(file, (error) => resolve(!error)))],
+  open: [(file, flags) => fs.openSync(file, flags), (file, flags) => openAsync(file, flags)],
+  fstat: [(fd) => fs.fstatSync(fd), (fd) => fstatAsync(fd)],
   // Reads at the file's position; gives the bytes read.
   read: [
     (fd, buffer, length) => fs.readSync(fd, buffer, 0, length, null),
-    (handle, buffer, length) => handle.read(buffer, 0, length, null).then((r) => r.bytesRead),
+    (fd, buffer, length) => readAsync(fd, buffer, 0, length, null),
   ],
-  close: [(fd) => fs.closeSync(fd), (handle) => handle.close()],
+  close: [(fd) => fs.closeSync(fd), (fd) => closeAsync(fd)],
 };
 
 const io = Object.fromEntries(Object.keys(OPERATIONS).map((name) => [name, (...args) => ({ name, args })]));
@@ -42,7 +56,7 @@ function runSync(steps) {
   return next.value;
 }
 
-// Runs the generator `steps` with fs.promises; resolves to what it returns.
+// Runs the generator `steps` with fs's asynchronous calls; resolves to what it returns.
 async function runAsync(steps) {
   let next = steps.next();
   while (!next.done) {

@@ -121,7 +121,7 @@ function sourceLocations(steps, maps, rules, options = {}) {
 // first and that may have a map: the sources of the chain's last map that a
 // segment names; `locations()`, once the merge is done, where each source of
 // the merged map lies (sourceLocations). With `async`, `load` reads with
-// fs.promises and returns a promise, for mergeMapsAsync, which has a level's
+// fs's asynchronous calls and returns a promise, for mergeMapsAsync, which has a level's
 // loads pending at once: each depends only on the maps of the levels above.
 function treeLoad(found, rules, options = {}, { async = false } = {}) {
   const paths = pathOptions(options);
