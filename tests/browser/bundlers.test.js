@@ -21,13 +21,21 @@ const ESBUILD_MAIN = `import { loadSourceMap } from 'vornik-sourcemap/wasm';
 import wasmUrl from 'vornik-sourcemap/wasm/vornik_sourcemap.wasm';
 
 const { SourceMap } = await loadSourceMap(new URL(wasmUrl, import.meta.url));
-window.merge = (texts) => SourceMap.mergeMaps(texts).toString();
+window.merge = async (texts) => {
+  const merged = SourceMap.mergeMaps(texts).toString();
+  const promised = (await SourceMap.mergeMapsAsync(texts)).toString();
+  return promised === merged ? merged : \`mergeMapsAsync gave another document: \${promised}\`;
+};
 `;
 const VITE_MAIN = `import { loadSourceMap } from 'vornik-sourcemap/wasm';
 import wasmUrl from 'vornik-sourcemap/wasm/vornik_sourcemap.wasm?url';
 
 const { SourceMap } = await loadSourceMap(wasmUrl);
-window.merge = (texts) => SourceMap.mergeMaps(texts).toString();
+window.merge = async (texts) => {
+  const merged = SourceMap.mergeMaps(texts).toString();
+  const promised = (await SourceMap.mergeMapsAsync(texts)).toString();
+  return promised === merged ? merged : \`mergeMapsAsync gave another document: \${promised}\`;
+};
 `;
 
 // A web app in `dir` with the package installed as npm lays it out: the
@@ -40,7 +48,9 @@ function makeApp(dir, wasm) {
   fs.mkdirSync(path.join(pkg, 'prebuilds', 'wasm32-wasi'), { recursive: true });
   fs.mkdirSync(path.join(modules, '@emnapi'));
   fs.copyFileSync(path.join(ROOT, 'package.json'), path.join(pkg, 'package.json'));
-  for (const file of ['browser.mjs', 'glue.js']) fs.copyFileSync(path.join(ROOT, 'lib', 'wasm', file), path.join(pkg, 'lib', 'wasm', file));
+  for (const file of ['wasm/browser.mjs', 'wasm/glue.js', 'merge_async.js']) {
+    fs.copyFileSync(path.join(ROOT, 'lib', file), path.join(pkg, 'lib', file));
+  }
   fs.copyFileSync(wasm, path.join(pkg, 'prebuilds', 'wasm32-wasi', 'vornik_sourcemap.wasm'));
   for (const name of ['core', 'runtime', 'wasi-threads']) {
     fs.symlinkSync(path.join(ROOT, 'node_modules', '@emnapi', name), path.join(modules, '@emnapi', name));
@@ -86,7 +96,7 @@ const wasm = wasmFile();
 const skip = process.platform !== 'linux' ? 'the browser is Debian\'s chromium'
   : wasm === null ? 'no WebAssembly build (bash scripts/build-wasm)' : false;
 
-test('an app bundled by esbuild or Vite loads the module from the package and merges as Node.js does', { skip, timeout: 120000 }, async () => {
+test('an app bundled by esbuild or Vite loads the module from the package and merges, sync and async, as Node.js does', { skip, timeout: 120000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vornik-bundlers-'));
   const browser = await launch();
   try {
