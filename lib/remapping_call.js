@@ -70,8 +70,9 @@ function bindRemapping(NativeSourceMap) {
   return function remapping(input, loader, options) {
     const opts = typeof options === 'object' ? options : { excludeContent: !!options, decodedMappings: false };
     const maps = Array.isArray(input) ? input : [input];
-    // Read after the trace, in remapping's order.
-    const flags = () => ({ decodedMappings: opts.decodedMappings, excludeContent: opts.excludeContent });
+    // Read after the trace, in remapping's order, as the bits the add-on
+    // takes (RemapResultOptions in src/addon/merge_options.h).
+    const flags = () => (opts.decodedMappings ? 1 : 0) | (opts.excludeContent ? 2 : 0);
     return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, flatten } }));
   };
 }

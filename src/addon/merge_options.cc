@@ -59,16 +59,6 @@ constexpr std::array<RemapRule, 3> kRemapCallRules = {
     RemapRule{"flatten", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.flatten); }},
 };
 
-using ResultRule = OptionRule<RemapResultOptions>;
-
-// remapping's own options, each taken by its truthiness as remapping takes it.
-constexpr std::array<ResultRule, 2> kRemapResultRules = {
-    ResultRule{"decodedMappings",
-               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.decodedMappings); }},
-    ResultRule{"excludeContent",
-               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.excludeContent); }},
-};
-
 }  // namespace
 
 Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value value) {
@@ -91,14 +81,6 @@ Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_valu
   }
   if (options.options == nullptr || options.flatten == nullptr) {
     return CallError{napi_invalid_arg, "Option `remapping` must hold the functions `options` and `flatten`"};
-  }
-  return options;
-}
-
-Result<RemapResultOptions, CallError> readRemapResultOptions(napi_env env, napi_value value) {
-  RemapResultOptions options;
-  if (std::optional<CallError> error = readOptions<RemapResultOptions>(env, value, kRemapResultRules, options)) {
-    return std::move(*error);
   }
   return options;
 }

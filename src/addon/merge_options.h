@@ -3,6 +3,7 @@
 
 #include <node_api.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "addon/call_error.h"
@@ -30,7 +31,7 @@ Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value va
 // The `remapping` option of mergeMaps: the call of vornik-sourcemap/remapping.
 struct RemapCallOptions {
   napi_value loader = nullptr;   // remapping's loader as given (none: undefined)
-  napi_value options = nullptr;  // gives remapping's options ({ decodedMappings, excludeContent }) when called
+  napi_value options = nullptr;  // gives remapping's options as a number (RemapResultOptions) when called
   napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
 };
 
@@ -38,13 +39,15 @@ struct RemapCallOptions {
 // refuses one without the functions `options` and `flatten`.
 Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_value value);
 
-// remapping's options, as its result reads them.
+// remapping's options, as its result reads them. RemapCallOptions::options
+// gives them as one number, each option's truthiness a bit of it: 1 for
+// decodedMappings, 2 for excludeContent.
 struct RemapResultOptions {
   bool decodedMappings = false;  // the result's mappings as arrays of segments
   bool excludeContent = false;   // no sourcesContent in the result
-};
 
-// Reads what RemapCallOptions::options gave, each option by its truthiness.
-Result<RemapResultOptions, CallError> readRemapResultOptions(napi_env env, napi_value value);
+  static constexpr std::uint32_t kDecodedMappings = 1;
+  static constexpr std::uint32_t kExcludeContent = 2;
+};
 
 }  // namespace vornik::addon

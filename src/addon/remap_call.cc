@@ -290,10 +290,13 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
 Result<RemapResultOptions, CallError> resultOptions(napi_env env, napi_value options) {
   napi_value undefined = nullptr;
   napi_value given = nullptr;
+  std::uint32_t bits = 0;
   napi_status status = napi_get_undefined(env, &undefined);
   if (status == napi_ok) status = napi_call_function(env, undefined, options, 0, nullptr, &given);
+  if (status == napi_ok) status = napi_get_value_uint32(env, given, &bits);
   if (status != napi_ok) return CallError{status, "Failed to read the options"};
-  return readRemapResultOptions(env, given);
+  return RemapResultOptions{(bits & RemapResultOptions::kDecodedMappings) != 0,
+                            (bits & RemapResultOptions::kExcludeContent) != 0};
 }
 
 // [file, mappings, names, ignoreList, sources, sourcesContent?].
