@@ -60,6 +60,19 @@ function flatten(lines) {
   return flat;
 }
 
+// Appends the values after the first argument to the first, an array, and
+// gives it back; for null, an array of them. The add-on fills the result's
+// arrays a run of values a call, which Node-API would set one element a call.
+function append(array, ...values) {
+  if (array === null) return values;
+  for (let i = 0; i < values.length; i++) array.push(values[i]);
+  return array;
+}
+
+// The functions that the add-on calls, in this order (RemapHelpers in
+// src/addon/merge_options.h).
+const HELPERS = [flatten, append];
+
 // remapping(input, loader, options) on the add-on whose class is `NativeSourceMap`.
 function bindRemapping(NativeSourceMap) {
   // `input` one map or an array of them, the most recent transformation's
@@ -73,7 +86,7 @@ function bindRemapping(NativeSourceMap) {
     // Read after the trace, in remapping's order, as the bits the add-on
     // takes (RemapResultOptions in src/addon/merge_options.h).
     const flags = () => (opts.decodedMappings ? 1 : 0) | (opts.excludeContent ? 2 : 0);
-    return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, flatten } }));
+    return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, helpers: HELPERS } }));
   };
 }
 

@@ -1,6 +1,8 @@
 #include "addon/merge_options.h"
 
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -56,7 +58,7 @@ constexpr std::array<RemapRule, 3> kRemapCallRules = {
                 return std::nullopt;
               }},
     RemapRule{"options", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.options); }},
-    RemapRule{"flatten", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.flatten); }},
+    RemapRule{"helpers", [](const OptionValue& v, RemapCallOptions& o) { return v.readObject(o.helperList); }},
 };
 
 }  // namespace
@@ -79,8 +81,16 @@ Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_valu
   if (std::optional<CallError> error = readOptions<RemapCallOptions>(env, value, kRemapCallRules, options)) {
     return std::move(*error);
   }
-  if (options.options == nullptr || options.flatten == nullptr) {
-    return CallError{napi_invalid_arg, "Option `remapping` must hold the functions `options` and `flatten`"};
+  if (options.options == nullptr || options.helperList == nullptr) {
+    return CallError{napi_invalid_arg, "Option `remapping` must hold the function `options` and the array `helpers`"};
+  }
+  napi_value* const functions[] = {&options.helpers.flatten, &options.helpers.append};
+  for (std::uint32_t i = 0; i < std::size(functions); ++i) {
+    napi_valuetype type = napi_undefined;
+    napi_status status = napi_get_element(env, options.helperList, i, functions[i]);
+    if (status == napi_ok) status = napi_typeof(env, *functions[i], &type);
+    if (status != napi_ok) return CallError{status, "Failed to read the options"};
+    if (type != napi_function) return CallError{napi_invalid_arg, "Option `helpers` must hold the drop-in's functions"};
   }
   return options;
 }

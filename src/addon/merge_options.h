@@ -28,15 +28,24 @@ struct MergeCallOptions {
 // of the wrong type; a key whose value is undefined keeps its default.
 Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value value);
 
+// The functions of lib/remapping_call.js that the drop-in's call takes
+// (the `helpers` of RemapCallOptions, an array of them in this order).
+struct RemapHelpers {
+  napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
+  napi_value append = nullptr;   // append(array, ...values): the values pushed onto array (null: a new one)
+};
+
 // The `remapping` option of mergeMaps: the call of vornik-sourcemap/remapping.
 struct RemapCallOptions {
-  napi_value loader = nullptr;   // remapping's loader as given (none: undefined)
-  napi_value options = nullptr;  // gives remapping's options as a number (RemapResultOptions) when called
-  napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
+  napi_value loader = nullptr;      // remapping's loader as given (none: undefined)
+  napi_value options = nullptr;     // gives remapping's options as a number (RemapResultOptions) when called
+  napi_value helperList = nullptr;  // `helpers`: the array of RemapHelpers' functions
+  RemapHelpers helpers;             // read from it
 };
 
 // Reads the `remapping` option as readMergeOptions reads its own, and
-// refuses one without the functions `options` and `flatten`.
+// refuses one without the function `options` and the array `helpers` of
+// the functions of RemapHelpers.
 Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_value value);
 
 // remapping's options, as its result reads them. RemapCallOptions::options

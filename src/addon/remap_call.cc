@@ -70,78 +70,121 @@ Result<napi_value, Failure> makeUint32(napi_env env, std::uint32_t number) {
   return value;
 }
 
-Result<napi_value, Failure> makeArray(napi_env env, std::size_t length) {
-  napi_value array = nullptr;
-  if (napi_status status = napi_create_array_with_length(env, length, &array); status != napi_ok) {
-    return hostFailure(env, status, "Failed to make an array of the result");
-  }
-  return array;
-}
+// The result's arrays, filled through the wrapper's `append` a run of values
+// a call: Node-API sets one element a call (napi_set_element takes about as
+// long as handing over a run of dozens of values at once) and leaves an
+// array made with its length holey, slower for everything that reads it.
+class ArrayBuilder {
+ public:
+  ArrayBuilder(napi_env env, napi_value append) noexcept : env_(env), append_(append) {}
 
-std::optional<Failure> setElement(napi_env env, napi_value array, std::size_t index,
-                                  Result<napi_value, Failure> value) {
-  if (!value) return std::move(value).error();
-  if (napi_status status = napi_set_element(env, array, static_cast<std::uint32_t>(index), value.value());
-      status != napi_ok) {
-    return hostFailure(env, status, "Failed to fill an array of the result");
+  // The array of `count` values, value i made by make(i) in the scope open
+  // now. A run holds at most kRun values, so that a call never takes more
+  // arguments than the stack holds.
+  template <class Make>
+  Result<napi_value, Failure> array(std::size_t count, Make make) const {
+    napi_value run[kRun + 1];
+    if (napi_status status = napi_get_null(env_, &run[0]); status != napi_ok) return failure(status);
+    std::size_t i = 0;
+    do {
+      std::size_t n = 0;
+      for (; n < kRun && i < count; ++n, ++i) {
+        Result<napi_value, Failure> value = make(i);
+        if (!value) return value;
+        run[n + 1] = value.value();
+      }
+      Result<napi_value, Failure> array = appended(std::span<napi_value>(run, n + 1));
+      if (!array) return array;
+      run[0] = array.value();
+    } while (i < count);
+    return run[0];
   }
-  return std::nullopt;
-}
 
-// An array with one element per item, each made by `make(item)`.
-template <class Items, class Make>
-Result<napi_value, Failure> arrayOf(napi_env env, const Items& items, Make make) {
-  Result<napi_value, Failure> array = makeArray(env, items.size());
-  if (!array) return array;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (std::optional<Failure> failure = setElement(env, array.value(), i, make(items[i]))) return std::move(*failure);
+  // append(run[0], ...the rest of run): run[0] with the rest pushed onto it,
+  // or for null a new array of them.
+  Result<napi_value, Failure> appended(std::span<napi_value> run) const {
+    napi_value undefined = nullptr;
+    napi_value array = nullptr;
+    napi_status status = napi_get_undefined(env_, &undefined);
+    if (status == napi_ok) status = napi_call_function(env_, undefined, append_, run.size(), run.data(), &array);
+    if (status != napi_ok) return failure(status);
+    return array;
   }
-  return array;
-}
 
-Result<napi_value, Failure> textArray(napi_env env, const TextTable& table) {
-  return arrayOf(env, table.entries(), [env](const Text& text) { return makeString(env, text.view()); });
+  napi_env env() const noexcept { return env_; }
+
+  static constexpr std::size_t kRun = 1024;
+
+ private:
+  Failure failure(napi_status status) const {
+    return hostFailure(env_, status, "Failed to make an array of the result");
+  }
+
+  napi_env env_;
+  napi_value append_;
+};
+
+Result<napi_value, Failure> textArray(const ArrayBuilder& arrays, const TextTable& table) {
+  return arrays.array(table.size(), [&](std::size_t i) { return makeString(arrays.env(), table[i].view()); });
 }
 
 // One segment as an array of 1, 4 or 5 numbers.
-Result<napi_value, Failure> segmentArray(napi_env env, const Segment& segment) {
+Result<napi_value, Failure> segmentArray(const ArrayBuilder& arrays, const Segment& segment) {
   const std::uint32_t values[5] = {segment.generatedColumn, segment.source, segment.originalLine,
                                    segment.originalColumn, segment.name};
   const std::size_t count = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
-  Result<napi_value, Failure> fields = makeArray(env, count);
-  if (!fields) return fields;
-  for (std::size_t f = 0; f < count; ++f) {
-    if (std::optional<Failure> failure = setElement(env, fields.value(), f, makeUint32(env, values[f]))) {
-      return std::move(*failure);
-    }
+  napi_value run[6];
+  if (napi_status status = napi_get_null(arrays.env(), &run[0]); status != napi_ok) {
+    return hostFailure(arrays.env(), status, "Failed to make the decoded mappings");
   }
-  return fields;
+  for (std::size_t f = 0; f < count; ++f) {
+    Result<napi_value, Failure> value = makeUint32(arrays.env(), values[f]);
+    if (!value) return value;
+    run[f + 1] = value.value();
+  }
+  return arrays.appended(std::span<napi_value>(run, count + 1));
 }
 
-// The decoded form of the result's mappings: per line, its segments as
-// arrays. The segments are made a run at a time in a handle scope of their
-// own, which the line's array then holds, so that a long line does not keep
-// a handle for every array and number it took.
-Result<napi_value, Failure> decodedMappings(napi_env env, const SourceMap& map) {
-  constexpr std::size_t kSegmentsAScope = 1024;
-  return arrayOf(env, map.lines, [&](const GeneratedLine& line) -> Result<napi_value, Failure> {
-    const std::span<const Segment> segments = map.segments(line);
-    Result<napi_value, Failure> array = makeArray(env, segments.size());
-    if (!array) return array;
-    for (std::size_t first = 0; first < segments.size(); first += kSegmentsAScope) {
-      napi_handle_scope scope = nullptr;
-      if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
-        return hostFailure(env, status, "Failed to make the decoded mappings");
-      }
-      std::optional<Failure> failure;
-      for (std::size_t i = first; i < std::min(segments.size(), first + kSegmentsAScope) && !failure; ++i) {
-        failure = setElement(env, array.value(), i, segmentArray(env, segments[i]));
-      }
-      napi_close_handle_scope(env, scope);
-      if (failure) return std::move(*failure);
+// The segments of one line as arrays, a run at a time in a handle scope of
+// its own, from which only the line's array escapes: so a long line does not
+// keep a handle for every array and number it took.
+Result<napi_value, Failure> decodedLine(const ArrayBuilder& arrays, std::span<const Segment> segments) {
+  const napi_env env = arrays.env();
+  napi_value line = nullptr;
+  if (napi_status status = napi_get_null(env, &line); status != napi_ok) {
+    return hostFailure(env, status, "Failed to make the decoded mappings");
+  }
+  std::size_t i = 0;
+  do {
+    napi_escapable_handle_scope scope = nullptr;
+    if (napi_status status = napi_open_escapable_handle_scope(env, &scope); status != napi_ok) {
+      return hostFailure(env, status, "Failed to make the decoded mappings");
     }
-    return array;
-  });
+    struct Closing {
+      napi_env env;
+      napi_escapable_handle_scope scope;
+      ~Closing() { napi_close_escapable_handle_scope(env, scope); }
+    } closing{env, scope};
+    napi_value run[ArrayBuilder::kRun + 1];
+    run[0] = line;
+    std::size_t n = 0;
+    for (; n < ArrayBuilder::kRun && i < segments.size(); ++n, ++i) {
+      Result<napi_value, Failure> segment = segmentArray(arrays, segments[i]);
+      if (!segment) return segment;
+      run[n + 1] = segment.value();
+    }
+    Result<napi_value, Failure> appended = arrays.appended(std::span<napi_value>(run, n + 1));
+    if (!appended) return appended;
+    if (napi_status status = napi_escape_handle(env, scope, appended.value(), &line); status != napi_ok) {
+      return hostFailure(env, status, "Failed to make the decoded mappings");
+    }
+  } while (i < segments.size());
+  return line;
+}
+
+// The decoded form of the result's mappings: per line, its segments as arrays.
+Result<napi_value, Failure> decodedMappings(const ArrayBuilder& arrays, const SourceMap& map) {
+  return arrays.array(map.lines.size(), [&](std::size_t line) { return decodedLine(arrays, map.segments(line)); });
 }
 
 // The maps given, read in order, with the first one's `file`.
@@ -300,43 +343,48 @@ Result<RemapResultOptions, CallError> resultOptions(napi_env env, napi_value opt
 }
 
 // [file, mappings, names, ignoreList, sources, sourcesContent?].
-Result<napi_value, Failure> resultFields(napi_env env, napi_value file, RemappedMap& remapped, const RemapBuild& build,
-                                         const RemapReading& reading, const RemapResultOptions& options) {
-  const bool excludeContent = options.excludeContent;
-  const Parallelism& parallelism = Parallelism::process();
-  Result<napi_value, Failure> fields = makeArray(env, excludeContent ? 5 : 6);
-  if (!fields) return fields;
+Result<napi_value, Failure> resultFields(napi_env env, const RemapHelpers& helpers, napi_value file,
+                                         RemappedMap& remapped, const RemapBuild& build, const RemapReading& reading,
+                                         const RemapResultOptions& options) {
+  const ArrayBuilder arrays(env, helpers.append);
   SourceMap& map = remapped.map;
-  Result<napi_value, Failure> mappings =
-      options.decodedMappings ? decodedMappings(env, map) : [&]() -> Result<napi_value, Failure> {
-    const EncodedMap encoded = encodeMappings(map, parallelism.encoding(map.segmentCount()));
-    return makeString(env, encoded.mappings.view());
-  }();
-  std::optional<Failure> failure = setElement(env, fields.value(), 0, file);
-  if (!failure) failure = setElement(env, fields.value(), 1, std::move(mappings));
+  napi_value fields[6] = {file};
+  const auto field = [&](std::size_t i, Result<napi_value, Failure> value) -> std::optional<Failure> {
+    if (!value) return std::move(value).error();
+    fields[i] = value.value();
+    return std::nullopt;
+  };
+  std::optional<Failure> failure;
+  if (options.decodedMappings) {
+    failure = field(1, decodedMappings(arrays, map));
+  } else {
+    const EncodedMap encoded = encodeMappings(map, Parallelism::process().encoding(map.segmentCount()));
+    failure = field(1, makeString(env, encoded.mappings.view()));
+  }
   // The names are the strings the maps gave.
   if (!failure) {
-    failure = setElement(env, fields.value(), 2, arrayOf(env, remapped.nameFrom, [&](std::uint32_t from) {
-                           const RemapBuild::MapName name = build.mapName(from);
-                           return Result<napi_value, Failure>(reading.name(name.map, name.name));
-                         }));
+    failure = field(2, arrays.array(remapped.nameFrom.size(), [&](std::size_t i) {
+      const RemapBuild::MapName name = build.mapName(remapped.nameFrom[i]);
+      return Result<napi_value, Failure>(reading.name(name.map, name.name));
+    }));
   }
   if (!failure) {
-    failure =
-        setElement(env, fields.value(), 3,
-                   arrayOf(env, remapped.ignoreList, [env](std::uint32_t index) { return makeUint32(env, index); }));
+    failure = field(3, arrays.array(remapped.ignoreList.size(),
+                                    [&](std::size_t i) { return makeUint32(env, remapped.ignoreList[i]); }));
   }
-  if (!failure) failure = setElement(env, fields.value(), 4, textArray(env, map.sources));
-  if (!failure && !excludeContent) {
-    failure = setElement(env, fields.value(), 5, arrayOf(env, remapped.sourcesContent, [&](std::uint32_t content) {
-                           if (content != kNoIndex) return reading.content(content);
-                           napi_value null = nullptr;
-                           napi_get_null(env, &null);
-                           return Result<napi_value, Failure>(null);
-                         }));
+  if (!failure) failure = field(4, textArray(arrays, map.sources));
+  if (!failure && !options.excludeContent) {
+    failure = field(5, arrays.array(remapped.sourcesContent.size(), [&](std::size_t i) {
+      const std::uint32_t content = remapped.sourcesContent[i];
+      if (content != kNoIndex) return reading.content(content);
+      napi_value null = nullptr;
+      napi_get_null(env, &null);
+      return Result<napi_value, Failure>(null);
+    }));
   }
   if (failure) return std::move(*failure);
-  return fields;
+  return arrays.array(options.excludeContent ? 5 : 6,
+                      [&](std::size_t i) { return Result<napi_value, Failure>(fields[i]); });
 }
 
 // The tree traced, once the loader has been asked about each source.
@@ -367,7 +415,7 @@ Result<napi_value, CallError> remapMaps(napi_env env, napi_value maps, napi_valu
   if (napi_status status = napi_get_undefined(env, &file); status != napi_ok) {
     return CallError{status, "Failed to read the maps"};
   }
-  Result<RemapReading, Failure> reading = RemapReading::open(env, call.value().flatten);
+  Result<RemapReading, Failure> reading = RemapReading::open(env, call.value().helpers.flatten);
   if (!reading) return failed(env, reading.error());
   Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
   if (!build) return failed(env, build.error());
@@ -376,7 +424,7 @@ Result<napi_value, CallError> remapMaps(napi_env env, napi_value maps, napi_valu
   Result<RemapResultOptions, CallError> options = resultOptions(env, call.value().options);
   if (!options) return std::move(options).error();
   Result<napi_value, Failure> fields =
-      resultFields(env, file, remapped.value(), build.value(), reading.value(), options.value());
+      resultFields(env, call.value().helpers, file, remapped.value(), build.value(), reading.value(), options.value());
   if (!fields) return failed(env, fields.error());
   return fields.value();
 }
