@@ -69,9 +69,19 @@ function append(array, ...values) {
   return array;
 }
 
+// Asks the loader about a source as remapping asks it: with a new context,
+// which the loader may change, read back right after the call; gives
+// [what the loader returned, ctx.source, ctx.content, ctx.ignore].
+function ask(loader, importer, depth, source) {
+  const ctx = { importer, depth, source, content: undefined, ignore: undefined };
+  const map = loader(ctx.source, ctx);
+  const { source: path, content, ignore } = ctx;
+  return [map, path, content, ignore];
+}
+
 // The functions that the add-on calls, in this order (RemapHelpers in
 // src/addon/merge_options.h).
-const HELPERS = [flatten, append];
+const HELPERS = [flatten, append, ask];
 
 // remapping(input, loader, options) on the add-on whose class is `NativeSourceMap`.
 function bindRemapping(NativeSourceMap) {

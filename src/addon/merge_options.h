@@ -33,6 +33,7 @@ Result<MergeCallOptions, CallError> readMergeOptions(napi_env env, napi_value va
 struct RemapHelpers {
   napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
   napi_value append = nullptr;   // append(array, ...values): the values pushed onto array (null: a new one)
+  napi_value ask = nullptr;      // ask(loader, importer, depth, path): the loader's answer (remap_call.cc)
 };
 
 // The `remapping` option of mergeMaps: the call of vornik-sourcemap/remapping.

@@ -211,27 +211,6 @@ Result<RemapBuild, Failure> readChain(napi_env env, napi_value maps, RemapReadin
   return std::move(build).value();
 }
 
-// The loader's context for a source: { importer, depth, source, content,
-// ignore }, in this order, the last two undefined.
-Result<napi_value, Failure> makeContext(napi_env env, const RemapRequest& request, napi_value source) {
-  napi_value context = nullptr;
-  napi_value importer = nullptr;
-  napi_value depth = nullptr;
-  napi_value undefined = nullptr;
-  napi_status status = napi_create_object(env, &context);
-  if (status == napi_ok)
-    status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &importer);
-  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &depth);
-  if (status == napi_ok) status = napi_get_undefined(env, &undefined);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "importer", importer);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "depth", depth);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "source", source);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "content", undefined);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "ignore", undefined);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to make the loader's context");
-  return context;
-}
-
 // A string field of the context: the string, or none for a value that is
 // no string; a falsy one is the empty text.
 Result<std::optional<std::string>, Failure> contextText(napi_env env, napi_value value) {
@@ -248,10 +227,32 @@ Result<std::optional<std::string>, Failure> contextText(napi_env env, napi_value
   return std::optional<std::string>();
 }
 
-// Offers each source to the loader, as remapping does: loader(path, context),
-// then the context's source, content and ignore as it left them; a map it
-// gives (a text or an object) is read and its sources offered in turn.
-std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& build, RemapReading& reading) {
+// The wrapper's ask(loader, importer, depth, path): the loader called as
+// remapping calls it, loader(path, context) with a new context of
+// { importer, depth, source: path, content, ignore }, which gives what the
+// loader returned and the context's source, content and ignore as it left
+// them, read in this order right after the call, as remapping reads them.
+Result<napi_value, Failure> ask(napi_env env, const RemapHelpers& helpers, napi_value loader,
+                                const RemapRequest& request) {
+  napi_value arguments[4] = {loader};
+  napi_value undefined = nullptr;
+  napi_value asked = nullptr;
+  napi_status status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &arguments[1]);
+  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &arguments[2]);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to make the loader's context");
+  Result<napi_value, Failure> path = makeString(env, request.path);
+  if (!path) return path;
+  arguments[3] = path.value();
+  status = napi_get_undefined(env, &undefined);
+  if (status == napi_ok) status = napi_call_function(env, undefined, helpers.ask, 4, arguments, &asked);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to call the loader");
+  return asked;
+}
+
+// Offers each source to the loader, as remapping does (ask); a map it gives
+// (a text or an object) is read and its sources offered in turn.
+std::optional<Failure> askLoader(napi_env env, const RemapHelpers& helpers, napi_value loader, RemapBuild& build,
+                                 RemapReading& reading) {
   while (std::optional<RemapRequest> request = build.next()) {
     napi_handle_scope scope = nullptr;
     if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
@@ -268,25 +269,17 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
     if (loaderType.value() != napi_function) {
       return Failure{RemapError{RemapErrorKind::TypeError, "loader is not a function"}};
     }
-    Result<napi_value, Failure> path = makeString(env, request->path);
-    if (!path) return std::move(path).error();
-    Result<napi_value, Failure> context = makeContext(env, *request, path.value());
-    if (!context) return std::move(context).error();
-    napi_value undefined = nullptr;
-    napi_value arguments[2] = {path.value(), context.value()};
-    napi_value returned = nullptr;
-    napi_status status = napi_get_undefined(env, &undefined);
-    if (status == napi_ok) status = napi_call_function(env, undefined, loader, 2, arguments, &returned);
-    if (status != napi_ok) return hostFailure(env, status, "Failed to call the loader");
-
-    Result<napi_value, Failure> source = propertyOf(env, context.value(), "source");
-    if (!source) return std::move(source).error();
-    Result<napi_value, Failure> content = propertyOf(env, context.value(), "content");
-    if (!content) return std::move(content).error();
-    Result<napi_value, Failure> ignore = propertyOf(env, context.value(), "ignore");
-    if (!ignore) return std::move(ignore).error();
+    Result<napi_value, Failure> asked = ask(env, helpers, loader, *request);
+    if (!asked) return std::move(asked).error();
+    napi_value given[4] = {};  // what the loader returned, then the context's source, content and ignore
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      if (napi_status status = napi_get_element(env, asked.value(), i, &given[i]); status != napi_ok) {
+        return hostFailure(env, status, "Failed to call the loader");
+      }
+    }
+    const auto [returned, source, content, ignore] = given;
     const RemapMapName name{std::nullopt, request->path};
-    Result<std::optional<std::string>, Failure> sourcePath = contextText(env, source.value());
+    Result<std::optional<std::string>, Failure> sourcePath = contextText(env, source);
     if (!sourcePath) return std::move(sourcePath).error();
     if (!sourcePath.value()) {
       return Failure{name.error(RemapErrorKind::TypeError, "the loader set `ctx.source` to a value that is no string")};
@@ -304,10 +297,10 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       continue;
     }
     OriginalAnswer answer{std::move(*sourcePath.value()), std::nullopt, std::nullopt};
-    Result<napi_valuetype, Failure> contentType = typeOfValue(env, content.value());
+    Result<napi_valuetype, Failure> contentType = typeOfValue(env, content);
     if (!contentType) return std::move(contentType).error();
     if (contentType.value() == napi_string) {
-      Result<std::uint32_t, Failure> kept = reading.keep(content.value());
+      Result<std::uint32_t, Failure> kept = reading.keep(content);
       if (!kept) return std::move(kept).error();
       answer.content = kept.value();
     } else if (contentType.value() == napi_null) {
@@ -316,10 +309,10 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       return Failure{
           name.error(RemapErrorKind::TypeError, "the loader set `ctx.content` to a value that is no string")};
     }
-    Result<napi_valuetype, Failure> ignoreType = typeOfValue(env, ignore.value());
+    Result<napi_valuetype, Failure> ignoreType = typeOfValue(env, ignore);
     if (!ignoreType) return std::move(ignoreType).error();
     if (ignoreType.value() != napi_undefined) {
-      Result<bool, Failure> ignored = truthyValue(env, ignore.value());
+      Result<bool, Failure> ignored = truthyValue(env, ignore);
       if (!ignored) return std::move(ignored).error();
       answer.ignored = ignored.value();
     }
@@ -390,7 +383,8 @@ Result<napi_value, Failure> resultFields(napi_env env, const RemapHelpers& helpe
 // The tree traced, once the loader has been asked about each source.
 Result<RemappedMap, Failure> trace(napi_env env, const RemapCallOptions& call, RemapBuild& build,
                                    RemapReading& reading) {
-  if (std::optional<Failure> failure = askLoader(env, call.loader, build, reading)) return std::move(*failure);
+  if (std::optional<Failure> failure = askLoader(env, call.helpers, call.loader, build, reading))
+    return std::move(*failure);
   // A name that is no string fails the call, once the trace is over.
   std::optional<Failure> nameFailure;
   const auto nameText = [&](std::size_t map, std::uint32_t name) {
