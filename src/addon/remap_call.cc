@@ -254,6 +254,8 @@ Result<napi_value, Failure> ask(napi_env env, const RemapHelpers& helpers, napi_
 std::optional<Failure> askLoader(napi_env env, const RemapHelpers& helpers, napi_value loader, RemapBuild& build,
                                  RemapReading& reading) {
   while (std::optional<RemapRequest> request = build.next()) {
+    // What the loader gives is read in a scope of its own, which closes.
+    if (std::optional<Failure> failure = reading.keepBeyondScopes()) return failure;
     napi_handle_scope scope = nullptr;
     if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
       return hostFailure(env, status, "Failed to call the loader");
@@ -409,16 +411,15 @@ Result<napi_value, CallError> remapMaps(napi_env env, napi_value maps, napi_valu
   if (napi_status status = napi_get_undefined(env, &file); status != napi_ok) {
     return CallError{status, "Failed to read the maps"};
   }
-  Result<RemapReading, Failure> reading = RemapReading::open(env, call.value().helpers.flatten);
-  if (!reading) return failed(env, reading.error());
-  Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
+  RemapReading reading(env, call.value().helpers.flatten);
+  Result<RemapBuild, Failure> build = readChain(env, maps, reading, &file);
   if (!build) return failed(env, build.error());
-  Result<RemappedMap, Failure> remapped = trace(env, call.value(), build.value(), reading.value());
+  Result<RemappedMap, Failure> remapped = trace(env, call.value(), build.value(), reading);
   if (!remapped) return failed(env, remapped.error());
   Result<RemapResultOptions, CallError> options = resultOptions(env, call.value().options);
   if (!options) return std::move(options).error();
   Result<napi_value, Failure> fields =
-      resultFields(env, call.value().helpers, file, remapped.value(), build.value(), reading.value(), options.value());
+      resultFields(env, call.value().helpers, file, remapped.value(), build.value(), reading, options.value());
   if (!fields) return failed(env, fields.error());
   return fields.value();
 }
