@@ -79,9 +79,27 @@ function ask(loader, importer, depth, source) {
   return [map, path, content, ignore];
 }
 
+// The result's fields, [file, mappings, names, ignoreList, sources,
+// sourcesContent?], from one call: after file and mappings, each list as its
+// length then its values, or as -1 then the list made already (the add-on
+// makes a long one with append).
+function fields(file, mappings, ...lists) {
+  const made = [file, mappings];
+  for (let at = 0; at < lists.length;) {
+    const length = lists[at++];
+    if (length < 0) {
+      made.push(lists[at++]);
+    } else {
+      made.push(lists.slice(at, at + length));
+      at += length;
+    }
+  }
+  return made;
+}
+
 // The functions that the add-on calls, in this order (RemapHelpers in
 // src/addon/merge_options.h).
-const HELPERS = [flatten, append, ask];
+const HELPERS = [flatten, append, ask, fields];
 
 // remapping(input, loader, options) on the add-on whose class is `NativeSourceMap`.
 function bindRemapping(NativeSourceMap) {

@@ -84,7 +84,8 @@ Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_valu
   if (options.options == nullptr || options.helperList == nullptr) {
     return CallError{napi_invalid_arg, "Option `remapping` must hold the function `options` and the array `helpers`"};
   }
-  napi_value* const functions[] = {&options.helpers.flatten, &options.helpers.append, &options.helpers.ask};
+  napi_value* const functions[] = {&options.helpers.flatten, &options.helpers.append, &options.helpers.ask,
+                                   &options.helpers.fields};
   for (std::uint32_t i = 0; i < std::size(functions); ++i) {
     napi_valuetype type = napi_undefined;
     napi_status status = napi_get_element(env, options.helperList, i, functions[i]);

@@ -34,6 +34,7 @@ struct RemapHelpers {
   napi_value flatten = nullptr;  // reads decoded mappings into a Uint32Array (addon/remap_input.h)
   napi_value append = nullptr;   // append(array, ...values): the values pushed onto array (null: a new one)
   napi_value ask = nullptr;      // ask(loader, importer, depth, path): the loader's answer (remap_call.cc)
+  napi_value fields = nullptr;   // fields(file, mappings, ...lists): the result's fields (remap_call.cc)
 };
 
 // The `remapping` option of mergeMaps: the call of vornik-sourcemap/remapping.

@@ -124,10 +124,6 @@ class ArrayBuilder {
   napi_value append_;
 };
 
-Result<napi_value, Failure> textArray(const ArrayBuilder& arrays, const TextTable& table) {
-  return arrays.array(table.size(), [&](std::size_t i) { return makeString(arrays.env(), table[i].view()); });
-}
-
 // One segment as an array of 1, 4 or 5 numbers.
 Result<napi_value, Failure> segmentArray(const ArrayBuilder& arrays, const Segment& segment) {
   const std::uint32_t values[5] = {segment.generatedColumn, segment.source, segment.originalLine,
@@ -337,49 +333,98 @@ Result<RemapResultOptions, CallError> resultOptions(napi_env env, napi_value opt
                             (bits & RemapResultOptions::kExcludeContent) != 0};
 }
 
-// [file, mappings, names, ignoreList, sources, sourcesContent?].
+// The result's fields, [file, mappings, names, ignoreList, sources,
+// sourcesContent?], made by the wrapper's `fields` from one run of values:
+// after file and mappings, each list as its length and its values while the
+// run has room for them, else as -1 and the list made with `append`.
+class FieldsRun {
+ public:
+  explicit FieldsRun(const ArrayBuilder& arrays) : arrays_(arrays) { run_.reserve(ArrayBuilder::kRun + 8); }
+
+  void add(napi_value value) { run_.push_back(value); }
+
+  // The list of `count` values, value i made by make(i).
+  template <class Make>
+  std::optional<Failure> addList(std::size_t count, Make make) {
+    const napi_env env = arrays_.env();
+    napi_value length = nullptr;
+    if (run_.size() + 1 + count > ArrayBuilder::kRun) {
+      Result<napi_value, Failure> list = arrays_.array(count, make);
+      if (!list) return std::move(list).error();
+      if (napi_status status = napi_create_int32(env, -1, &length); status != napi_ok) return failure(status);
+      run_.push_back(length);
+      run_.push_back(list.value());
+      return std::nullopt;
+    }
+    if (napi_status status = napi_create_uint32(env, static_cast<std::uint32_t>(count), &length); status != napi_ok) {
+      return failure(status);
+    }
+    run_.push_back(length);
+    for (std::size_t i = 0; i < count; ++i) {
+      Result<napi_value, Failure> value = make(i);
+      if (!value) return std::move(value).error();
+      run_.push_back(value.value());
+    }
+    return std::nullopt;
+  }
+
+  Result<napi_value, Failure> made(napi_value fields) const {
+    napi_value undefined = nullptr;
+    napi_value made = nullptr;
+    const napi_env env = arrays_.env();
+    napi_status status = napi_get_undefined(env, &undefined);
+    if (status == napi_ok) status = napi_call_function(env, undefined, fields, run_.size(), run_.data(), &made);
+    if (status != napi_ok) return failure(status);
+    return made;
+  }
+
+ private:
+  Failure failure(napi_status status) const { return hostFailure(arrays_.env(), status, "Failed to make the result"); }
+
+  const ArrayBuilder& arrays_;
+  std::vector<napi_value> run_;
+};
+
 Result<napi_value, Failure> resultFields(napi_env env, const RemapHelpers& helpers, napi_value file,
                                          RemappedMap& remapped, const RemapBuild& build, const RemapReading& reading,
                                          const RemapResultOptions& options) {
   const ArrayBuilder arrays(env, helpers.append);
   SourceMap& map = remapped.map;
-  napi_value fields[6] = {file};
-  const auto field = [&](std::size_t i, Result<napi_value, Failure> value) -> std::optional<Failure> {
-    if (!value) return std::move(value).error();
-    fields[i] = value.value();
-    return std::nullopt;
-  };
-  std::optional<Failure> failure;
+  FieldsRun run(arrays);
+  run.add(file);
   if (options.decodedMappings) {
-    failure = field(1, decodedMappings(arrays, map));
+    Result<napi_value, Failure> mappings = decodedMappings(arrays, map);
+    if (!mappings) return mappings;
+    run.add(mappings.value());
   } else {
     const EncodedMap encoded = encodeMappings(map, Parallelism::process().encoding(map.segmentCount()));
-    failure = field(1, makeString(env, encoded.mappings.view()));
+    Result<napi_value, Failure> mappings = makeString(env, encoded.mappings.view());
+    if (!mappings) return mappings;
+    run.add(mappings.value());
   }
   // The names are the strings the maps gave.
+  std::optional<Failure> failure = run.addList(remapped.nameFrom.size(), [&](std::size_t i) {
+    const RemapBuild::MapName name = build.mapName(remapped.nameFrom[i]);
+    return Result<napi_value, Failure>(reading.name(name.map, name.name));
+  });
   if (!failure) {
-    failure = field(2, arrays.array(remapped.nameFrom.size(), [&](std::size_t i) {
-      const RemapBuild::MapName name = build.mapName(remapped.nameFrom[i]);
-      return Result<napi_value, Failure>(reading.name(name.map, name.name));
-    }));
+    failure =
+        run.addList(remapped.ignoreList.size(), [&](std::size_t i) { return makeUint32(env, remapped.ignoreList[i]); });
   }
   if (!failure) {
-    failure = field(3, arrays.array(remapped.ignoreList.size(),
-                                    [&](std::size_t i) { return makeUint32(env, remapped.ignoreList[i]); }));
+    failure = run.addList(map.sources.size(), [&](std::size_t i) { return makeString(env, map.sources[i].view()); });
   }
-  if (!failure) failure = field(4, textArray(arrays, map.sources));
   if (!failure && !options.excludeContent) {
-    failure = field(5, arrays.array(remapped.sourcesContent.size(), [&](std::size_t i) {
+    failure = run.addList(remapped.sourcesContent.size(), [&](std::size_t i) {
       const std::uint32_t content = remapped.sourcesContent[i];
       if (content != kNoIndex) return reading.content(content);
       napi_value null = nullptr;
       napi_get_null(env, &null);
       return Result<napi_value, Failure>(null);
-    }));
+    });
   }
   if (failure) return std::move(*failure);
-  return arrays.array(options.excludeContent ? 5 : 6,
-                      [&](std::size_t i) { return Result<napi_value, Failure>(fields[i]); });
+  return run.made(helpers.fields);
 }
 
 // The tree traced, once the loader has been asked about each source.
