@@ -60,6 +60,47 @@ function flatten(lines) {
   return flat;
 }
 
+// Appends the values after the first argument to the first, an array, and
+// gives it back; for null, an array of them. The add-on fills the result's
+// arrays a run of values a call, which Node-API would set one element a call.
+function append(array, ...values) {
+  if (array === null) return values;
+  for (let i = 0; i < values.length; i++) array.push(values[i]);
+  return array;
+}
+
+// Asks the loader about a source as remapping asks it: with a new context,
+// which the loader may change, read back right after the call; gives
+// [what the loader returned, ctx.source, ctx.content, ctx.ignore].
+function ask(loader, importer, depth, source) {
+  const ctx = { importer, depth, source, content: undefined, ignore: undefined };
+  const map = loader(ctx.source, ctx);
+  const { source: path, content, ignore } = ctx;
+  return [map, path, content, ignore];
+}
+
+// The result's fields, [file, mappings, names, ignoreList, sources,
+// sourcesContent?], from one call: after file and mappings, each list as its
+// length then its values, or as -1 then the list made already (the add-on
+// makes a long one with append).
+function fields(file, mappings, ...lists) {
+  const made = [file, mappings];
+  for (let at = 0; at < lists.length;) {
+    const length = lists[at++];
+    if (length < 0) {
+      made.push(lists[at++]);
+    } else {
+      made.push(lists.slice(at, at + length));
+      at += length;
+    }
+  }
+  return made;
+}
+
+// The functions that the add-on calls, in this order (RemapHelpers in
+// src/addon/merge_options.h).
+const HELPERS = [flatten, append, ask, fields];
+
 // remapping(input, loader, options) on the add-on whose class is `NativeSourceMap`.
 function bindRemapping(NativeSourceMap) {
   // `input` one map or an array of them, the most recent transformation's
@@ -70,9 +111,10 @@ function bindRemapping(NativeSourceMap) {
   return function remapping(input, loader, options) {
     const opts = typeof options === 'object' ? options : { excludeContent: !!options, decodedMappings: false };
     const maps = Array.isArray(input) ? input : [input];
-    // Read after the trace, in remapping's order.
-    const flags = () => ({ decodedMappings: opts.decodedMappings, excludeContent: opts.excludeContent });
-    return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, flatten } }));
+    // Read after the trace, in remapping's order, as the bits the add-on
+    // takes (RemapResultOptions in src/addon/merge_options.h).
+    const flags = () => (opts.decodedMappings ? 1 : 0) | (opts.excludeContent ? 2 : 0);
+    return new SourceMap(NativeSourceMap.mergeMaps(maps, { remapping: { loader, options: flags, helpers: HELPERS } }));
   };
 }
 

@@ -1,6 +1,8 @@
 #include "addon/merge_options.h"
 
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -56,17 +58,7 @@ constexpr std::array<RemapRule, 3> kRemapCallRules = {
                 return std::nullopt;
               }},
     RemapRule{"options", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.options); }},
-    RemapRule{"flatten", [](const OptionValue& v, RemapCallOptions& o) { return v.readFunction(o.flatten); }},
-};
-
-using ResultRule = OptionRule<RemapResultOptions>;
-
-// remapping's own options, each taken by its truthiness as remapping takes it.
-constexpr std::array<ResultRule, 2> kRemapResultRules = {
-    ResultRule{"decodedMappings",
-               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.decodedMappings); }},
-    ResultRule{"excludeContent",
-               [](const OptionValue& v, RemapResultOptions& o) { return v.readTruthiness(o.excludeContent); }},
+    RemapRule{"helpers", [](const OptionValue& v, RemapCallOptions& o) { return v.readObject(o.helperList); }},
 };
 
 }  // namespace
@@ -89,16 +81,17 @@ Result<RemapCallOptions, CallError> readRemapCallOptions(napi_env env, napi_valu
   if (std::optional<CallError> error = readOptions<RemapCallOptions>(env, value, kRemapCallRules, options)) {
     return std::move(*error);
   }
-  if (options.options == nullptr || options.flatten == nullptr) {
-    return CallError{napi_invalid_arg, "Option `remapping` must hold the functions `options` and `flatten`"};
+  if (options.options == nullptr || options.helperList == nullptr) {
+    return CallError{napi_invalid_arg, "Option `remapping` must hold the function `options` and the array `helpers`"};
   }
-  return options;
-}
-
-Result<RemapResultOptions, CallError> readRemapResultOptions(napi_env env, napi_value value) {
-  RemapResultOptions options;
-  if (std::optional<CallError> error = readOptions<RemapResultOptions>(env, value, kRemapResultRules, options)) {
-    return std::move(*error);
+  napi_value* const functions[] = {&options.helpers.flatten, &options.helpers.append, &options.helpers.ask,
+                                   &options.helpers.fields};
+  for (std::uint32_t i = 0; i < std::size(functions); ++i) {
+    napi_valuetype type = napi_undefined;
+    napi_status status = napi_get_element(env, options.helperList, i, functions[i]);
+    if (status == napi_ok) status = napi_typeof(env, *functions[i], &type);
+    if (status != napi_ok) return CallError{status, "Failed to read the options"};
+    if (type != napi_function) return CallError{napi_invalid_arg, "Option `helpers` must hold the drop-in's functions"};
   }
   return options;
 }

@@ -42,14 +42,6 @@ std::optional<CallError> OptionValue::readObject(napi_value& object) const {
   return std::nullopt;
 }
 
-std::optional<CallError> OptionValue::readTruthiness(bool& flag) const {
-  napi_value coerced = nullptr;
-  napi_status status = napi_coerce_to_bool(env, value, &coerced);
-  if (status == napi_ok) status = napi_get_value_bool(env, coerced, &flag);
-  if (status != napi_ok) return CallError{status, "Failed to read option `" + std::string(key) + "`"};
-  return std::nullopt;
-}
-
 std::optional<CallError> OptionValue::readPositiveInteger(std::size_t& number) const {
   double read = 0;
   if (type != napi_number || napi_get_value_double(env, value, &read) != napi_ok) {

@@ -32,8 +32,6 @@ struct OptionValue {
   std::optional<CallError> readFunction(napi_value& function) const;
   // An object (an array too).
   std::optional<CallError> readObject(napi_value& object) const;
-  // Any value, as its truthiness: never refused.
-  std::optional<CallError> readTruthiness(bool& flag) const;
   // A whole number from 1 to 2^53 - 1.
   std::optional<CallError> readPositiveInteger(std::size_t& number) const;
   CallError wrongType(std::string_view kind) const;

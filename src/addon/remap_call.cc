@@ -70,78 +70,117 @@ Result<napi_value, Failure> makeUint32(napi_env env, std::uint32_t number) {
   return value;
 }
 
-Result<napi_value, Failure> makeArray(napi_env env, std::size_t length) {
-  napi_value array = nullptr;
-  if (napi_status status = napi_create_array_with_length(env, length, &array); status != napi_ok) {
-    return hostFailure(env, status, "Failed to make an array of the result");
-  }
-  return array;
-}
+// The result's arrays, filled through the wrapper's `append` a run of values
+// a call: Node-API sets one element a call (napi_set_element takes about as
+// long as handing over a run of dozens of values at once) and leaves an
+// array made with its length holey, slower for everything that reads it.
+class ArrayBuilder {
+ public:
+  ArrayBuilder(napi_env env, napi_value append) noexcept : env_(env), append_(append) {}
 
-std::optional<Failure> setElement(napi_env env, napi_value array, std::size_t index,
-                                  Result<napi_value, Failure> value) {
-  if (!value) return std::move(value).error();
-  if (napi_status status = napi_set_element(env, array, static_cast<std::uint32_t>(index), value.value());
-      status != napi_ok) {
-    return hostFailure(env, status, "Failed to fill an array of the result");
+  // The array of `count` values, value i made by make(i) in the scope open
+  // now. A run holds at most kRun values, so that a call never takes more
+  // arguments than the stack holds.
+  template <class Make>
+  Result<napi_value, Failure> array(std::size_t count, Make make) const {
+    napi_value run[kRun + 1];
+    if (napi_status status = napi_get_null(env_, &run[0]); status != napi_ok) return failure(status);
+    std::size_t i = 0;
+    do {
+      std::size_t n = 0;
+      for (; n < kRun && i < count; ++n, ++i) {
+        Result<napi_value, Failure> value = make(i);
+        if (!value) return value;
+        run[n + 1] = value.value();
+      }
+      Result<napi_value, Failure> array = appended(std::span<napi_value>(run, n + 1));
+      if (!array) return array;
+      run[0] = array.value();
+    } while (i < count);
+    return run[0];
   }
-  return std::nullopt;
-}
 
-// An array with one element per item, each made by `make(item)`.
-template <class Items, class Make>
-Result<napi_value, Failure> arrayOf(napi_env env, const Items& items, Make make) {
-  Result<napi_value, Failure> array = makeArray(env, items.size());
-  if (!array) return array;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (std::optional<Failure> failure = setElement(env, array.value(), i, make(items[i]))) return std::move(*failure);
+  // append(run[0], ...the rest of run): run[0] with the rest pushed onto it,
+  // or for null a new array of them.
+  Result<napi_value, Failure> appended(std::span<napi_value> run) const {
+    napi_value undefined = nullptr;
+    napi_value array = nullptr;
+    napi_status status = napi_get_undefined(env_, &undefined);
+    if (status == napi_ok) status = napi_call_function(env_, undefined, append_, run.size(), run.data(), &array);
+    if (status != napi_ok) return failure(status);
+    return array;
   }
-  return array;
-}
 
-Result<napi_value, Failure> textArray(napi_env env, const TextTable& table) {
-  return arrayOf(env, table.entries(), [env](const Text& text) { return makeString(env, text.view()); });
-}
+  napi_env env() const noexcept { return env_; }
+
+  static constexpr std::size_t kRun = 1024;
+
+ private:
+  Failure failure(napi_status status) const {
+    return hostFailure(env_, status, "Failed to make an array of the result");
+  }
+
+  napi_env env_;
+  napi_value append_;
+};
 
 // One segment as an array of 1, 4 or 5 numbers.
-Result<napi_value, Failure> segmentArray(napi_env env, const Segment& segment) {
+Result<napi_value, Failure> segmentArray(const ArrayBuilder& arrays, const Segment& segment) {
   const std::uint32_t values[5] = {segment.generatedColumn, segment.source, segment.originalLine,
                                    segment.originalColumn, segment.name};
   const std::size_t count = !segment.hasOriginal() ? 1 : segment.hasName() ? 5 : 4;
-  Result<napi_value, Failure> fields = makeArray(env, count);
-  if (!fields) return fields;
-  for (std::size_t f = 0; f < count; ++f) {
-    if (std::optional<Failure> failure = setElement(env, fields.value(), f, makeUint32(env, values[f]))) {
-      return std::move(*failure);
-    }
+  napi_value run[6];
+  if (napi_status status = napi_get_null(arrays.env(), &run[0]); status != napi_ok) {
+    return hostFailure(arrays.env(), status, "Failed to make the decoded mappings");
   }
-  return fields;
+  for (std::size_t f = 0; f < count; ++f) {
+    Result<napi_value, Failure> value = makeUint32(arrays.env(), values[f]);
+    if (!value) return value;
+    run[f + 1] = value.value();
+  }
+  return arrays.appended(std::span<napi_value>(run, count + 1));
 }
 
-// The decoded form of the result's mappings: per line, its segments as
-// arrays. The segments are made a run at a time in a handle scope of their
-// own, which the line's array then holds, so that a long line does not keep
-// a handle for every array and number it took.
-Result<napi_value, Failure> decodedMappings(napi_env env, const SourceMap& map) {
-  constexpr std::size_t kSegmentsAScope = 1024;
-  return arrayOf(env, map.lines, [&](const GeneratedLine& line) -> Result<napi_value, Failure> {
-    const std::span<const Segment> segments = map.segments(line);
-    Result<napi_value, Failure> array = makeArray(env, segments.size());
-    if (!array) return array;
-    for (std::size_t first = 0; first < segments.size(); first += kSegmentsAScope) {
-      napi_handle_scope scope = nullptr;
-      if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
-        return hostFailure(env, status, "Failed to make the decoded mappings");
-      }
-      std::optional<Failure> failure;
-      for (std::size_t i = first; i < std::min(segments.size(), first + kSegmentsAScope) && !failure; ++i) {
-        failure = setElement(env, array.value(), i, segmentArray(env, segments[i]));
-      }
-      napi_close_handle_scope(env, scope);
-      if (failure) return std::move(*failure);
+// The segments of one line as arrays, a run at a time in a handle scope of
+// its own, from which only the line's array escapes: so a long line does not
+// keep a handle for every array and number it took.
+Result<napi_value, Failure> decodedLine(const ArrayBuilder& arrays, std::span<const Segment> segments) {
+  const napi_env env = arrays.env();
+  napi_value line = nullptr;
+  if (napi_status status = napi_get_null(env, &line); status != napi_ok) {
+    return hostFailure(env, status, "Failed to make the decoded mappings");
+  }
+  std::size_t i = 0;
+  do {
+    napi_escapable_handle_scope scope = nullptr;
+    if (napi_status status = napi_open_escapable_handle_scope(env, &scope); status != napi_ok) {
+      return hostFailure(env, status, "Failed to make the decoded mappings");
     }
-    return array;
-  });
+    struct Closing {
+      napi_env env;
+      napi_escapable_handle_scope scope;
+      ~Closing() { napi_close_escapable_handle_scope(env, scope); }
+    } closing{env, scope};
+    napi_value run[ArrayBuilder::kRun + 1];
+    run[0] = line;
+    std::size_t n = 0;
+    for (; n < ArrayBuilder::kRun && i < segments.size(); ++n, ++i) {
+      Result<napi_value, Failure> segment = segmentArray(arrays, segments[i]);
+      if (!segment) return segment;
+      run[n + 1] = segment.value();
+    }
+    Result<napi_value, Failure> appended = arrays.appended(std::span<napi_value>(run, n + 1));
+    if (!appended) return appended;
+    if (napi_status status = napi_escape_handle(env, scope, appended.value(), &line); status != napi_ok) {
+      return hostFailure(env, status, "Failed to make the decoded mappings");
+    }
+  } while (i < segments.size());
+  return line;
+}
+
+// The decoded form of the result's mappings: per line, its segments as arrays.
+Result<napi_value, Failure> decodedMappings(const ArrayBuilder& arrays, const SourceMap& map) {
+  return arrays.array(map.lines.size(), [&](std::size_t line) { return decodedLine(arrays, map.segments(line)); });
 }
 
 // The maps given, read in order, with the first one's `file`.
@@ -168,27 +207,6 @@ Result<RemapBuild, Failure> readChain(napi_env env, napi_value maps, RemapReadin
   return std::move(build).value();
 }
 
-// The loader's context for a source: { importer, depth, source, content,
-// ignore }, in this order, the last two undefined.
-Result<napi_value, Failure> makeContext(napi_env env, const RemapRequest& request, napi_value source) {
-  napi_value context = nullptr;
-  napi_value importer = nullptr;
-  napi_value depth = nullptr;
-  napi_value undefined = nullptr;
-  napi_status status = napi_create_object(env, &context);
-  if (status == napi_ok)
-    status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &importer);
-  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &depth);
-  if (status == napi_ok) status = napi_get_undefined(env, &undefined);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "importer", importer);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "depth", depth);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "source", source);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "content", undefined);
-  if (status == napi_ok) status = napi_set_named_property(env, context, "ignore", undefined);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to make the loader's context");
-  return context;
-}
-
 // A string field of the context: the string, or none for a value that is
 // no string; a falsy one is the empty text.
 Result<std::optional<std::string>, Failure> contextText(napi_env env, napi_value value) {
@@ -205,11 +223,35 @@ Result<std::optional<std::string>, Failure> contextText(napi_env env, napi_value
   return std::optional<std::string>();
 }
 
-// Offers each source to the loader, as remapping does: loader(path, context),
-// then the context's source, content and ignore as it left them; a map it
-// gives (a text or an object) is read and its sources offered in turn.
-std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& build, RemapReading& reading) {
+// The wrapper's ask(loader, importer, depth, path): the loader called as
+// remapping calls it, loader(path, context) with a new context of
+// { importer, depth, source: path, content, ignore }, which gives what the
+// loader returned and the context's source, content and ignore as it left
+// them, read in this order right after the call, as remapping reads them.
+Result<napi_value, Failure> ask(napi_env env, const RemapHelpers& helpers, napi_value loader,
+                                const RemapRequest& request) {
+  napi_value arguments[4] = {loader};
+  napi_value undefined = nullptr;
+  napi_value asked = nullptr;
+  napi_status status = napi_create_string_utf8(env, request.importer.data(), request.importer.size(), &arguments[1]);
+  if (status == napi_ok) status = napi_create_double(env, static_cast<double>(request.depth), &arguments[2]);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to make the loader's context");
+  Result<napi_value, Failure> path = makeString(env, request.path);
+  if (!path) return path;
+  arguments[3] = path.value();
+  status = napi_get_undefined(env, &undefined);
+  if (status == napi_ok) status = napi_call_function(env, undefined, helpers.ask, 4, arguments, &asked);
+  if (status != napi_ok) return hostFailure(env, status, "Failed to call the loader");
+  return asked;
+}
+
+// Offers each source to the loader, as remapping does (ask); a map it gives
+// (a text or an object) is read and its sources offered in turn.
+std::optional<Failure> askLoader(napi_env env, const RemapHelpers& helpers, napi_value loader, RemapBuild& build,
+                                 RemapReading& reading) {
   while (std::optional<RemapRequest> request = build.next()) {
+    // What the loader gives is read in a scope of its own, which closes.
+    if (std::optional<Failure> failure = reading.keepBeyondScopes()) return failure;
     napi_handle_scope scope = nullptr;
     if (napi_status status = napi_open_handle_scope(env, &scope); status != napi_ok) {
       return hostFailure(env, status, "Failed to call the loader");
@@ -225,25 +267,17 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
     if (loaderType.value() != napi_function) {
       return Failure{RemapError{RemapErrorKind::TypeError, "loader is not a function"}};
     }
-    Result<napi_value, Failure> path = makeString(env, request->path);
-    if (!path) return std::move(path).error();
-    Result<napi_value, Failure> context = makeContext(env, *request, path.value());
-    if (!context) return std::move(context).error();
-    napi_value undefined = nullptr;
-    napi_value arguments[2] = {path.value(), context.value()};
-    napi_value returned = nullptr;
-    napi_status status = napi_get_undefined(env, &undefined);
-    if (status == napi_ok) status = napi_call_function(env, undefined, loader, 2, arguments, &returned);
-    if (status != napi_ok) return hostFailure(env, status, "Failed to call the loader");
-
-    Result<napi_value, Failure> source = propertyOf(env, context.value(), "source");
-    if (!source) return std::move(source).error();
-    Result<napi_value, Failure> content = propertyOf(env, context.value(), "content");
-    if (!content) return std::move(content).error();
-    Result<napi_value, Failure> ignore = propertyOf(env, context.value(), "ignore");
-    if (!ignore) return std::move(ignore).error();
+    Result<napi_value, Failure> asked = ask(env, helpers, loader, *request);
+    if (!asked) return std::move(asked).error();
+    napi_value given[4] = {};  // what the loader returned, then the context's source, content and ignore
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      if (napi_status status = napi_get_element(env, asked.value(), i, &given[i]); status != napi_ok) {
+        return hostFailure(env, status, "Failed to call the loader");
+      }
+    }
+    const auto [returned, source, content, ignore] = given;
     const RemapMapName name{std::nullopt, request->path};
-    Result<std::optional<std::string>, Failure> sourcePath = contextText(env, source.value());
+    Result<std::optional<std::string>, Failure> sourcePath = contextText(env, source);
     if (!sourcePath) return std::move(sourcePath).error();
     if (!sourcePath.value()) {
       return Failure{name.error(RemapErrorKind::TypeError, "the loader set `ctx.source` to a value that is no string")};
@@ -261,10 +295,10 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       continue;
     }
     OriginalAnswer answer{std::move(*sourcePath.value()), std::nullopt, std::nullopt};
-    Result<napi_valuetype, Failure> contentType = typeOfValue(env, content.value());
+    Result<napi_valuetype, Failure> contentType = typeOfValue(env, content);
     if (!contentType) return std::move(contentType).error();
     if (contentType.value() == napi_string) {
-      Result<std::uint32_t, Failure> kept = reading.keep(content.value());
+      Result<std::uint32_t, Failure> kept = reading.keep(content);
       if (!kept) return std::move(kept).error();
       answer.content = kept.value();
     } else if (contentType.value() == napi_null) {
@@ -273,10 +307,10 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
       return Failure{
           name.error(RemapErrorKind::TypeError, "the loader set `ctx.content` to a value that is no string")};
     }
-    Result<napi_valuetype, Failure> ignoreType = typeOfValue(env, ignore.value());
+    Result<napi_valuetype, Failure> ignoreType = typeOfValue(env, ignore);
     if (!ignoreType) return std::move(ignoreType).error();
     if (ignoreType.value() != napi_undefined) {
-      Result<bool, Failure> ignored = truthyValue(env, ignore.value());
+      Result<bool, Failure> ignored = truthyValue(env, ignore);
       if (!ignored) return std::move(ignored).error();
       answer.ignored = ignored.value();
     }
@@ -290,56 +324,114 @@ std::optional<Failure> askLoader(napi_env env, napi_value loader, RemapBuild& bu
 Result<RemapResultOptions, CallError> resultOptions(napi_env env, napi_value options) {
   napi_value undefined = nullptr;
   napi_value given = nullptr;
+  std::uint32_t bits = 0;
   napi_status status = napi_get_undefined(env, &undefined);
   if (status == napi_ok) status = napi_call_function(env, undefined, options, 0, nullptr, &given);
+  if (status == napi_ok) status = napi_get_value_uint32(env, given, &bits);
   if (status != napi_ok) return CallError{status, "Failed to read the options"};
-  return readRemapResultOptions(env, given);
+  return RemapResultOptions{(bits & RemapResultOptions::kDecodedMappings) != 0,
+                            (bits & RemapResultOptions::kExcludeContent) != 0};
 }
 
-// [file, mappings, names, ignoreList, sources, sourcesContent?].
-Result<napi_value, Failure> resultFields(napi_env env, napi_value file, RemappedMap& remapped, const RemapBuild& build,
-                                         const RemapReading& reading, const RemapResultOptions& options) {
-  const bool excludeContent = options.excludeContent;
-  const Parallelism& parallelism = Parallelism::process();
-  Result<napi_value, Failure> fields = makeArray(env, excludeContent ? 5 : 6);
-  if (!fields) return fields;
-  SourceMap& map = remapped.map;
-  Result<napi_value, Failure> mappings =
-      options.decodedMappings ? decodedMappings(env, map) : [&]() -> Result<napi_value, Failure> {
-    const EncodedMap encoded = encodeMappings(map, parallelism.encoding(map.segmentCount()));
-    return makeString(env, encoded.mappings.view());
-  }();
-  std::optional<Failure> failure = setElement(env, fields.value(), 0, file);
-  if (!failure) failure = setElement(env, fields.value(), 1, std::move(mappings));
-  // The names are the strings the maps gave.
-  if (!failure) {
-    failure = setElement(env, fields.value(), 2, arrayOf(env, remapped.nameFrom, [&](std::uint32_t from) {
-                           const RemapBuild::MapName name = build.mapName(from);
-                           return Result<napi_value, Failure>(reading.name(name.map, name.name));
-                         }));
+// The result's fields, [file, mappings, names, ignoreList, sources,
+// sourcesContent?], made by the wrapper's `fields` from one run of values:
+// after file and mappings, each list as its length and its values while the
+// run has room for them, else as -1 and the list made with `append`.
+class FieldsRun {
+ public:
+  explicit FieldsRun(const ArrayBuilder& arrays) : arrays_(arrays) { run_.reserve(ArrayBuilder::kRun + 8); }
+
+  void add(napi_value value) { run_.push_back(value); }
+
+  // The list of `count` values, value i made by make(i).
+  template <class Make>
+  std::optional<Failure> addList(std::size_t count, Make make) {
+    const napi_env env = arrays_.env();
+    napi_value length = nullptr;
+    if (run_.size() + 1 + count > ArrayBuilder::kRun) {
+      Result<napi_value, Failure> list = arrays_.array(count, make);
+      if (!list) return std::move(list).error();
+      if (napi_status status = napi_create_int32(env, -1, &length); status != napi_ok) return failure(status);
+      run_.push_back(length);
+      run_.push_back(list.value());
+      return std::nullopt;
+    }
+    if (napi_status status = napi_create_uint32(env, static_cast<std::uint32_t>(count), &length); status != napi_ok) {
+      return failure(status);
+    }
+    run_.push_back(length);
+    for (std::size_t i = 0; i < count; ++i) {
+      Result<napi_value, Failure> value = make(i);
+      if (!value) return std::move(value).error();
+      run_.push_back(value.value());
+    }
+    return std::nullopt;
   }
+
+  Result<napi_value, Failure> made(napi_value fields) const {
+    napi_value undefined = nullptr;
+    napi_value made = nullptr;
+    const napi_env env = arrays_.env();
+    napi_status status = napi_get_undefined(env, &undefined);
+    if (status == napi_ok) status = napi_call_function(env, undefined, fields, run_.size(), run_.data(), &made);
+    if (status != napi_ok) return failure(status);
+    return made;
+  }
+
+ private:
+  Failure failure(napi_status status) const { return hostFailure(arrays_.env(), status, "Failed to make the result"); }
+
+  const ArrayBuilder& arrays_;
+  std::vector<napi_value> run_;
+};
+
+Result<napi_value, Failure> resultFields(napi_env env, const RemapHelpers& helpers, napi_value file,
+                                         RemappedMap& remapped, const RemapBuild& build, const RemapReading& reading,
+                                         const RemapResultOptions& options) {
+  const ArrayBuilder arrays(env, helpers.append);
+  SourceMap& map = remapped.map;
+  FieldsRun run(arrays);
+  run.add(file);
+  if (options.decodedMappings) {
+    Result<napi_value, Failure> mappings = decodedMappings(arrays, map);
+    if (!mappings) return mappings;
+    run.add(mappings.value());
+  } else {
+    const EncodedMap encoded = encodeMappings(map, Parallelism::process().encoding(map.segmentCount()));
+    Result<napi_value, Failure> mappings = makeString(env, encoded.mappings.view());
+    if (!mappings) return mappings;
+    run.add(mappings.value());
+  }
+  // The names are the strings the maps gave.
+  std::optional<Failure> failure = run.addList(remapped.nameFrom.size(), [&](std::size_t i) {
+    const RemapBuild::MapName name = build.mapName(remapped.nameFrom[i]);
+    return Result<napi_value, Failure>(reading.name(name.map, name.name));
+  });
   if (!failure) {
     failure =
-        setElement(env, fields.value(), 3,
-                   arrayOf(env, remapped.ignoreList, [env](std::uint32_t index) { return makeUint32(env, index); }));
+        run.addList(remapped.ignoreList.size(), [&](std::size_t i) { return makeUint32(env, remapped.ignoreList[i]); });
   }
-  if (!failure) failure = setElement(env, fields.value(), 4, textArray(env, map.sources));
-  if (!failure && !excludeContent) {
-    failure = setElement(env, fields.value(), 5, arrayOf(env, remapped.sourcesContent, [&](std::uint32_t content) {
-                           if (content != kNoIndex) return reading.content(content);
-                           napi_value null = nullptr;
-                           napi_get_null(env, &null);
-                           return Result<napi_value, Failure>(null);
-                         }));
+  if (!failure) {
+    failure = run.addList(map.sources.size(), [&](std::size_t i) { return makeString(env, map.sources[i].view()); });
+  }
+  if (!failure && !options.excludeContent) {
+    failure = run.addList(remapped.sourcesContent.size(), [&](std::size_t i) {
+      const std::uint32_t content = remapped.sourcesContent[i];
+      if (content != kNoIndex) return reading.content(content);
+      napi_value null = nullptr;
+      napi_get_null(env, &null);
+      return Result<napi_value, Failure>(null);
+    });
   }
   if (failure) return std::move(*failure);
-  return fields;
+  return run.made(helpers.fields);
 }
 
 // The tree traced, once the loader has been asked about each source.
 Result<RemappedMap, Failure> trace(napi_env env, const RemapCallOptions& call, RemapBuild& build,
                                    RemapReading& reading) {
-  if (std::optional<Failure> failure = askLoader(env, call.loader, build, reading)) return std::move(*failure);
+  if (std::optional<Failure> failure = askLoader(env, call.helpers, call.loader, build, reading))
+    return std::move(*failure);
   // A name that is no string fails the call, once the trace is over.
   std::optional<Failure> nameFailure;
   const auto nameText = [&](std::size_t map, std::uint32_t name) {
@@ -364,16 +456,15 @@ Result<napi_value, CallError> remapMaps(napi_env env, napi_value maps, napi_valu
   if (napi_status status = napi_get_undefined(env, &file); status != napi_ok) {
     return CallError{status, "Failed to read the maps"};
   }
-  Result<RemapReading, Failure> reading = RemapReading::open(env, call.value().flatten);
-  if (!reading) return failed(env, reading.error());
-  Result<RemapBuild, Failure> build = readChain(env, maps, reading.value(), &file);
+  RemapReading reading(env, call.value().helpers.flatten);
+  Result<RemapBuild, Failure> build = readChain(env, maps, reading, &file);
   if (!build) return failed(env, build.error());
-  Result<RemappedMap, Failure> remapped = trace(env, call.value(), build.value(), reading.value());
+  Result<RemappedMap, Failure> remapped = trace(env, call.value(), build.value(), reading);
   if (!remapped) return failed(env, remapped.error());
   Result<RemapResultOptions, CallError> options = resultOptions(env, call.value().options);
   if (!options) return std::move(options).error();
   Result<napi_value, Failure> fields =
-      resultFields(env, file, remapped.value(), build.value(), reading.value(), options.value());
+      resultFields(env, call.value().helpers, file, remapped.value(), build.value(), reading, options.value());
   if (!fields) return failed(env, fields.error());
   return fields.value();
 }

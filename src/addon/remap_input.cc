@@ -294,18 +294,21 @@ Result<napi_value, RemapFailure> propertyOf(napi_env env, napi_value object, con
   return value;
 }
 
-Result<RemapReading, RemapFailure> RemapReading::open(napi_env env, napi_value flatten) {
-  napi_value contents = nullptr;
-  napi_value names = nullptr;
-  napi_status status = napi_create_array(env, &contents);
-  if (status == napi_ok) status = napi_create_array(env, &names);
-  if (status != napi_ok) return hostFailure(env, status, "Failed to read the maps");
-  return RemapReading(env, contents, names, flatten);
+std::optional<RemapFailure> RemapReading::keepBeyondScopes() {
+  if (contents_ != nullptr) return std::nullopt;
+  napi_status status = napi_create_array(env_, &contents_);
+  if (status == napi_ok) status = napi_create_array(env_, &names_);
+  if (status != napi_ok) return hostFailure(env_, status, "Failed to read the maps");
+  return std::nullopt;
 }
 
 std::optional<RemapFailure> RemapReading::keepNames(std::optional<napi_value> names, const RemapMapName& name) {
   mapNames_.push_back(name);
-  if (!names) {
+  namesArrays_.push_back(nullptr);
+  nameValues_.emplace_back();
+  if (!names || names_ == nullptr) {
+    // Read in the call's scope, the array lasts as it is.
+    if (names) namesArrays_.back() = *names;
     namesOf_.push_back(kNoIndex);
     return std::nullopt;
   }
@@ -318,22 +321,18 @@ std::optional<RemapFailure> RemapReading::keepNames(std::optional<napi_value> na
 }
 
 Result<Text, RemapFailure> RemapReading::nameText(std::size_t map, std::uint32_t index) {
-  if (namesArrays_.size() < namesOf_.size()) {
-    namesArrays_.resize(namesOf_.size(), nullptr);
-    nameValues_.resize(namesOf_.size());
-  }
   napi_value& names = namesArrays_[map];
   napi_value value = nullptr;
   napi_status status = napi_ok;
-  if (names == nullptr) {
+  std::vector<napi_value>& values = nameValues_[map];
+  if (values.empty()) {
     std::uint32_t count = 0;
-    status = napi_get_element(env_, names_, namesOf_[map], &names);
+    if (names == nullptr) status = napi_get_element(env_, names_, namesOf_[map], &names);
     if (status == napi_ok) status = napi_get_array_length(env_, names, &count);
-    nameValues_[map].assign(count, nullptr);
+    values.assign(count, nullptr);
   }
   if (status == napi_ok) status = napi_get_element(env_, names, index, &value);
   if (status != napi_ok) return hostFailure(env_, status, "Failed to read a name of a map");
-  std::vector<napi_value>& values = nameValues_[map];
   if (index >= values.size()) values.resize(index + 1, nullptr);  // an array that changed length since it was read
   values[index] = value;
   Result<std::optional<Text>, RemapFailure> read = text(value);
@@ -348,15 +347,19 @@ Result<Text, RemapFailure> RemapReading::nameText(std::size_t map, std::uint32_t
 napi_value RemapReading::name(std::size_t map, std::uint32_t index) const { return nameValues_[map][index]; }
 
 Result<std::uint32_t, RemapFailure> RemapReading::keep(napi_value content) {
-  if (napi_status status = napi_set_element(env_, contents_, kept_, content); status != napi_ok) {
+  if (contents_ == nullptr) {
+    ownContents_.push_back(content);
+  } else if (napi_status status = napi_set_element(env_, contents_, kept_ - ownContents_.size(), content);
+             status != napi_ok) {
     return hostFailure(env_, status, "Failed to keep a content");
   }
   return kept_++;
 }
 
 Result<napi_value, RemapFailure> RemapReading::content(std::uint32_t index) const {
+  if (index < ownContents_.size()) return ownContents_[index];
   napi_value value = nullptr;
-  if (napi_status status = napi_get_element(env_, contents_, index, &value); status != napi_ok) {
+  if (napi_status status = napi_get_element(env_, contents_, index - ownContents_.size(), &value); status != napi_ok) {
     return hostFailure(env_, status, "Failed to make the result's contents");
   }
   return value;

@@ -24,17 +24,23 @@ struct RemapFailure {
   std::optional<RemapError> error;  // none: an exception is pending
 };
 
-// What a call keeps of the maps it reads, for its result, in arrays made in
-// the call's outermost scope: the contents as the JavaScript strings they are
-// (never copied), and each map's names array, whose names are read only when
-// the result uses them, and given back as the strings they are. Short texts
-// are packed into shared chunks.
+// What a call keeps of the maps it reads, for its result: the contents as the
+// JavaScript strings they are (never copied), and each map's names array,
+// whose names are read only when the result uses them, and given back as the
+// strings they are. What is read in the call's own scope is kept as it is;
+// once the reading moves into scopes of its own (keepBeyondScopes), it is
+// kept in arrays made in the call's scope. Short texts are packed into
+// shared chunks.
 class RemapReading {
  public:
-  // Makes the arrays, in the scope that is open now. `flatten` is the
-  // wrapper's function that reads decoded mappings into numbers.
-  static Result<RemapReading, RemapFailure> open(napi_env env, napi_value flatten);
+  // `flatten` is the wrapper's function that reads decoded mappings into
+  // numbers.
+  RemapReading(napi_env env, napi_value flatten) noexcept : env_(env), flatten_(flatten) {}
   napi_value flatten() const noexcept { return flatten_; }
+
+  // From now on what is kept is read in scopes that close before the result
+  // is built: makes the arrays that keep it, in the call's scope, open now.
+  std::optional<RemapFailure> keepBeyondScopes();
 
   // Keeps `content` (a string), giving its index.
   Result<std::uint32_t, RemapFailure> keep(napi_value content);
@@ -52,18 +58,19 @@ class RemapReading {
   Result<std::optional<Text>, RemapFailure> text(napi_value value);
 
  private:
-  RemapReading(napi_env env, napi_value contents, napi_value names, napi_value flatten)
-      : env_(env), contents_(contents), names_(names), flatten_(flatten) {}
-
   napi_env env_;
-  napi_value contents_;
-  napi_value names_;  // each map's names array that has one
   napi_value flatten_;
+  // Made by keepBeyondScopes: the contents kept after it, and the names
+  // arrays of the maps read after it.
+  napi_value contents_ = nullptr;
+  napi_value names_ = nullptr;
+  std::vector<napi_value> ownContents_;  // the contents kept before it, by index
   std::uint32_t kept_ = 0;
   std::vector<std::uint32_t> namesOf_;  // per map: its array's index in names_, or kNoIndex
   std::vector<RemapMapName> mapNames_;  // per map: how its errors name it
-  // Per map, its names array, taken out of names_ in the scope that reads
-  // the names, and the value of each name read (null for those not read).
+  // Per map, its names array (read after keepBeyondScopes: taken out of
+  // names_ in the scope that reads the names), and the value of each name
+  // read (null for those not read).
   std::vector<napi_value> namesArrays_;
   std::vector<std::vector<napi_value>> nameValues_;
   std::shared_ptr<char[]> chunk_;  // short texts share it

@@ -408,10 +408,12 @@ test('the options\' keys and values are checked before the maps are read', () =>
     // The drop-in's channel: its object is read by the same rules.
     ['remapping as true', { remapping: true }, 'Option `remapping` must be an object'],
     ['remapping without its functions', { remapping: { loader: () => null } },
-      'Option `remapping` must hold the functions `options` and `flatten`'],
-    ['remapping with flatten as a string', { remapping: { options: () => ({}), flatten: 'flat' } },
-      'Option `flatten` must be a function'],
-    ['remapping with an unknown key', { remapping: { options: () => ({}), flatten: () => [], keepNames: true } },
+      'Option `remapping` must hold the function `options` and the array `helpers`'],
+    ['remapping with helpers as a string', { remapping: { options: () => 0, helpers: 'flat' } },
+      'Option `helpers` must be an object'],
+    ['remapping with helpers short of a function', { remapping: { options: () => 0, helpers: [() => []] } },
+      'Option `helpers` must hold the drop-in\'s functions'],
+    ['remapping with an unknown key', { remapping: { options: () => 0, helpers: [], keepNames: true } },
       'Unknown option `keepNames`'],
   ];
   for (const [what, options, message] of cases) assertOptionsRefused(options, message, what);

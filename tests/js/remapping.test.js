@@ -201,6 +201,24 @@ test('contents and ignored sources of originals that share a path, and of a sour
   for (const form of FORMS) same({ maps: [json({ ...JSON.parse(maps[0]), sourcesContent: [null, '2', null] })], form });
 });
 
+test('results longer than the add-on hands over in one run: a line of segments, as many names, sources and ignored ones', () => {
+  // 2500: every list longer than a run; 600: the names and the ignore list
+  // fit in one, the sources and contents do not; 400: all but the contents fit.
+  for (const count of [2500, 600, 400]) {
+    const segments = Array.from({ length: count }, (_, i) => [i, i, 0, 0, i]);
+    const maps = [json({ version: 3, mappings: [segments, segments.slice(0, 3)], sources: segments.map((_, i) => `s${i}.js`),
+      sourcesContent: segments.map((_, i) => (i % 2 ? `content ${i}` : null)), names: segments.map((_, i) => `n${i}`),
+      ignoreList: segments.map((_, i) => i).filter((i) => i % 3 === 0) })];
+    for (const options of [undefined, { decodedMappings: true }]) {
+      const { json: document, mappings } = same({ maps, form: 'decoded', options });
+      const { names, sources, sourcesContent, ignoreList } = JSON.parse(document);
+      assert.deepStrictEqual([names.length, sources.length, sourcesContent.length, ignoreList.length],
+        [count, count, count, Math.ceil(count / 3)], `${count}`);
+      if (options) assert.strictEqual(mappings[0].length, count);
+    }
+  }
+});
+
 test('a run of random chains and trees gives remapping\'s results, loader calls and errors', () => {
   let calls = 0;
   for (let seed = 1; seed <= 1500; seed++) {
