@@ -134,10 +134,11 @@ test('each platform\'s opener takes the page\'s URL as one argument, and each ar
   const bin = tmpDir(dirs);
   for (const [platform, command, args] of OPENERS) {
     assert.deepStrictEqual(opener(url, platform), { command, args }, platform);
-    // The same arguments to a stand-in that notes them, one a line.
+    // The same arguments to a stand-in that notes them, one a line; the note
+    // appears whole (renamed into place), as the stand-in runs detached.
     const note = path.join(bin, `${platform}.args`);
     const recorder = path.join(bin, `${platform}-opener`);
-    fs.writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$@" > '${note}'\n`, { mode: 0o755 });
+    fs.writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$@" > '${note}.part' && mv '${note}.part' '${note}'\n`, { mode: 0o755 });
     assert.strictEqual(await openPage(url, 'test', { command: recorder, args }), true, platform);
     for (let i = 0; i < 100 && !fs.existsSync(note); i++) await new Promise((resolve) => setTimeout(resolve, 20));
     assert.strictEqual(fs.readFileSync(note, 'utf8'), args.map((a) => `${a}\n`).join(''), platform);
