@@ -4,35 +4,28 @@
 // "Steps") that yields an operation (`io.stat(file)`, ...) where it would
 // call fs, and gets its result back, or its error thrown at the yield. Run
 // with runSync, each operation is fs's synchronous call; with runAsync, the
-// call of fs in its callback form, as a promise, so that the same
-// rules hold for both.
+// call of fs in its callback form, as a promise, so that the same rules hold
+// for both.
 const fs = require('node:fs');
+const { promisify } = require('node:util');
 
-// fs's callback form as a promise: a read of a file through fs.promises
-// pays for a FileHandle and a promise at every operation, about twice the
+// fs's callback form as promises: a read of a file through fs.promises pays
+// for a FileHandle and a promise at every operation, about twice the
 // JavaScript thread's time of the callbacks for the small files of a build.
-const promised = (call) => (...args) => new Promise((resolve, reject) => {
-  call(...args, (error, result) => (error ? reject(error) : resolve(result)));
-});
-const realpathAsync = promised(fs.realpath.native);
-const statAsync = promised(fs.stat);
-const statfsAsync = promised(fs.statfs);
-const openAsync = promised(fs.open);
-const fstatAsync = promised(fs.fstat);
-const readAsync = promised(fs.read);
-const closeAsync = promised(fs.close);
+const [realpathAsync, statAsync, statfsAsync, accessAsync, openAsync, fstatAsync, readAsync, closeAsync] =
+  [fs.realpath.native, fs.stat, fs.statfs, fs.access, fs.open, fs.fstat, fs.read, fs.close].map(promisify);
 
 const OPERATIONS = {
   realpath: [(file) => fs.realpathSync(file), (file) => realpathAsync(file)],
   stat: [(file) => fs.statSync(file), (file) => statAsync(file)],
   statfs: [(file) => fs.statfsSync(file), (file) => statfsAsync(file)],
-  exists: [(file) => fs.existsSync(file), (file) => new Promise((resolve) => fs.access(file, (error) => resolve(!error)))],
+  exists: [(file) => fs.existsSync(file), (file) => accessAsync(file).then(() => true, () => false)],
   open: [(file, flags) => fs.openSync(file, flags), (file, flags) => openAsync(file, flags)],
   fstat: [(fd) => fs.fstatSync(fd), (fd) => fstatAsync(fd)],
   // Reads at the file's position; gives the bytes read.
   read: [
     (fd, buffer, length) => fs.readSync(fd, buffer, 0, length, null),
-    (fd, buffer, length) => readAsync(fd, buffer, 0, length, null),
+    (fd, buffer, length) => readAsync(fd, buffer, 0, length, null).then((r) => r.bytesRead),
   ],
   close: [(fd) => fs.closeSync(fd), (fd) => closeAsync(fd)],
 };
